@@ -1,0 +1,1 @@
+namespace tg { void app_placeholder() {} }

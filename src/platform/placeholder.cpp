@@ -1,0 +1,1 @@
+namespace tg { void platform_placeholder() {} }

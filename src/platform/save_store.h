@@ -1,0 +1,95 @@
+#pragma once
+// The saved-state store: a flat table of int / float / text values kept in memory,
+// with an optional backend that persists dirty keys in one transaction per flush.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <variant>
+#include <vector>
+
+namespace tg {
+
+using StoredValue = std::variant<std::int32_t, float, std::string>;
+
+// One change to persist: a value, or nullopt for a deleted key.
+struct StoreChange {
+    std::string key;
+    std::optional<StoredValue> value;
+};
+
+// Thrown by a backend when the save cannot be opened or written.
+class StoreError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Where the table lives between launches. The in-memory store needs none.
+class StoreBackend {
+public:
+    virtual ~StoreBackend() = default;
+    // Every stored key with its value, read once at open.
+    virtual std::vector<std::pair<std::string, StoredValue>> load_all() = 0;
+    // Writes all changes atomically (one transaction) or throws StoreError and writes nothing.
+    virtual void write(const std::vector<StoreChange>& changes) = 0;
+    // Folds the journal back into the main file (pause, scene change, quit).
+    virtual void checkpoint() {}
+};
+
+class SaveStore {
+public:
+    // Without a backend the store is memory only (tests).
+    explicit SaveStore(std::unique_ptr<StoreBackend> backend = nullptr);
+    ~SaveStore();
+    SaveStore(const SaveStore&) = delete;
+    SaveStore& operator=(const SaveStore&) = delete;
+
+    void set_int(std::string_view key, std::int32_t value);
+    void set_float(std::string_view key, float value);
+    void set_string(std::string_view key, std::string_view value);
+    // A read with another kind than the one stored returns the getter's default.
+    std::int32_t get_int(std::string_view key) const;
+    float get_float(std::string_view key, float default_value) const;
+    std::string get_string(std::string_view key) const;
+    void delete_key(std::string_view key);
+
+    // Raw access for dumps and QA checks.
+    const StoredValue* find(std::string_view key) const;
+    std::vector<std::pair<std::string, StoredValue>> entries() const;  // sorted by key
+
+    // Persists the dirty keys. Returns false (keys stay dirty, retried next time) when the
+    // backend fails; the failure is reported once through the error sink until a flush succeeds.
+    bool flush();
+    void checkpoint();
+    // Called once per frame with the engine's unscaled time: flushes every 0.5 s.
+    void tick(double unscaled_time);
+    bool has_dirty() const { return !dirty_.empty(); }
+
+    // Where failures are reported (the engine's error log).
+    void set_error_sink(std::function<void(const std::string&)> sink) { error_sink_ = std::move(sink); }
+
+    static constexpr double kFlushInterval = 0.5;
+
+private:
+    struct Hash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>{}(s); }
+    };
+    struct Entry {
+        std::optional<StoredValue> value;  // nullopt: deleted, waiting to be flushed
+        bool dirty = false;
+    };
+    Entry& entry_for_write(std::string_view key);
+
+    std::unordered_map<std::string, Entry, Hash, std::equal_to<>> table_;
+    std::vector<std::string> dirty_;
+    std::unique_ptr<StoreBackend> backend_;
+    std::function<void(const std::string&)> error_sink_;
+    double last_flush_time_ = 0.0;
+    bool failure_reported_ = false;
+};
+
+}  // namespace tg
