@@ -1,0 +1,58 @@
+#include "app/game_session.h"
+
+#include <cstdlib>
+
+#include "platform/sqlite_store.h"
+#include "scenes/game_components.h"
+
+namespace tg {
+
+GameSession::GameSession(SessionConfig config) : config_(std::move(config)) {
+    device_.memory_mb = config_.memory_mb;
+    device_.network_reachable = !config_.offline;
+    if (config_.clock_start) clock_ = std::make_unique<FakeClock>(*config_.clock_start);
+    else clock_ = std::make_unique<SystemClock>();
+    register_game_components(registry_);
+    scenes_ = std::make_unique<SceneLibrary>(config_.assets_dir, registry_);
+}
+
+GameSession::~GameSession() { shutdown(); }
+
+void GameSession::launch() {
+    shutdown();
+    device_.quit_requested = false;
+    device_.paused = false;
+    if (config_.data_dir.empty()) {
+        store_ = std::make_unique<SaveStore>();
+    } else {
+        std::filesystem::create_directories(config_.data_dir);
+        store_ = std::make_unique<SaveStore>(open_sqlite_store(save_file(), [this](const std::string& s) { log_.error(s); }));
+    }
+    engine_ = std::make_unique<Engine>(EngineServices{*store_, log_, device_, *clock_, input_, *scenes_});
+    engine_->seed_random(config_.seed);
+    engine_->load_scene(config_.first_scene);
+}
+
+void GameSession::relaunch() {
+    if (engine_) engine_->quit();
+    launch();
+}
+
+void GameSession::shutdown() {
+    if (engine_) {
+        engine_->quit();
+        engine_.reset();
+    }
+    if (store_) {
+        store_->flush();
+        store_.reset();
+    }
+}
+
+std::filesystem::path default_data_dir() {
+    if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x) return std::filesystem::path(x) / "truckgame";
+    if (const char* h = std::getenv("HOME"); h && *h) return std::filesystem::path(h) / ".local/share/truckgame";
+    return std::filesystem::current_path() / "truckgame-data";
+}
+
+}  // namespace tg

@@ -1,0 +1,65 @@
+#pragma once
+// One run of the game on a data folder: the device, the clock, the log and the store around an
+// engine. A relaunch replaces the store and the engine and keeps the rest, as a phone would.
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+
+#include "platform/component_registry.h"
+#include "platform/date_time.h"
+#include "platform/engine.h"
+#include "scenes/scene_loader.h"
+
+namespace tg {
+
+struct SessionConfig {
+    std::filesystem::path data_dir;    // empty: memory-only store (tests)
+    std::filesystem::path assets_dir;
+    int memory_mb = 4096;
+    bool offline = false;
+    std::optional<DateTime> clock_start;  // a fake clock from here; the real one otherwise
+    std::uint64_t seed = 1;
+    std::string first_scene = "Splash";
+};
+
+class GameSession {
+public:
+    explicit GameSession(SessionConfig config);
+    ~GameSession();
+
+    // Opens the store and starts the engine at the first scene. Throws StoreError or SceneError.
+    void launch();
+    // Flushes, quits, and launches again on the same data folder.
+    void relaunch();
+    void shutdown();
+    bool running() const { return engine_ != nullptr; }
+
+    void tick(double dt) { engine_->tick(dt); }
+    Engine& engine() { return *engine_; }
+    SaveStore& store() { return *store_; }
+    Device& device() { return device_; }
+    Log& log() { return log_; }
+    Clock& clock() { return *clock_; }
+    Input& input() { return input_; }
+    const SessionConfig& config() const { return config_; }
+    ComponentRegistry& registry() { return registry_; }
+    SceneLibrary& scenes() { return *scenes_; }
+    std::filesystem::path save_file() const { return config_.data_dir / "save.db"; }
+
+private:
+    SessionConfig config_;
+    Device device_;
+    Log log_;
+    Input input_;
+    std::unique_ptr<Clock> clock_;
+    ComponentRegistry registry_;
+    std::unique_ptr<SceneLibrary> scenes_;
+    std::unique_ptr<SaveStore> store_;
+    std::unique_ptr<Engine> engine_;
+};
+
+// The player's data folder: $XDG_DATA_HOME/truckgame, else ~/.local/share/truckgame.
+std::filesystem::path default_data_dir();
+
+}  // namespace tg

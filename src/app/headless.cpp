@@ -1,0 +1,45 @@
+#include "app/headless.h"
+
+#include <cstdio>
+
+#include <fmt/format.h>
+
+#include "app/game_session.h"
+#include "app/session_config.h"
+
+namespace tg {
+
+namespace {
+constexpr double kUnattendedSeconds = 10.0;
+}
+
+int run_headless(const Options& options) {
+    GameSession session(session_config_from(options));
+    Engine* engine = nullptr;
+    if (!options.frames) {
+        // Print the log as it is written, with the game time.
+        session.log().set_echo([&engine](const LogLine& line) {
+            double t = engine ? engine->time().time : 0.0;
+            std::fprintf(line.level == LogLevel::Error ? stderr : stdout, "[%8.2f] %s%s\n", t,
+                         line.level == LogLevel::Error ? "error: " : "", line.text.c_str());
+        });
+    }
+    try {
+        session.launch();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "truckgame: %s\n", e.what());
+        return 1;
+    }
+    engine = &session.engine();
+    if (options.frames) {
+        for (long long i = 0; i < *options.frames && !session.device().quit_requested; ++i) session.tick(options.dt);
+    } else {
+        while (engine->time().time < kUnattendedSeconds && !session.device().quit_requested) session.tick(options.dt);
+        std::printf("[%8.2f] stopped after %.0f s of game time on scene \"%s\"\n", engine->time().time,
+                    kUnattendedSeconds, engine->active_scene_name().c_str());
+    }
+    session.shutdown();
+    return 0;
+}
+
+}  // namespace tg

@@ -1,0 +1,40 @@
+#pragma once
+// The command line of truckgame.
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/date_time.h"
+
+namespace tg {
+
+struct Options {
+    bool headless = false;
+    double dt = 1.0 / 60.0;
+    std::filesystem::path data_dir;  // empty: the player's data folder
+    int memory_mb = 4096;
+    bool offline = false;
+    std::optional<DateTime> clock;
+    std::uint64_t seed = 1;
+    std::optional<long long> frames;
+    std::filesystem::path script;
+    bool verbose = false;
+    bool autoplay = false;
+    int window_width = 1280;
+    int window_height = 720;
+    bool fullscreen = false;
+    std::filesystem::path screenshot;
+    std::string scene;  // start here instead of the splash
+};
+
+struct ParseResult {
+    std::optional<Options> options;  // empty when the program should exit with `exit_code`
+    int exit_code = 0;
+    std::string message;             // help text (exit 0) or the error (exit 2)
+};
+
+ParseResult parse_options(const std::vector<std::string>& args);
+
+}  // namespace tg

@@ -1,1 +1,0 @@
-namespace tg { void app_placeholder() {} }

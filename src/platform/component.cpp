@@ -1,0 +1,88 @@
+#include "platform/component.h"
+
+#include "platform/engine.h"
+
+namespace tg {
+
+Component::~Component() = default;
+
+Transform& Component::transform() const { return owner_->transform(); }
+
+bool Component::has_engine() const { return owner_ && owner_->engine(); }
+
+Engine& Component::engine() const {
+    if (!has_engine()) throw MissingReference(std::string(type_name()) + " is not in a running scene");
+    return *owner_->engine();
+}
+
+SaveStore& Component::store() const { return engine().store(); }
+Log& Component::log() const { return engine().log(); }
+
+bool Component::is_active_and_enabled() const { return enabled_ && owner_ && owner_->active_in_hierarchy(); }
+
+void Component::set_enabled(bool on) {
+    if (enabled_ == on) return;
+    enabled_ = on;
+    if (!owner_ || !owner_->live() || !owner_->active_in_hierarchy()) return;
+    Engine& e = engine();
+    if (on) {
+        if (!awoken_) {
+            awoken_ = true;
+            e.guarded(std::string(type_name()) + ".awake", [this] { awake(); });
+        }
+        if (!enable_called_) {
+            enable_called_ = true;
+            e.guarded(std::string(type_name()) + ".on_enable", [this] { on_enable(); });
+        }
+    } else if (enable_called_) {
+        enable_called_ = false;
+        e.guarded(std::string(type_name()) + ".on_disable", [this] { on_disable(); });
+    }
+}
+
+RoutineId Component::start_routine(Routine routine) {
+    if (!has_engine() || !owner_->live() || !owner_->active_in_hierarchy()) return 0;
+    return engine().start_routine(*this, std::move(routine));
+}
+
+void Component::stop_routine(RoutineId id) {
+    if (has_engine()) engine().stop_routine(id);
+}
+
+void Component::stop_all_routines() {
+    if (has_engine()) engine().stop_routines_of(*this);
+}
+
+void Component::invoke(std::string_view operation, float delay) {
+    Reflector r = description();
+    const OperationRef* op = r.find_operation(operation);
+    if (!op || op->arg != ValueKind::None)
+        throw std::invalid_argument(std::string(type_name()) + " has no operation " + std::string(operation) +
+                                    " without arguments to invoke");
+    auto call = op->call;
+    invoke_callable(std::string(operation), [call] { call(Value{}); }, delay);
+}
+
+void Component::invoke_callable(std::string name, std::function<void()> fn, float delay) {
+    engine().add_invoke(*this, std::move(name), std::move(fn), delay);
+}
+
+void Component::cancel_invoke(std::string_view name) {
+    if (has_engine()) engine().cancel_invokes(*this, name);
+}
+
+void Component::cancel_invoke() {
+    if (has_engine()) engine().cancel_invokes(*this, {});
+}
+
+bool Component::is_invoking(std::string_view name) const {
+    return has_engine() && owner_->engine()->has_invoke(*this, name);
+}
+
+Reflector Component::description() {
+    Reflector r(this);
+    reflect(r);
+    return r;
+}
+
+}  // namespace tg

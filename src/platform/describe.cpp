@@ -1,0 +1,17 @@
+#include "platform/describe.h"
+
+namespace tg {
+
+const FieldRef* Reflector::find_field(std::string_view name) const {
+    for (auto& f : fields_)
+        if (f.name == name) return &f;
+    return nullptr;
+}
+
+const OperationRef* Reflector::find_operation(std::string_view name) const {
+    for (auto& o : operations_)
+        if (o.name == name) return &o;
+    return nullptr;
+}
+
+}  // namespace tg

@@ -1,0 +1,193 @@
+#pragma once
+// The engine: one frame per tick(), the active scene, time, routines, delayed calls, and the
+// services a component reaches through it (store, log, device, clock, input, audio).
+//
+// One tick(dt) is one frame, in this order:
+//  1. time advances (unscaled dt clamped to 1/3 s; scaled by the time scale), frame count + 1,
+//     the device clock moves with the unscaled time;
+//  2. posted events (input, advert network) are delivered;
+//  3. a scene load started in an earlier frame completes: the old scene is destroyed (on_disable,
+//     on_destroy), the store flushes, persistent objects stay, the new scene is activated;
+//  4. fixed steps of 0.02 s game time (none while the time scale is 0): fixed_update, physics, contacts;
+//  5. pending start() calls, then update() on every active, enabled component, in creation order;
+//  6. routines whose wait is over resume in the order they were started; due delayed calls run;
+//  7. late_update(); 8. frame hooks (the desktop renders); 9. end-of-frame waits resume, deferred
+//     destruction, the store's periodic flush.
+#include <cstdint>
+#include <functional>
+#include <random>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/audio_system.h"
+#include "platform/component.h"
+#include "platform/date_time.h"
+#include "platform/device.h"
+#include "platform/game_object.h"
+#include "platform/input.h"
+#include "platform/log.h"
+#include "platform/routine.h"
+#include "platform/save_store.h"
+#include "platform/scene.h"
+
+namespace tg {
+
+struct TimeState {
+    double time = 0.0;           // game time, seconds
+    double unscaled_time = 0.0;  // real time, seconds
+    float delta = 0.0f;
+    float unscaled_delta = 0.0f;
+    float time_scale = 1.0f;
+    std::uint64_t frame_count = 0;
+    double fixed_accumulator = 0.0;
+};
+
+inline constexpr float kFixedStep = 0.02f;
+inline constexpr float kMaxFrameTime = 1.0f / 3.0f;
+
+// An asynchronous scene load; done once the new scene has replaced the current one.
+struct AsyncOperation {
+    std::string scene;
+    bool is_done = false;
+};
+using AsyncHandle = std::shared_ptr<AsyncOperation>;
+
+struct EngineServices {
+    SaveStore& store;
+    Log& log;
+    Device& device;
+    Clock& clock;
+    Input& input;
+    SceneSource& scenes;
+};
+
+// Quality presets the settings choose between.
+struct QualitySettings {
+    std::vector<std::string> names{"Very Low", "Low", "Medium", "High", "Very High", "Ultra"};
+    int level = 2;
+};
+
+enum class FramePhase { Events, Render };
+
+class Engine {
+public:
+    explicit Engine(EngineServices services);
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    void tick(double dt);
+
+    const TimeState& time() const { return time_; }
+    void set_time_scale(float s) { time_.time_scale = s < 0.0f ? 0.0f : s; }
+
+    // Scenes.
+    void load_scene(const std::string& name);  // at once (start-up)
+    AsyncHandle load_scene_async(const std::string& name);
+    Scene* active_scene() const { return scene_.get(); }
+    std::string active_scene_name() const { return scene_ ? scene_->name() : std::string(); }
+    const std::vector<std::string>& build_order() const { return services_.scenes.build_order(); }
+    void dont_destroy_on_load(GameObject& root);
+    // Persistent roots first, then the active scene's roots.
+    std::vector<GameObject*> roots() const;
+    GameObject* find(std::string_view path) const;
+    std::vector<GameObject*> find_with_tag(std::string_view tag) const;  // active objects only
+    template <class T>
+    std::vector<T*> find_objects_of_type(bool include_inactive = false) const;
+    template <class T>
+    T* find_object_of_type(bool include_inactive = false) const {
+        auto all = find_objects_of_type<T>(include_inactive);
+        return all.empty() ? nullptr : all.front();
+    }
+
+    // Objects.
+    GameObject& create_object(std::string name, GameObject* parent = nullptr);
+    GameObject* instantiate(const std::string& resource, GameObject* parent = nullptr);
+    void destroy(GameObject& object);  // at the end of the frame
+    void destroy(Component& component);
+
+    // Services.
+    SaveStore& store() const { return services_.store; }
+    Log& log() const { return services_.log; }
+    Device& device() const { return services_.device; }
+    Clock& clock() const { return services_.clock; }
+    Input& input() const { return services_.input; }
+    AudioSystem& audio() { return audio_; }
+    QualitySettings& quality() { return quality_; }
+    void set_quality_level(int level);
+    // Seeded once per launch, so headless runs repeat exactly.
+    std::mt19937& random() { return rng_; }
+    void seed_random(std::uint64_t seed) { rng_.seed(static_cast<std::mt19937::result_type>(seed)); }
+
+    // Application events.
+    void application_pause(bool paused);
+    void quit();
+
+    // Work delivered at the start of the next frame, on the main thread.
+    void post(std::function<void()> fn) { posted_.push_back(std::move(fn)); }
+    void add_frame_hook(FramePhase phase, std::function<void()> fn);
+    void set_physics_step(std::function<void(float)> fn) { physics_step_ = std::move(fn); }
+
+    // Runs fn; an exception is caught, logged as one error line naming `where`, and swallowed.
+    bool guarded(std::string_view where, const std::function<void()>& fn);
+
+    // Engine-internal, called by objects and components.
+    void on_component_live(Component& c);
+    void stop_routines_of_inactive();
+    RoutineId start_routine(Component& owner, Routine routine);
+    void stop_routine(RoutineId id);
+    void stop_routines_of(const Component& owner);
+    void add_invoke(Component& owner, std::string name, std::function<void()> fn, float delay);
+    void cancel_invokes(const Component& owner, std::string_view name);
+    bool has_invoke(const Component& owner, std::string_view name) const;
+    std::size_t running_routines() const;
+
+private:
+    struct RoutineEntry;
+    struct InvokeEntry;
+    void activate_scene(std::unique_ptr<Scene> scene);
+    void unload_scene();
+    void run_destroy_hooks(GameObject& root);
+    void resume(RoutineEntry& e);
+    void resume_due(bool end_of_frame);
+    void run_invokes();
+    void sweep_routines();
+    void destroy_pending();
+    void for_each_live_component(const std::function<void(Component&)>& fn);
+
+    EngineServices services_;
+    TimeState time_;
+    AudioSystem audio_;
+    QualitySettings quality_;
+    std::unique_ptr<Scene> scene_;
+    std::vector<std::unique_ptr<GameObject>> persistent_;
+    AsyncHandle pending_load_;
+    std::vector<Handle<Component>> components_;  // in creation order
+    std::vector<std::unique_ptr<RoutineEntry>> routines_;
+    std::vector<InvokeEntry> invokes_;
+    std::vector<Handle<GameObject>> doomed_objects_;
+    std::vector<Handle<Component>> doomed_components_;
+    std::vector<std::function<void()>> posted_;
+    std::vector<std::function<void()>> event_hooks_;
+    std::vector<std::function<void()>> render_hooks_;
+    std::function<void(float)> physics_step_;
+    RoutineId next_routine_id_ = 1;
+    bool in_end_of_frame_ = false;
+    std::mt19937 rng_{1};
+};
+
+template <class T>
+std::vector<T*> Engine::find_objects_of_type(bool include_inactive) const {
+    std::vector<T*> out;
+    for (GameObject* r : roots()) {
+        std::vector<T*> found;
+        r->get_components_in_children(found);
+        for (T* t : found)
+            if (include_inactive || t->game_object().active_in_hierarchy()) out.push_back(t);
+    }
+    return out;
+}
+
+}  // namespace tg

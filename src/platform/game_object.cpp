@@ -1,0 +1,175 @@
+#include "platform/game_object.h"
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "platform/component.h"
+#include "platform/engine.h"
+
+namespace tg {
+
+GameObject::GameObject(std::string name) : name_(std::move(name)) {}
+
+GameObject::~GameObject() {
+    // Children first, then our components, so no component outlives the object it reads.
+    children_.clear();
+    components_.clear();
+}
+
+bool GameObject::active_in_hierarchy() const {
+    for (const GameObject* o = this; o; o = o->parent_)
+        if (!o->active_self_) return false;
+    return true;
+}
+
+void GameObject::set_active(bool on) {
+    if (active_self_ == on) return;
+    bool parent_active = !parent_ || parent_->active_in_hierarchy();
+    if (on) {
+        active_self_ = true;
+        if (parent_active && live()) activate_pass();
+    } else {
+        bool was_active = parent_active;
+        active_self_ = false;
+        if (was_active && live()) {
+            deactivate_pass();
+            engine_->stop_routines_of_inactive();
+        }
+    }
+}
+
+void GameObject::activate_pass() {
+    if (!active_self_ || destroy_pending_) return;
+    Engine& e = *engine_;
+    for (std::size_t i = 0; i < components_.size(); ++i) {
+        Component* c = components_[i].get();
+        if (!c->awoken_) {
+            c->awoken_ = true;
+            e.on_component_live(*c);
+            e.guarded(std::string(c->type_name()) + ".awake", [c] { c->awake(); });
+        }
+        // awake may have deactivated us
+        if (!active_in_hierarchy()) return;
+        if (c->enabled_ && !c->enable_called_) {
+            c->enable_called_ = true;
+            e.guarded(std::string(c->type_name()) + ".on_enable", [c] { c->on_enable(); });
+        }
+        if (!active_in_hierarchy()) return;
+    }
+    for (std::size_t i = 0; i < children_.size(); ++i) children_[i]->activate_pass();
+}
+
+void GameObject::deactivate_pass() {
+    Engine& e = *engine_;
+    for (std::size_t i = 0; i < components_.size(); ++i) {
+        Component* c = components_[i].get();
+        if (c->enable_called_) {
+            c->enable_called_ = false;
+            e.guarded(std::string(c->type_name()) + ".on_disable", [c] { c->on_disable(); });
+        }
+    }
+    for (std::size_t i = 0; i < children_.size(); ++i)
+        if (children_[i]->active_self_) children_[i]->deactivate_pass();
+}
+
+void GameObject::set_live_recursive(Engine* engine, bool live) {
+    engine_ = engine;
+    live_ = live;
+    for (auto& ch : children_) ch->set_live_recursive(engine, live);
+}
+
+GameObject& GameObject::add_child(std::unique_ptr<GameObject> child) {
+    child->parent_ = this;
+    GameObject& ref = *child;
+    children_.push_back(std::move(child));
+    ref.set_live_recursive(engine_, live_);
+    if (live() && ref.active_in_hierarchy()) ref.activate_pass();
+    return ref;
+}
+
+std::unique_ptr<GameObject> GameObject::detach_child(GameObject* child) {
+    for (auto it = children_.begin(); it != children_.end(); ++it) {
+        if (it->get() == child) {
+            auto out = std::move(*it);
+            children_.erase(it);
+            out->parent_ = nullptr;
+            return out;
+        }
+    }
+    return nullptr;
+}
+
+Component& GameObject::attach(std::unique_ptr<Component> c) {
+    c->owner_ = this;
+    Component& ref = *c;
+    components_.push_back(std::move(c));
+    if (live() && active_in_hierarchy()) {
+        ref.awoken_ = true;
+        engine_->on_component_live(ref);
+        engine_->guarded(std::string(ref.type_name()) + ".awake", [&ref] { ref.awake(); });
+        if (ref.enabled_ && active_in_hierarchy()) {
+            ref.enable_called_ = true;
+            engine_->guarded(std::string(ref.type_name()) + ".on_enable", [&ref] { ref.on_enable(); });
+        }
+    }
+    return ref;
+}
+
+Component* GameObject::get_component_by_type(std::string_view type_name) const {
+    for (auto& c : components_)
+        if (type_name == c->type_name()) return c.get();
+    return nullptr;
+}
+
+GameObject* GameObject::find(std::string_view path) const {
+    const GameObject* cur = this;
+    while (!path.empty()) {
+        auto slash = path.find('/');
+        std::string_view part = path.substr(0, slash);
+        const GameObject* next = nullptr;
+        for (auto& ch : cur->children_)
+            if (ch->name_ == part) {
+                next = ch.get();
+                break;
+            }
+        if (!next) return nullptr;
+        cur = next;
+        if (slash == std::string_view::npos) break;
+        path.remove_prefix(slash + 1);
+    }
+    return const_cast<GameObject*>(cur);
+}
+
+std::string GameObject::path() const {
+    return parent_ ? parent_->path() + "/" + name_ : name_;
+}
+
+glm::mat4 GameObject::world_matrix() const {
+    glm::mat4 local = glm::translate(glm::mat4(1.0f), transform_.position) * glm::mat4_cast(transform_.rotation) *
+                      glm::scale(glm::mat4(1.0f), transform_.scale);
+    return parent_ ? parent_->world_matrix() * local : local;
+}
+
+glm::vec3 GameObject::world_position() const { return glm::vec3(world_matrix()[3]); }
+
+glm::quat GameObject::world_rotation() const {
+    return parent_ ? parent_->world_rotation() * transform_.rotation : transform_.rotation;
+}
+
+void GameObject::set_world_position(glm::vec3 p) {
+    if (!parent_) {
+        transform_.position = p;
+        return;
+    }
+    transform_.position = glm::vec3(glm::inverse(parent_->world_matrix()) * glm::vec4(p, 1.0f));
+}
+
+GameObject* Scene::find(std::string_view path) const {
+    auto slash = path.find('/');
+    std::string_view head = path.substr(0, slash);
+    for (auto& r : roots_)
+        if (r->name() == head)
+            return slash == std::string_view::npos ? r.get() : r->find(path.substr(slash + 1));
+    return nullptr;
+}
+
+}  // namespace tg

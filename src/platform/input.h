@@ -1,0 +1,35 @@
+#pragma once
+// The input state the desktop fills each frame and tests set by hand.
+#include <string>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+namespace tg {
+
+enum class TouchPhase { Began, Moved, Stationary, Ended, Canceled };
+
+struct Touch {
+    int finger_id = 0;
+    glm::vec2 position{0.0f};  // reference layout pixels, origin top-left
+    glm::vec2 delta{0.0f};
+    TouchPhase phase = TouchPhase::Began;
+};
+
+struct DrivingInput {
+    float throttle = 0.0f;  // 0..1
+    float brake = 0.0f;     // 0..1
+    float steer = 0.0f;     // -1..1
+    bool handbrake = false;
+};
+
+struct Input {
+    std::vector<Touch> touches;
+    float scroll_wheel = 0.0f;  // the "Mouse ScrollWheel" axis
+    glm::vec3 acceleration{0.0f, -1.0f, 0.0f};  // tilt
+    DrivingInput driving;
+
+    float axis(const std::string& name) const { return name == "Mouse ScrollWheel" ? scroll_wheel : 0.0f; }
+};
+
+}  // namespace tg

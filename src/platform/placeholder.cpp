@@ -1,1 +1,0 @@
-namespace tg { void platform_placeholder() {} }

@@ -1,0 +1,122 @@
+#pragma once
+// Render components as engine state; the desktop draws them, headless runs only keep them.
+#include <string>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "platform/component.h"
+
+namespace tg {
+
+// A primitive mesh: box, plane, cylinder or wedge, sized in metres.
+class MeshRenderer : public Component {
+    TG_COMPONENT(MeshRenderer)
+public:
+    std::string primitive = "box";
+    glm::vec3 size{1.0f};
+    glm::vec4 color{0.8f, 0.8f, 0.8f, 1.0f};  // alpha below 1 draws transparent
+    std::string material;
+    template <class V>
+    void describe(V& v) {
+        v.field("primitive", primitive);
+        v.field("size", size);
+        v.field("color", color);
+        v.field("material", material);
+    }
+};
+
+class LineRenderer : public Component {
+    TG_COMPONENT(LineRenderer)
+public:
+    std::vector<glm::vec3> points;
+    float width = 0.5f;
+    glm::vec4 color{1.0f, 0.85f, 0.1f, 1.0f};
+    std::string material;
+    bool world_space = true;
+    int position_count() const { return static_cast<int>(points.size()); }
+    void set_position_count(int n) { points.resize(n < 0 ? 0 : static_cast<std::size_t>(n)); }
+    template <class V>
+    void describe(V& v) {
+        v.field("points", points);
+        v.field("width", width);
+        v.field("color", color);
+        v.field("material", material);
+        v.field("worldSpace", world_space);
+    }
+};
+
+class Camera : public Component {
+    TG_COMPONENT(Camera)
+public:
+    float field_of_view = 60.0f;  // vertical, degrees
+    float near_clip = 0.3f;
+    float far_clip = 1000.0f;
+    float depth = 0.0f;                         // higher draws later (on top)
+    glm::vec4 viewport{0.0f, 0.0f, 1.0f, 1.0f};  // x, y, w, h as fractions of the window
+    bool clear_depth_only = false;               // mirrors and minimaps draw over the main view
+    bool orthographic = false;
+    float orthographic_size = 50.0f;
+    template <class V>
+    void describe(V& v) {
+        v.field("fieldOfView", field_of_view);
+        v.field("near", near_clip);
+        v.field("far", far_clip);
+        v.field("depth", depth);
+        v.field("viewport", viewport);
+        v.field("clearDepthOnly", clear_depth_only);
+        v.field("orthographic", orthographic);
+        v.field("orthographicSize", orthographic_size);
+    }
+};
+
+class Light : public Component {
+    TG_COMPONENT(Light)
+public:
+    glm::vec3 direction{-0.4f, -1.0f, -0.3f};
+    glm::vec4 color{1.0f, 0.97f, 0.9f, 1.0f};
+    float intensity = 1.0f;
+    template <class V>
+    void describe(V& v) {
+        v.field("direction", direction);
+        v.field("color", color);
+        v.field("intensity", intensity);
+    }
+};
+
+// An animation clip player: the game only enables, rewinds and samples it.
+class Animation : public Component {
+    TG_COMPONENT(Animation)
+public:
+    std::string clip;
+    bool play_automatically = true;
+    float length = 1.0f;
+    bool loop = true;
+    float time = 0.0f;
+    bool playing = false;
+    void play() { playing = true; }
+    void stop() { playing = false; time = 0.0f; }
+    void rewind() { time = 0.0f; }
+    void sample() { sampled_ = time; }  // poses the object at the current time
+    float sampled_time() const { return sampled_; }
+    template <class V>
+    void describe(V& v) {
+        v.field("clip", clip);
+        v.field("playAutomatically", play_automatically);
+        v.field("length", length);
+        v.field("loop", loop);
+        v.operation("Play", &Animation::play);
+        v.operation("Stop", &Animation::stop);
+        v.operation("Rewind", &Animation::rewind);
+        v.operation("Sample", &Animation::sample);
+    }
+    void on_enable() override {
+        if (play_automatically) playing = true;
+    }
+    void update() override;
+
+private:
+    float sampled_ = -1.0f;
+};
+
+}  // namespace tg

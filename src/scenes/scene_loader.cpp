@@ -1,0 +1,488 @@
+#include "scenes/scene_loader.h"
+
+#include <fstream>
+#include <sstream>
+
+#include <fmt/format.h>
+#include <glm/gtc/quaternion.hpp>
+#include <nlohmann/json.hpp>
+
+#include "platform/audio.h"
+#include "platform/ui.h"
+
+namespace tg {
+
+using json = nlohmann::json;
+
+namespace {
+
+struct Context {
+    std::string origin;
+    std::string object_path;
+    std::string field;
+    [[noreturn]] void fail(const std::string& what) const {
+        std::string where = origin;
+        if (!object_path.empty()) where += ": " + object_path;
+        if (!field.empty()) where += ": field \"" + field + "\"";
+        throw SceneError(where + ": " + what);
+    }
+};
+
+// A reference to fill once every object exists.
+struct PendingRef {
+    Context ctx;
+    std::string path;
+    std::function<void(GameObject*)> assign;
+};
+
+struct PendingBinding {
+    Context ctx;
+    OperationBinding* binding;
+    bool event_supplies_arg;  // sliders and input fields pass their new value
+};
+
+const char* json_kind(const json& j) { return j.type_name(); }
+
+float as_float(const json& j, const Context& c) {
+    if (!j.is_number()) c.fail(fmt::format("expected a number, got {}", json_kind(j)));
+    return j.get<float>();
+}
+
+glm::vec4 parse_color_text(const std::string& s, const Context& c) {
+    auto hex = [&](std::size_t i) {
+        auto v = std::stoi(s.substr(i, 2), nullptr, 16);
+        return static_cast<float>(v) / 255.0f;
+    };
+    if ((s.size() != 7 && s.size() != 9) || s[0] != '#' ||
+        s.find_first_not_of("0123456789abcdefABCDEF", 1) != std::string::npos)
+        c.fail("expected a colour \"#RRGGBB\" or \"#RRGGBBAA\", got \"" + s + "\"");
+    return {hex(1), hex(3), hex(5), s.size() == 9 ? hex(7) : 1.0f};
+}
+
+template <int N>
+glm::vec<N, float> as_vec(const json& j, const Context& c) {
+    if constexpr (N == 4) {
+        if (j.is_string()) return parse_color_text(j.get<std::string>(), c);
+        if (j.is_array() && j.size() == 3) {
+            return {as_float(j[0], c), as_float(j[1], c), as_float(j[2], c), 1.0f};
+        }
+    }
+    if (!j.is_array() || j.size() != N) c.fail(fmt::format("expected an array of {} numbers", N));
+    glm::vec<N, float> v;
+    for (int i = 0; i < N; ++i) v[i] = as_float(j[i], c);
+    return v;
+}
+
+glm::quat as_rotation(const json& j, const Context& c) {
+    if (j.is_array() && j.size() == 3) return glm::quat(glm::radians(as_vec<3>(j, c)));
+    if (j.is_array() && j.size() == 4) {
+        glm::vec4 v = as_vec<4>(j, c);
+        return glm::normalize(glm::quat(v.w, v.x, v.y, v.z));
+    }
+    c.fail("expected Euler angles [x, y, z] in degrees or a quaternion [x, y, z, w]");
+}
+
+Value as_value(const json& j, const Context& c) {
+    if (j.is_null()) return {};
+    if (j.is_boolean()) return j.get<bool>();
+    if (j.is_number_integer()) return j.get<int>();
+    if (j.is_number()) return j.get<float>();
+    if (j.is_string()) return j.get<std::string>();
+    c.fail(fmt::format("expected a plain value, got {}", json_kind(j)));
+}
+
+class Builder {
+public:
+    Builder(std::string origin, const ComponentRegistry& registry) : origin_(std::move(origin)), registry_(registry) {}
+
+    std::unique_ptr<GameObject> build_object(const json& j, const std::string& parent_path) {
+        Context c{origin_, parent_path, ""};
+        if (!j.is_object()) c.fail("an object entry must be a JSON object");
+        if (!j.contains("name") || !j["name"].is_string()) c.fail("an object needs a \"name\" text");
+        std::string name = j["name"].get<std::string>();
+        if (name.empty() || name.find('/') != std::string::npos) c.fail("object names are non-empty and hold no '/'");
+        std::string path = parent_path.empty() ? name : parent_path + "/" + name;
+        c.object_path = path;
+        auto obj = std::make_unique<GameObject>(name);
+        for (auto& [key, val] : j.items()) {
+            c.field = key;
+            if (key == "name" || key == "children" || key == "components") continue;
+            if (key == "tag") {
+                if (!val.is_string()) c.fail("expected a text");
+                obj->set_tag(val.get<std::string>());
+            } else if (key == "active") {
+                if (!val.is_boolean()) c.fail("expected true or false");
+                if (!val.get<bool>()) obj->set_active(false);
+            } else if (key == "transform") {
+                read_transform(*obj, val, c);
+            } else if (key == "rect") {
+                read_rect(*obj, val, c);
+            } else if (key == "comment") {
+            } else {
+                c.fail("unknown object key (expected name, tag, active, transform, rect, components, children)");
+            }
+        }
+        c.field.clear();
+        if (j.contains("components")) {
+            const json& comps = j["components"];
+            if (!comps.is_array()) c.fail("\"components\" must be an array");
+            for (const json& cj : comps) read_component(*obj, cj, c);
+        }
+        if (j.contains("children")) {
+            const json& kids = j["children"];
+            if (!kids.is_array()) c.fail("\"children\" must be an array");
+            for (const json& kj : kids) {
+                auto child = build_object(kj, path);
+                for (auto& existing : obj->children())
+                    if (existing->name() == child->name())
+                        Context{origin_, path + "/" + child->name(), ""}.fail("two children share this name");
+                obj->add_child(std::move(child));
+            }
+        }
+        return obj;
+    }
+
+    // Fills references and bindings; `find` resolves a path from the file's roots.
+    void resolve(const std::function<GameObject*(const std::string&)>& find,
+                 const std::function<std::vector<Component*>(const std::string&)>& all_of_type) {
+        for (auto& p : refs_) {
+            GameObject* target = find(p.path);
+            if (!target) p.ctx.fail("no object at path \"" + p.path + "\"");
+            p.assign(target);
+        }
+        for (auto& pb : bindings_) resolve_binding(pb, find, all_of_type);
+    }
+
+private:
+    void read_transform(GameObject& o, const json& j, Context& c) {
+        if (!j.is_object()) c.fail("expected an object with position, rotation, scale");
+        for (auto& [k, v] : j.items()) {
+            c.field = "transform." + k;
+            if (k == "position") o.transform().position = as_vec<3>(v, c);
+            else if (k == "rotation") o.transform().rotation = as_rotation(v, c);
+            else if (k == "scale") o.transform().scale = v.is_number() ? glm::vec3(as_float(v, c)) : as_vec<3>(v, c);
+            else c.fail("unknown transform key");
+        }
+    }
+
+    // Either the four layout fields, or the short form: anchor point, pivot, position, size.
+    void read_rect(GameObject& o, const json& j, Context& c) {
+        if (!j.is_object()) c.fail("expected a layout object");
+        auto& r = o.add_component<RectLayout>();
+        glm::vec2 anchor{0.5f}, pivot{0.5f}, pos{0.0f}, size{100.0f};
+        bool short_form = false;
+        for (auto& [k, v] : j.items()) {
+            c.field = "rect." + k;
+            if (k == "anchorMin") r.anchor_min = as_vec<2>(v, c);
+            else if (k == "anchorMax") r.anchor_max = as_vec<2>(v, c);
+            else if (k == "offsetMin") r.offset_min = as_vec<2>(v, c);
+            else if (k == "offsetMax") r.offset_max = as_vec<2>(v, c);
+            else if (k == "anchor") anchor = as_vec<2>(v, c), short_form = true;
+            else if (k == "pivot") pivot = as_vec<2>(v, c), short_form = true;
+            else if (k == "pos") pos = as_vec<2>(v, c), short_form = true;
+            else if (k == "size") size = as_vec<2>(v, c), short_form = true;
+            else if (k == "stretch") {
+                if (!v.is_boolean()) c.fail("expected true or false");
+            } else c.fail("unknown layout key");
+        }
+        if (short_form) {
+            r.anchor_min = r.anchor_max = anchor;
+            r.offset_min = pos - pivot * size;
+            r.offset_max = r.offset_min + size;
+        }
+    }
+
+    void read_component(GameObject& o, const json& j, Context c) {
+        c.field.clear();
+        if (!j.is_object() || !j.contains("type") || !j["type"].is_string())
+            c.fail("a component entry needs a \"type\" text");
+        std::string type = j["type"].get<std::string>();
+        auto comp = registry_.create(type);
+        if (!comp) c.fail("unknown component type \"" + type + "\"");
+        Component& ref = o.attach(std::move(comp));
+        Reflector r(&ref);
+        ref.reflect(r);
+        for (auto& [key, val] : j.items()) {
+            if (key == "type") continue;
+            c.field = type + "." + key;
+            if (key == "enabled") {
+                if (!val.is_boolean()) c.fail("expected true or false");
+                ref.set_enabled(val.get<bool>());
+                continue;
+            }
+            const FieldRef* f = r.find_field(key);
+            if (!f) c.fail("\"" + type + "\" has no field \"" + key + "\"");
+            set_slot(f->slot, val, c);
+        }
+        collect_bindings(ref, c);
+    }
+
+    void collect_bindings(Component& comp, const Context& c) {
+        auto add = [&](std::vector<OperationBinding>& list, const char* field, bool event_arg) {
+            for (std::size_t i = 0; i < list.size(); ++i) {
+                Context bc = c;
+                bc.field = fmt::format("{}.{}[{}]", comp.type_name(), field, i);
+                bindings_.push_back({bc, &list[i], event_arg});
+            }
+        };
+        if (auto* b = dynamic_cast<Button*>(&comp)) add(b->on_click, "onClick", false);
+        if (auto* s = dynamic_cast<Slider*>(&comp)) add(s->on_value_changed, "onValueChanged", true);
+        if (auto* f = dynamic_cast<InputField*>(&comp)) add(f->on_end_edit, "onEndEdit", true);
+    }
+
+    void set_slot(const FieldSlot& slot, const json& v, const Context& c) {
+        std::visit(
+            [&](auto&& s) {
+                using S = std::decay_t<decltype(s)>;
+                if constexpr (std::is_same_v<S, bool*>) {
+                    if (!v.is_boolean()) c.fail(fmt::format("expected true or false, got {}", json_kind(v)));
+                    *s = v.get<bool>();
+                } else if constexpr (std::is_same_v<S, int*>) {
+                    if (!v.is_number_integer()) c.fail(fmt::format("expected a whole number, got {}", json_kind(v)));
+                    *s = v.get<int>();
+                } else if constexpr (std::is_same_v<S, float*>) {
+                    *s = as_float(v, c);
+                } else if constexpr (std::is_same_v<S, std::string*>) {
+                    if (!v.is_string()) c.fail(fmt::format("expected a text, got {}", json_kind(v)));
+                    *s = v.get<std::string>();
+                } else if constexpr (std::is_same_v<S, glm::vec2*>) {
+                    *s = as_vec<2>(v, c);
+                } else if constexpr (std::is_same_v<S, glm::vec3*>) {
+                    *s = as_vec<3>(v, c);
+                } else if constexpr (std::is_same_v<S, glm::vec4*>) {
+                    *s = as_vec<4>(v, c);
+                } else if constexpr (std::is_same_v<S, glm::quat*>) {
+                    *s = as_rotation(v, c);
+                } else if constexpr (std::is_same_v<S, Value*>) {
+                    *s = as_value(v, c);
+                } else if constexpr (std::is_same_v<S, Handle<GameObject>*>) {
+                    if (v.is_null()) return;
+                    if (!v.is_string()) c.fail("expected an object path text or null");
+                    Handle<GameObject>* target = s;
+                    refs_.push_back({c, v.get<std::string>(), [target](GameObject* o) { *target = o; }});
+                } else if constexpr (std::is_same_v<S, ComponentSlot>) {
+                    if (v.is_null()) return;
+                    if (!v.is_string()) c.fail("expected an object path text or null");
+                    ComponentSlot cs = s;
+                    Context rc = c;
+                    refs_.push_back({c, v.get<std::string>(), [cs, rc](GameObject* o) {
+                                         for (auto& comp : o->components())
+                                             if (cs.set(comp.get())) return;
+                                         rc.fail("object \"" + o->path() + "\" has no " + cs.type);
+                                     }});
+                } else if constexpr (std::is_same_v<S, ArraySlot>) {
+                    if (!v.is_array()) c.fail(fmt::format("expected an array, got {}", json_kind(v)));
+                    s.resize(v.size());
+                    for (std::size_t i = 0; i < v.size(); ++i) {
+                        Context ec = c;
+                        ec.field = fmt::format("{}[{}]", c.field, i);
+                        set_slot(s.at(i).slot, v[i], ec);
+                    }
+                } else if constexpr (std::is_same_v<S, RecordSlot>) {
+                    if (!v.is_object()) c.fail(fmt::format("expected an object, got {}", json_kind(v)));
+                    Reflector r;
+                    s.describe(r);
+                    for (auto& [key, val] : v.items()) {
+                        Context fc = c;
+                        fc.field = c.field + "." + key;
+                        const FieldRef* f = r.find_field(key);
+                        if (!f) fc.fail("no such field");
+                        set_slot(f->slot, val, fc);
+                    }
+                }
+            },
+            slot);
+    }
+
+    void resolve_binding(PendingBinding& pb, const std::function<GameObject*(const std::string&)>& find,
+                         const std::function<std::vector<Component*>(const std::string&)>& all_of_type) {
+        OperationBinding& b = *pb.binding;
+        auto dot = b.call.find('.');
+        if (dot == std::string::npos || dot == 0 || dot + 1 == b.call.size())
+            pb.ctx.fail("\"call\" must name Class.Operation, got \"" + b.call + "\"");
+        std::string cls = b.call.substr(0, dot), opname = b.call.substr(dot + 1);
+        Component* target = nullptr;
+        if (!b.target.empty()) {
+            GameObject* o = find(b.target);
+            if (!o) pb.ctx.fail("no object at path \"" + b.target + "\"");
+            target = o->get_component_by_type(cls);
+            if (!target) pb.ctx.fail("object \"" + b.target + "\" has no " + cls);
+        } else {
+            auto all = all_of_type(cls);
+            if (all.empty()) pb.ctx.fail("no " + cls + " in this file; give a \"target\"");
+            if (all.size() > 1) pb.ctx.fail("several objects have a " + cls + "; give a \"target\"");
+            target = all.front();
+        }
+        Reflector r(target);
+        target->reflect(r);
+        const OperationRef* op = r.find_operation(opname);
+        if (!op) pb.ctx.fail(cls + " has no operation \"" + opname + "\"");
+        bool has_arg = !std::holds_alternative<std::monostate>(b.arg);
+        if (op->arg == ValueKind::None && has_arg) pb.ctx.fail(b.call + " takes no argument");
+        if (op->arg != ValueKind::None && !has_arg && !pb.event_supplies_arg)
+            pb.ctx.fail(fmt::format("{} takes a {} argument (\"arg\")", b.call, kind_name(op->arg)));
+        if (has_arg && op->arg != kind_of(b.arg)) {
+            if (op->arg == ValueKind::Float && kind_of(b.arg) == ValueKind::Int)
+                b.arg = static_cast<float>(std::get<int>(b.arg));
+            else
+                pb.ctx.fail(fmt::format("{} takes a {} argument, got {}", b.call, kind_name(op->arg),
+                                        kind_name(kind_of(b.arg))));
+        }
+        Handle<Component> h(target);
+        ValueKind want = op->arg;
+        b.invoke = [h, opname, want, fixed = b.arg](const Value& event) {
+            Component* c = h.get();
+            if (!c) throw MissingReference("the bound component was destroyed");
+            Reflector rr(c);
+            c->reflect(rr);
+            const OperationRef* o = rr.find_operation(opname);
+            Value arg = std::holds_alternative<std::monostate>(fixed) ? event : fixed;
+            if (want == ValueKind::None) arg = Value{};
+            else if (want == ValueKind::Int && kind_of(arg) == ValueKind::Float)
+                arg = static_cast<int>(std::get<float>(arg));
+            o->call(arg);
+        };
+    }
+
+    std::string origin_;
+    const ComponentRegistry& registry_;
+    std::vector<PendingRef> refs_;
+    std::vector<PendingBinding> bindings_;
+};
+
+json parse_file_text(const std::string& text, const std::string& origin) {
+    try {
+        return json::parse(text, nullptr, true, /*ignore_comments=*/true);
+    } catch (const json::parse_error& e) {
+        throw SceneError(origin + ": not valid JSON: " + e.what());
+    }
+}
+
+void collect_of_type(GameObject& o, const std::string& type, std::vector<Component*>& out) {
+    if (Component* c = o.get_component_by_type(type)) out.push_back(c);
+    for (auto& ch : o.children()) collect_of_type(*ch, type, out);
+}
+
+std::string read_text_file(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    if (!in) throw SceneError(p.string() + ": cannot read the file");
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+void read_environment(Environment& env, const json& j, const std::string& origin) {
+    Context c{origin, "", ""};
+    if (!j.is_object()) c.fail("\"environment\" must be an object");
+    for (auto& [k, v] : j.items()) {
+        c.field = "environment." + k;
+        if (k == "ambient") env.ambient = as_vec<4>(v, c);
+        else if (k == "clearColor") env.clear_color = as_vec<4>(v, c);
+        else if (k == "fog") {
+            if (!v.is_boolean()) c.fail("expected true or false");
+            env.fog = v.get<bool>();
+        } else if (k == "fogColor") env.fog_color = as_vec<4>(v, c);
+        else if (k == "fogStart") env.fog_start = as_float(v, c);
+        else if (k == "fogEnd") env.fog_end = as_float(v, c);
+        else c.fail("unknown environment key");
+    }
+}
+
+}  // namespace
+
+std::unique_ptr<Scene> load_scene_text(const std::string& text, const std::string& origin,
+                                       const ComponentRegistry& registry,
+                                       const std::map<std::string, SceneBuilder>& builders) {
+    json j = parse_file_text(text, origin);
+    Context c{origin, "", ""};
+    if (!j.is_object()) c.fail("a scene file is a JSON object");
+    if (!j.contains("name") || !j["name"].is_string()) c.fail("a scene needs a \"name\" text");
+    auto scene = std::make_unique<Scene>(j["name"].get<std::string>());
+    for (auto& [k, v] : j.items()) {
+        if (k != "name" && k != "objects" && k != "environment" && k != "builder" && k != "comment") {
+            c.field = k;
+            c.fail("unknown scene key (expected name, environment, builder, objects)");
+        }
+    }
+    if (j.contains("environment")) read_environment(scene->environment, j["environment"], origin);
+    Builder b(origin, registry);
+    if (j.contains("objects")) {
+        if (!j["objects"].is_array()) c.fail("\"objects\" must be an array");
+        for (const json& oj : j["objects"]) {
+            auto root = b.build_object(oj, "");
+            if (scene->find(root->name())) Context{origin, root->name(), ""}.fail("two root objects share this name");
+            scene->add_root(std::move(root));
+        }
+    }
+    Scene* s = scene.get();
+    b.resolve([s](const std::string& p) { return s->find(p); },
+              [s](const std::string& type) {
+                  std::vector<Component*> out;
+                  for (auto& r : s->roots()) collect_of_type(*r, type, out);
+                  return out;
+              });
+    if (j.contains("builder")) {
+        c.field = "builder";
+        if (!j["builder"].is_string()) c.fail("expected a builder name");
+        auto it = builders.find(j["builder"].get<std::string>());
+        if (it == builders.end()) c.fail("no builder named \"" + j["builder"].get<std::string>() + "\"");
+        try {
+            it->second(*scene);
+        } catch (const SceneError&) {
+            throw;
+        } catch (const std::exception& e) {
+            c.fail(std::string("the builder failed: ") + e.what());
+        }
+    }
+    return scene;
+}
+
+std::unique_ptr<GameObject> load_resource_text(const std::string& text, const std::string& origin,
+                                               const ComponentRegistry& registry) {
+    json j = parse_file_text(text, origin);
+    Builder b(origin, registry);
+    auto root = b.build_object(j, "");
+    GameObject* r = root.get();
+    b.resolve(
+        [r](const std::string& p) -> GameObject* {
+            if (p == r->name()) return r;
+            if (p.rfind(r->name() + "/", 0) == 0) return r->find(p.substr(r->name().size() + 1));
+            return nullptr;
+        },
+        [r](const std::string& type) {
+            std::vector<Component*> out;
+            collect_of_type(*r, type, out);
+            return out;
+        });
+    return root;
+}
+
+const std::vector<std::string>& game_build_order() {
+    static const std::vector<std::string> order{"Splash", "MainMenu", "GamePlay", "GameOver"};
+    return order;
+}
+
+SceneLibrary::SceneLibrary(std::filesystem::path assets_dir, const ComponentRegistry& registry)
+    : assets_(std::move(assets_dir)), registry_(registry), build_order_(game_build_order()) {}
+
+std::unique_ptr<Scene> SceneLibrary::build_scene(const std::string& name) {
+    // Names come from code and scripts; keep them to plain file names inside the scene folder.
+    if (name.empty() || name.find_first_of("/\\.") != std::string::npos)
+        throw SceneError("\"" + name + "\" is not a scene name");
+    auto path = assets_ / "scenes" / (name + ".json");
+    if (!std::filesystem::exists(path)) throw SceneError("no scene named \"" + name + "\" (" + path.string() + ")");
+    auto scene = load_scene_text(read_text_file(path), path.string(), registry_, builders_);
+    if (scene->name() != name)
+        throw SceneError(path.string() + ": the file names its scene \"" + scene->name() + "\"");
+    return scene;
+}
+
+std::unique_ptr<GameObject> SceneLibrary::build_resource(const std::string& name) {
+    if (name.empty() || name.find_first_of("/\\.") != std::string::npos)
+        throw SceneError("\"" + name + "\" is not a resource name");
+    auto path = assets_ / "resources" / (name + ".json");
+    if (!std::filesystem::exists(path)) throw SceneError("no resource named \"" + name + "\" (" + path.string() + ")");
+    return load_resource_text(read_text_file(path), path.string(), registry_);
+}
+
+}  // namespace tg

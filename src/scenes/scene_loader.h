@@ -1,0 +1,53 @@
+#pragma once
+// Builds scenes and resource fragments from their JSON files. A bad file is reported with the
+// file, the object path and the field, and nothing of it is kept.
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "platform/component_registry.h"
+#include "platform/scene.h"
+
+namespace tg {
+
+class SceneError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Code that adds generated content to a scene after its file is loaded (the city blocks).
+using SceneBuilder = std::function<void(Scene&)>;
+
+// Parses one scene text. `origin` names the file in errors.
+std::unique_ptr<Scene> load_scene_text(const std::string& text, const std::string& origin,
+                                       const ComponentRegistry& registry,
+                                       const std::map<std::string, SceneBuilder>& builders = {});
+// Parses one resource fragment: a single object with its children.
+std::unique_ptr<GameObject> load_resource_text(const std::string& text, const std::string& origin,
+                                               const ComponentRegistry& registry);
+
+// The scene catalogue on disk: assets/scenes/NAME.json and assets/resources/NAME.json.
+class SceneLibrary : public SceneSource {
+public:
+    SceneLibrary(std::filesystem::path assets_dir, const ComponentRegistry& registry);
+    std::unique_ptr<Scene> build_scene(const std::string& name) override;
+    std::unique_ptr<GameObject> build_resource(const std::string& name) override;
+    const std::vector<std::string>& build_order() const override { return build_order_; }
+    void add_builder(const std::string& name, SceneBuilder b) { builders_[name] = std::move(b); }
+    const std::filesystem::path& assets_dir() const { return assets_; }
+
+private:
+    std::filesystem::path assets_;
+    const ComponentRegistry& registry_;
+    std::map<std::string, SceneBuilder> builders_;
+    std::vector<std::string> build_order_;
+};
+
+// The scenes of the game in build order.
+const std::vector<std::string>& game_build_order();
+
+}  // namespace tg

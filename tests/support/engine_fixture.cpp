@@ -1,0 +1,56 @@
+#include "support/engine_fixture.h"
+
+#include <nlohmann/json.hpp>
+
+#include "app/session_config.h"
+#include "scenes/game_components.h"
+
+namespace tgtest {
+
+tg::SessionConfig test_config(const std::filesystem::path& data_dir) {
+    tg::SessionConfig c;
+    c.data_dir = data_dir;
+    c.assets_dir = tg::assets_dir();
+    c.clock_start = tg::DateTime{tg::ticks_from_civil(2026, 12, 23, 9), 0};
+    return c;
+}
+
+GameFixture::GameFixture(tg::SessionConfig config)
+    : session(config.assets_dir.empty() ? test_config(config.data_dir) : config) {
+    session.launch();
+}
+
+std::unique_ptr<tg::Scene> TextScenes::build_scene(const std::string& name) {
+    auto it = scenes_.find(name);
+    if (it == scenes_.end()) throw tg::SceneError("no test scene \"" + name + "\"");
+    return tg::load_scene_text(it->second, name + ".json", registry_);
+}
+
+std::unique_ptr<tg::GameObject> TextScenes::build_resource(const std::string& name) {
+    auto it = resources_.find(name);
+    if (it == resources_.end()) throw tg::SceneError("no test resource \"" + name + "\"");
+    return tg::load_resource_text(it->second, name + ".json", registry_);
+}
+
+EngineFixture::EngineFixture() {
+    tg::register_game_components(registry);
+    engine = std::make_unique<tg::Engine>(tg::EngineServices{store, log, device, clock, input, scenes});
+}
+
+EngineFixture::~EngineFixture() { engine.reset(); }
+
+tg::Engine& EngineFixture::load(const std::string& scene_text) {
+    auto j = nlohmann::json::parse(scene_text, nullptr, true, true);
+    std::string name = j.at("name").get<std::string>();
+    scenes.add(name, scene_text);
+    engine->load_scene(name);
+    return *engine;
+}
+
+bool EngineFixture::error_logged_containing(const std::string& part) const {
+    for (auto& l : log.lines())
+        if (l.level == tg::LogLevel::Error && l.text.find(part) != std::string::npos) return true;
+    return false;
+}
+
+}  // namespace tgtest
