@@ -1,6 +1,9 @@
 #include "app/game_session.h"
 
 #include <cstdlib>
+#include <fstream>
+
+#include <nlohmann/json.hpp>
 
 #include "platform/sqlite_store.h"
 #include "scenes/game_components.h"
@@ -14,6 +17,26 @@ GameSession::GameSession(SessionConfig config) : config_(std::move(config)) {
     else clock_ = std::make_unique<SystemClock>();
     register_game_components(registry_);
     scenes_ = std::make_unique<SceneLibrary>(config_.assets_dir, registry_);
+    clip_lengths_ = load_clip_lengths(config_.assets_dir / "audio" / "clips.json");
+}
+
+std::unordered_map<std::string, float> load_clip_lengths(const std::filesystem::path& file) {
+    std::ifstream in(file);
+    if (!in) throw SceneError(file.string() + ": cannot read the clip list");
+    nlohmann::json j;
+    try {
+        j = nlohmann::json::parse(in, nullptr, true, true);
+    } catch (const nlohmann::json::parse_error& e) {
+        throw SceneError(file.string() + ": not valid JSON: " + e.what());
+    }
+    std::unordered_map<std::string, float> out;
+    if (!j.is_object()) throw SceneError(file.string() + ": expected an object of clip lengths");
+    for (auto& [name, len] : j.items()) {
+        if (!len.is_number() || len.get<float>() <= 0.0f)
+            throw SceneError(file.string() + ": clip \"" + name + "\" needs a positive length in seconds");
+        out[name] = len.get<float>();
+    }
+    return out;
 }
 
 GameSession::~GameSession() { shutdown(); }
@@ -30,6 +53,7 @@ void GameSession::launch() {
     }
     engine_ = std::make_unique<Engine>(EngineServices{*store_, log_, device_, *clock_, input_, *scenes_});
     engine_->seed_random(config_.seed);
+    engine_->audio().clip_lengths = clip_lengths_;
     engine_->load_scene(config_.first_scene);
 }
 

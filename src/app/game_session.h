@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <unordered_map>
 
 #include "platform/component_registry.h"
 #include "platform/date_time.h"
@@ -57,7 +58,11 @@ private:
     std::unique_ptr<SceneLibrary> scenes_;
     std::unique_ptr<SaveStore> store_;
     std::unique_ptr<Engine> engine_;
+    std::unordered_map<std::string, float> clip_lengths_;
 };
+
+// Clip name -> length in seconds, from assets/audio/clips.json. Throws SceneError on a bad file.
+std::unordered_map<std::string, float> load_clip_lengths(const std::filesystem::path& file);
 
 // The player's data folder: $XDG_DATA_HOME/truckgame, else ~/.local/share/truckgame.
 std::filesystem::path default_data_dir();

@@ -19,6 +19,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <typeindex>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/audio_system.h"
@@ -121,6 +123,16 @@ public:
     std::mt19937& random() { return rng_; }
     void seed_random(std::uint64_t seed) { rng_.seed(static_cast<std::mt19937::result_type>(seed)); }
 
+    // Kit services (advert network, analytics sink, ...) that the application provides; the engine
+    // does not own them. A missing service reads as nullptr.
+    template <class T>
+    void provide(T* service) { services_by_type_[std::type_index(typeid(T))] = service; }
+    template <class T>
+    T* service() const {
+        auto it = services_by_type_.find(std::type_index(typeid(T)));
+        return it == services_by_type_.end() ? nullptr : static_cast<T*>(it->second);
+    }
+
     // Application events.
     void application_pause(bool paused);
     void quit();
@@ -176,6 +188,7 @@ private:
     RoutineId next_routine_id_ = 1;
     bool in_end_of_frame_ = false;
     std::mt19937 rng_{1};
+    std::unordered_map<std::type_index, void*> services_by_type_;
 };
 
 template <class T>
