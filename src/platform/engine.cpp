@@ -68,10 +68,12 @@ bool Engine::guarded(std::string_view where, const std::function<void()>& fn) {
 
 void Engine::tick(double dt) {
     if (dt < 0.0) dt = 0.0;
-    float udt = static_cast<float>(std::min(dt, static_cast<double>(kMaxFrameTime)));
-    time_.unscaled_delta = udt;
-    time_.delta = udt * time_.time_scale;
-    time_.time += time_.delta;
+    // Times add up in double so long runs at a fixed step land exactly on their frames.
+    double udt = std::min(dt, static_cast<double>(kMaxFrameTime));
+    double sdt = udt * time_.time_scale;
+    time_.unscaled_delta = static_cast<float>(udt);
+    time_.delta = static_cast<float>(sdt);
+    time_.time += sdt;
     time_.unscaled_time += udt;
     ++time_.frame_count;
     services_.clock.advance(udt);
@@ -100,8 +102,8 @@ void Engine::tick(double dt) {
     }
 
     // 4. fixed steps
-    if (time_.delta > 0.0f) {
-        time_.fixed_accumulator += time_.delta;
+    if (sdt > 0.0) {
+        time_.fixed_accumulator += sdt;
         while (time_.fixed_accumulator + kTimeEpsilon >= kFixedStep) {
             time_.fixed_accumulator -= kFixedStep;
             for_each_live_component([this](Component& c) {

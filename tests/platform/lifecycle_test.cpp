@@ -1,0 +1,157 @@
+// Hook order, activation, deferred destruction and handles, through a real engine.
+#include <gtest/gtest.h>
+
+#include "probe.h"
+#include "support/engine_fixture.h"
+
+using namespace tg;
+using namespace tgtest;
+
+namespace {
+
+class Lifecycle : public ::testing::Test {
+protected:
+    EngineFixture f;
+    void SetUp() override {
+        journal().clear();
+        f.registry.add<Probe>();
+    }
+    Engine& load_tree(bool child_active = true) {
+        return f.load(std::string(R"({"name":"T","objects":[
+          {"name":"A","components":[{"type":"Probe","label":"a1"},{"type":"Probe","label":"a2"}],
+           "children":[{"name":"B","active":)") +
+                      (child_active ? "true" : "false") + R"(,"components":[{"type":"Probe","label":"b"}]}]},
+          {"name":"C","components":[{"type":"Probe","label":"c"}]}]})");
+    }
+    Probe* probe(const std::string& path) { return f.engine->find(path)->get_component<Probe>(); }
+};
+
+TEST_F(Lifecycle, ActivationIsDepthFirstParentFirstAwakeThenEnablePerComponent) {
+    load_tree();
+    std::vector<std::string> expected{"a1:awake", "a1:enable", "a2:awake", "a2:enable", "b:awake",
+                                      "b:enable", "c:awake",  "c:enable"};
+    EXPECT_EQ(journal(), expected);
+    journal().clear();
+    f.frames(1);
+    EXPECT_EQ(journal(), (std::vector<std::string>{"a1:start", "a2:start", "b:start", "c:start"}));
+    journal().clear();
+    f.frames(2);
+    EXPECT_TRUE(journal().empty()) << "start runs once";
+}
+
+TEST_F(Lifecycle, InactiveChildWakesOnlyWhenActivatedAndStartsBeforeItsFirstUpdate) {
+    load_tree(false);
+    f.frames(1);
+    journal().clear();
+    f.engine->find("A/B")->set_active(true);
+    EXPECT_EQ(journal(), (std::vector<std::string>{"b:awake", "b:enable"}));
+    f.frames(1);
+    EXPECT_EQ(journal().back(), "b:start");
+}
+
+TEST_F(Lifecycle, DeactivatingAParentDisablesTheSubtreeAndReactivatingDoesNotAwakeAgain) {
+    load_tree();
+    f.frames(1);
+    journal().clear();
+    f.engine->find("A")->set_active(false);
+    EXPECT_EQ(journal(), (std::vector<std::string>{"a1:disable", "a2:disable", "b:disable"}));
+    EXPECT_FALSE(f.engine->find("A/B")->active_in_hierarchy());
+    EXPECT_TRUE(f.engine->find("A/B")->active_self());
+    journal().clear();
+    f.engine->find("A")->set_active(true);
+    EXPECT_EQ(journal(), (std::vector<std::string>{"a1:enable", "a2:enable", "b:enable"}));
+}
+
+TEST_F(Lifecycle, DestructionIsDeferredToTheEndOfTheFrameAndEmptiesHandles) {
+    load_tree();
+    f.frames(1);
+    Handle<GameObject> a = f.engine->find("A");
+    Handle<Probe> b = probe("A/B");
+    journal().clear();
+    f.engine->destroy(*a);
+    EXPECT_TRUE(a) << "still there until the frame ends";
+    f.frames(1);
+    EXPECT_FALSE(a);
+    EXPECT_FALSE(b);
+    EXPECT_EQ(f.engine->find("A"), nullptr);
+    for (const char* line : {"a1:disable", "a1:destroy", "b:destroy"})
+        EXPECT_NE(std::find(journal().begin(), journal().end(), line), journal().end()) << line;
+    EXPECT_THROW(b->Bump(), MissingReference);
+}
+
+TEST_F(Lifecycle, HandlesNeverPointAtANewerObject) {
+    load_tree();
+    Handle<GameObject> c = f.engine->find("C");
+    std::uint64_t old_id = c.id();
+    f.engine->destroy(*c);
+    f.frames(1);
+    GameObject& fresh = f.engine->create_object("C");
+    EXPECT_FALSE(c);
+    EXPECT_NE(fresh.instance_id(), old_id);
+}
+
+TEST_F(Lifecycle, SceneChangeDestroysTheOldSceneAndKeepsPersistentObjects) {
+    load_tree();
+    f.scenes.add("Next", R"({"name":"Next","objects":[{"name":"N","components":[{"type":"Probe","label":"n"}]}]})");
+    f.frames(1);
+    f.engine->dont_destroy_on_load(*f.engine->find("C"));
+    Handle<Probe> a1 = probe("A");
+    journal().clear();
+    AsyncHandle op = f.engine->load_scene_async("Next");
+    EXPECT_FALSE(op->is_done);
+    EXPECT_EQ(f.engine->active_scene_name(), "T") << "a load completes in a later frame";
+    f.frames(1);
+    EXPECT_TRUE(op->is_done);
+    EXPECT_EQ(f.engine->active_scene_name(), "Next");
+    EXPECT_FALSE(a1);
+    ASSERT_NE(f.engine->find("C"), nullptr) << "persistent object survives";
+    EXPECT_NE(std::find(journal().begin(), journal().end(), "a1:destroy"), journal().end());
+    EXPECT_EQ(std::find(journal().begin(), journal().end(), "c:destroy"), journal().end());
+}
+
+TEST_F(Lifecycle, AnErrorInAHookIsLoggedOnceAndTheFrameGoesOn) {
+    f.load(R"({"name":"T","objects":[
+      {"name":"Bad","components":[{"type":"Probe","label":"bad","throwInUpdate":true}]},
+      {"name":"Good","components":[{"type":"Probe","label":"good"}]}]})");
+    f.frames(1);
+    EXPECT_TRUE(f.error_logged_containing("Probe.update: nothing there"));
+    EXPECT_EQ(journal().back(), "good:start");
+}
+
+TEST_F(Lifecycle, ApplicationPauseReachesActiveComponents) {
+    load_tree();
+    f.engine->find("C")->set_active(false);
+    journal().clear();
+    f.engine->application_pause(true);
+    f.engine->application_pause(false);
+    EXPECT_EQ(std::count(journal().begin(), journal().end(), "c:pause"), 0);
+    EXPECT_EQ(std::count(journal().begin(), journal().end(), "a1:pause"), 1);
+    EXPECT_EQ(std::count(journal().begin(), journal().end(), "a1:resume"), 1);
+    EXPECT_TRUE(f.device.paused == false);
+}
+
+TEST(Time, ScaledAndUnscaledTimeAndTheFrameClamp) {
+    EngineFixture f;
+    f.load(R"({"name":"T","objects":[]})");
+    f.engine->tick(0.1);
+    f.engine->set_time_scale(0.0f);
+    f.engine->tick(0.1);
+    f.engine->set_time_scale(2.0f);
+    f.engine->tick(5.0);  // a stall: clamped to a third of a second
+    const TimeState& t = f.engine->time();
+    EXPECT_EQ(t.frame_count, 3u);
+    EXPECT_NEAR(t.unscaled_time, 0.1 + 0.1 + 1.0 / 3.0, 1e-6);
+    EXPECT_NEAR(t.time, 0.1 + 0.0 + 2.0 / 3.0, 1e-6);
+    EXPECT_NEAR(t.delta, 2.0f / 3.0f, 1e-6);
+}
+
+TEST(Time, TheDeviceClockMovesWithUnscaledTime) {
+    EngineFixture f;
+    f.load(R"({"name":"T","objects":[]})");
+    std::int64_t before = f.clock.now().ticks;
+    f.engine->set_time_scale(0.0f);
+    for (int i = 0; i < 100; ++i) f.engine->tick(0.01);
+    EXPECT_EQ(f.clock.now().ticks - before, kTicksPerSecond);
+}
+
+}  // namespace

@@ -1,0 +1,170 @@
+// Timed routines and delayed calls: when they resume, and when they stop.
+#include <gtest/gtest.h>
+
+#include "probe.h"
+#include "support/engine_fixture.h"
+
+using namespace tg;
+using namespace tgtest;
+
+namespace {
+
+struct Marks {
+    std::vector<std::pair<std::string, std::uint64_t>> seen;  // label, frame
+};
+
+Routine waiter(Engine& e, Marks* m, WaitRequest w, std::string label) {
+    m->seen.push_back({label + ":begin", e.time().frame_count});
+    if (w.kind == WaitKind::GameSeconds) co_await wait_seconds(w.seconds);
+    if (w.kind == WaitKind::RealSeconds) co_await wait_real_seconds(w.seconds);
+    if (w.kind == WaitKind::NextFrame) co_await next_frame();
+    if (w.kind == WaitKind::EndOfFrame) co_await end_of_frame();
+    m->seen.push_back({label + ":end", e.time().frame_count});
+}
+
+Routine self_deactivating(GameObject* o, Marks* m) {
+    m->seen.push_back({"before", 0});
+    o->set_active(false);
+    co_await next_frame();
+    m->seen.push_back({"after", 0});
+}
+
+Routine throws_after_a_frame(Handle<GameObject> gone) {
+    co_await next_frame();
+    gone->set_active(true);
+}
+
+class Routines : public ::testing::Test {
+protected:
+    EngineFixture f;
+    Marks marks;
+    Probe* p = nullptr;
+    void SetUp() override {
+        f.registry.add<Probe>();
+        f.load(R"({"name":"T","objects":[{"name":"P","components":[{"type":"Probe"}],
+                   "children":[{"name":"Kid","components":[{"type":"Probe","label":"kid"}]}]}]})");
+        p = f.engine->find("P")->get_component<Probe>();
+        f.frames(1);  // frame 1
+    }
+    std::uint64_t frame_of(const std::string& label) {
+        for (auto& [l, fr] : marks.seen)
+            if (l == label) return fr;
+        return 0;
+    }
+};
+
+TEST_F(Routines, StartingRunsToTheFirstWaitAtOnce) {
+    p->start_routine(waiter(*f.engine, &marks, {WaitKind::NextFrame, 0}, "r"));
+    ASSERT_EQ(marks.seen.size(), 1u);
+    EXPECT_EQ(marks.seen[0].first, "r:begin");
+}
+
+struct WaitCase {
+    const char* name;
+    WaitRequest wait;
+    float time_scale;
+    int frames_to_run;       // dt 0.01
+    std::uint64_t end_frame;  // 0: must not have ended
+};
+
+TEST_F(Routines, EachWaitResumesOnItsOwnTimeSource) {
+    const WaitCase cases[] = {
+        {"game seconds", {WaitKind::GameSeconds, 0.05}, 1.0f, 10, 6},
+        {"game seconds stand still at time scale 0", {WaitKind::GameSeconds, 0.05}, 0.0f, 50, 0},
+        {"game seconds at half speed", {WaitKind::GameSeconds, 0.05}, 0.5f, 20, 11},
+        {"real seconds ignore the time scale", {WaitKind::RealSeconds, 0.05}, 0.0f, 10, 6},
+        {"next frame", {WaitKind::NextFrame, 0}, 0.0f, 3, 2},
+        {"a zero wait still waits one frame", {WaitKind::GameSeconds, 0.0}, 1.0f, 3, 2},
+    };
+    for (const WaitCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        EngineFixture g;
+        g.registry.add<Probe>();
+        g.load(R"({"name":"T","objects":[{"name":"P","components":[{"type":"Probe"}]}]})");
+        g.frames(1);
+        g.engine->set_time_scale(c.time_scale);
+        Marks m;
+        g.engine->find("P")->get_component<Probe>()->start_routine(waiter(*g.engine, &m, c.wait, "r"));
+        g.frames(c.frames_to_run);
+        std::uint64_t end = 0;
+        for (auto& [l, fr] : m.seen)
+            if (l == "r:end") end = fr;
+        EXPECT_EQ(end, c.end_frame);
+    }
+}
+
+TEST_F(Routines, EndOfFrameAwaitedBetweenFramesResumesAtTheEndOfTheNextOne) {
+    p->start_routine(waiter(*f.engine, &marks, {WaitKind::EndOfFrame, 0}, "r"));
+    EXPECT_EQ(frame_of("r:end"), 0u);
+    f.frames(1);
+    EXPECT_EQ(frame_of("r:end"), 2u);
+}
+
+TEST_F(Routines, DeactivatingTheObjectOrAnAncestorStopsItButDisablingTheComponentDoesNot) {
+    Probe* kid = f.engine->find("P/Kid")->get_component<Probe>();
+    kid->start_routine(waiter(*f.engine, &marks, {WaitKind::GameSeconds, 0.03}, "kid"));
+    p->start_routine(waiter(*f.engine, &marks, {WaitKind::GameSeconds, 0.03}, "disabled"));
+    p->set_enabled(false);
+    f.engine->find("P/Kid")->set_active(false);
+    f.engine->find("P/Kid")->set_active(true);  // coming back does not revive it
+    f.frames(10);
+    EXPECT_EQ(frame_of("kid:end"), 0u);
+    EXPECT_NE(frame_of("disabled:end"), 0u);
+}
+
+TEST_F(Routines, StartingOnAnInactiveObjectDoesNothing) {
+    f.engine->find("P/Kid")->set_active(false);
+    Probe* kid = f.engine->find("P/Kid")->get_component<Probe>();
+    EXPECT_EQ(kid->start_routine(waiter(*f.engine, &marks, {WaitKind::NextFrame, 0}, "r")), 0u);
+    EXPECT_TRUE(marks.seen.empty());
+}
+
+TEST_F(Routines, ARoutineThatDeactivatesItsOwnObjectIsStoppedSafely) {
+    p->start_routine(self_deactivating(&p->game_object(), &marks));
+    f.frames(3);
+    ASSERT_EQ(marks.seen.size(), 1u);
+    EXPECT_EQ(f.engine->running_routines(), 0u);
+}
+
+TEST_F(Routines, AnErrorInAStepStopsThatRoutineAndIsLogged) {
+    p->start_routine(throws_after_a_frame(Handle<GameObject>()));
+    p->start_routine(waiter(*f.engine, &marks, {WaitKind::GameSeconds, 0.05}, "other"));
+    f.frames(10);
+    EXPECT_TRUE(f.error_logged_containing("routine of Probe on P"));
+    EXPECT_NE(frame_of("other:end"), 0u);
+}
+
+TEST_F(Routines, RoutinesResumeInTheOrderTheyWereStarted) {
+    for (const char* l : {"1", "2", "3"}) p->start_routine(waiter(*f.engine, &marks, {WaitKind::NextFrame, 0}, l));
+    f.frames(1);
+    std::vector<std::string> ends;
+    for (auto& [l, fr] : marks.seen)
+        if (l.ends_with(":end")) ends.push_back(l);
+    EXPECT_EQ(ends, (std::vector<std::string>{"1:end", "2:end", "3:end"}));
+}
+
+TEST_F(Routines, DelayedCallsByNameRunOnGameTimeAndCanBeCancelled) {
+    p->invoke("Bump", 0.05f);
+    p->invoke("Bump", 0.10f);
+    EXPECT_TRUE(p->is_invoking("Bump"));
+    f.frames(6);
+    EXPECT_EQ(p->counter, 1);
+    p->cancel_invoke("Bump");
+    f.frames(20);
+    EXPECT_EQ(p->counter, 1);
+    f.engine->set_time_scale(0.0f);
+    p->invoke("Bump", 0.01f);
+    f.frames(20);
+    EXPECT_EQ(p->counter, 1) << "stands still while paused";
+    EXPECT_THROW(p->invoke("Add", 1.0f), std::invalid_argument) << "Add takes an argument";
+}
+
+TEST_F(Routines, DelayedCallsAreDroppedWithTheirComponent) {
+    Probe* kid = f.engine->find("P/Kid")->get_component<Probe>();
+    kid->invoke("Bump", 0.02f);
+    f.engine->destroy(kid->game_object());
+    f.frames(10);
+    EXPECT_TRUE(f.log.lines().empty());
+}
+
+}  // namespace
