@@ -1,0 +1,224 @@
+// Scene files: every shipped file loads, a bad file is reported precisely and never half-loads.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "../platform/probe.h"
+#include "app/session_config.h"
+#include "platform/ui.h"
+#include "scenes/game_components.h"
+#include "support/engine_fixture.h"
+
+using namespace tg;
+using namespace tgtest;
+
+namespace {
+
+// A component with one field of every kind the loader fills.
+struct Level {
+    std::string title;
+    float seconds = 0.0f;
+    Handle<GameObject> start;
+    template <class V>
+    void describe(V& v) {
+        v.field("title", title);
+        v.field("seconds", seconds);
+        v.field("start", start);
+    }
+};
+
+class Kinds : public Component {
+    TG_COMPONENT(Kinds)
+public:
+    bool flag = false;
+    int count = 0;
+    float ratio = 0.0f;
+    std::string label;
+    glm::vec3 where{0.0f};
+    glm::vec4 tint{0.0f};
+    Handle<GameObject> panel;
+    Handle<Text> caption;
+    std::vector<Handle<GameObject>> panels;
+    std::vector<Level> levels;
+    template <class V>
+    void describe(V& v) {
+        v.field("flag", flag);
+        v.field("count", count);
+        v.field("ratio", ratio);
+        v.field("label", label);
+        v.field("where", where);
+        v.field("tint", tint);
+        v.field("panel", panel);
+        v.field("caption", caption);
+        v.field("panels", panels);
+        v.field("levels", levels);
+    }
+};
+
+ComponentRegistry make_registry() {
+    ComponentRegistry r;
+    register_game_components(r);
+    r.add<Kinds>();
+    r.add<Probe>();
+    return r;
+}
+
+TEST(SceneFiles, EveryShippedSceneAndResourceLoads) {
+    ComponentRegistry reg = make_registry();
+    SceneLibrary lib(assets_dir(), reg);
+    int scenes = 0;
+    for (auto& e : std::filesystem::directory_iterator(assets_dir() / "scenes")) {
+        std::string name = e.path().stem().string();
+        SCOPED_TRACE(name);
+        EXPECT_NO_THROW({
+            auto s = lib.build_scene(name);
+            EXPECT_EQ(s->name(), name);
+        });
+        ++scenes;
+    }
+    EXPECT_GE(scenes, 4);
+    if (std::filesystem::exists(assets_dir() / "resources"))
+        for (auto& e : std::filesystem::directory_iterator(assets_dir() / "resources"))
+            EXPECT_NO_THROW(lib.build_resource(e.path().stem().string())) << e.path();
+    for (const std::string& name : game_build_order()) EXPECT_NO_THROW(lib.build_scene(name)) << name;
+}
+
+TEST(SceneFiles, BuildOrderIsTheGames) {
+    EXPECT_EQ(game_build_order(), (std::vector<std::string>{"Splash", "MainMenu", "GamePlay", "GameOver"}));
+}
+
+TEST(SceneLoader, WiresEveryFieldKind) {
+    ComponentRegistry reg = make_registry();
+    auto scene = load_scene_text(R"({"name":"T","objects":[
+      // comments are allowed
+      {"name":"UI","children":[{"name":"Panel"},{"name":"Caption","components":[{"type":"Text","text":"hi"}]}]},
+      {"name":"K","tag":"Player","transform":{"position":[1,2,3]},"components":[{"type":"Kinds",
+        "flag":true,"count":7,"ratio":0.5,"label":"x","where":[1,2,3],"tint":"#FF000080",
+        "panel":"UI/Panel","caption":"UI/Caption","panels":["UI/Panel","UI"],
+        "levels":[{"title":"one","seconds":90,"start":"UI"},{"title":"two"}]}]}]})",
+                                 "t.json", reg);
+    GameObject* k = scene->find("K");
+    ASSERT_NE(k, nullptr);
+    auto* c = k->get_component<Kinds>();
+    EXPECT_EQ(k->tag(), "Player");
+    EXPECT_EQ(k->transform().position, glm::vec3(1, 2, 3));
+    EXPECT_TRUE(c->flag);
+    EXPECT_EQ(c->count, 7);
+    EXPECT_FLOAT_EQ(c->ratio, 0.5f);
+    EXPECT_EQ(c->where, glm::vec3(1, 2, 3));
+    EXPECT_NEAR(c->tint.a, 128.0f / 255.0f, 1e-6);
+    EXPECT_EQ(c->panel.get(), scene->find("UI/Panel"));
+    EXPECT_EQ(c->caption->text, "hi");
+    ASSERT_EQ(c->panels.size(), 2u);
+    EXPECT_EQ(c->panels[1].get(), scene->find("UI"));
+    ASSERT_EQ(c->levels.size(), 2u);
+    EXPECT_EQ(c->levels[0].start.get(), scene->find("UI"));
+    EXPECT_FLOAT_EQ(c->levels[0].seconds, 90.0f);
+    EXPECT_EQ(c->levels[1].title, "two");
+}
+
+struct BadCase {
+    const char* what;
+    const char* text;
+    std::vector<const char*> message_parts;  // file, object path, field, reason
+};
+
+TEST(SceneLoader, ABadFileNamesTheFileTheObjectAndTheField) {
+    const BadCase cases[] = {
+        {"not JSON", R"({"name":"T","objects":[)", {"bad.json", "not valid JSON"}},
+        {"unknown component", R"({"name":"T","objects":[{"name":"A","children":[{"name":"B","components":[{"type":"Nope"}]}]}]})",
+         {"bad.json", "A/B", "unknown component type \"Nope\""}},
+        {"unknown field", R"({"name":"T","objects":[{"name":"A","components":[{"type":"Kinds","colour":1}]}]})",
+         {"bad.json", "A", "Kinds.colour", "no field"}},
+        {"wrong kind", R"({"name":"T","objects":[{"name":"A","components":[{"type":"Kinds","count":"seven"}]}]})",
+         {"bad.json", "A", "Kinds.count", "whole number"}},
+        {"a fraction for an int", R"({"name":"T","objects":[{"name":"A","components":[{"type":"Kinds","count":1.5}]}]})",
+         {"A", "Kinds.count"}},
+        {"missing reference", R"({"name":"T","objects":[{"name":"A","components":[{"type":"Kinds","panel":"Nowhere/X"}]}]})",
+         {"bad.json", "A", "Kinds.panel", "no object at path \"Nowhere/X\""}},
+        {"reference to the wrong component", R"({"name":"T","objects":[{"name":"P"},{"name":"A","components":[{"type":"Kinds","caption":"P"}]}]})",
+         {"A", "Kinds.caption", "has no Text"}},
+        {"array element of the wrong kind", R"({"name":"T","objects":[{"name":"A","components":[{"type":"Kinds","levels":[{"seconds":"x"}]}]}]})",
+         {"A", "Kinds.levels[0].seconds", "expected a number"}},
+        {"unknown operation", R"({"name":"T","objects":[{"name":"P","components":[{"type":"Probe"}]},
+            {"name":"B","components":[{"type":"Button","onClick":[{"call":"Probe.Jump"}]}]}]})",
+         {"B", "Button.onClick[0]", "no operation \"Jump\""}},
+        {"argument missing", R"({"name":"T","objects":[{"name":"P","components":[{"type":"Probe"}]},
+            {"name":"B","components":[{"type":"Button","onClick":[{"call":"Probe.Add"}]}]}]})",
+         {"B", "Probe.Add takes a int argument"}},
+        {"argument of the wrong kind", R"({"name":"T","objects":[{"name":"P","components":[{"type":"Probe"}]},
+            {"name":"B","components":[{"type":"Button","onClick":[{"call":"Probe.Add","arg":"two"}]}]}]})",
+         {"B", "takes a int argument, got text"}},
+        {"ambiguous binding", R"({"name":"T","objects":[{"name":"P","components":[{"type":"Probe"}]},{"name":"Q","components":[{"type":"Probe"}]},
+            {"name":"B","components":[{"type":"Button","onClick":[{"call":"Probe.Bump"}]}]}]})",
+         {"B", "several objects have a Probe"}},
+        {"twin children", R"({"name":"T","objects":[{"name":"A","children":[{"name":"X"},{"name":"X"}]}]})",
+         {"A/X", "two children share this name"}},
+        {"bad colour", R"({"name":"T","objects":[{"name":"A","components":[{"type":"Image","color":"red"}]}]})",
+         {"A", "Image.color", "#RRGGBB"}},
+        {"unknown object key", R"({"name":"T","objects":[{"name":"A","visible":false}]})", {"A", "visible"}},
+    };
+    ComponentRegistry reg = make_registry();
+    for (const BadCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        try {
+            load_scene_text(c.text, "bad.json", reg);
+            ADD_FAILURE() << "accepted";
+        } catch (const SceneError& e) {
+            for (const char* part : c.message_parts) EXPECT_NE(std::string(e.what()).find(part), std::string::npos) << e.what();
+        }
+    }
+}
+
+TEST(SceneLoader, AFailedLoadLeavesTheRunningSceneUntouched) {
+    EngineFixture f;
+    f.registry.add<Probe>();
+    f.load(R"({"name":"T","objects":[{"name":"P","components":[{"type":"Probe"}]}]})");
+    f.scenes.add("Broken", R"({"name":"Broken","objects":[{"name":"Q","components":[{"type":"Probe"}]},{"name":"Z","components":[{"type":"Nope"}]}]})");
+    f.frames(1);
+    journal().clear();
+    f.engine->load_scene_async("Broken");
+    f.frames(2);
+    EXPECT_EQ(f.engine->active_scene_name(), "T");
+    EXPECT_NE(f.engine->find("P"), nullptr);
+    EXPECT_TRUE(journal().empty()) << "no hook of the broken scene ran";
+    EXPECT_TRUE(f.error_logged_containing("cannot load scene \"Broken\""));
+}
+
+TEST(SceneLoader, ButtonsRecordAndCallTheirOperation) {
+    EngineFixture f;
+    f.registry.add<Probe>();
+    f.load(R"({"name":"T","objects":[{"name":"P","components":[{"type":"Probe"}]},
+      {"name":"Canvas","components":[{"type":"Canvas"}],"children":[
+        {"name":"B","rect":{"anchor":[0.5,0.5],"size":[200,100]},
+         "components":[{"type":"Image"},{"type":"Button","onClick":[{"call":"Probe.Add","arg":5},{"call":"Probe.Bump","target":"P"}]}]}]}]})");
+    auto* b = f.engine->find("Canvas/B")->get_component<Button>();
+    EXPECT_EQ(b->bound_operations(), (std::vector<std::string>{"Probe.Add(5)", "Probe.Bump"}));
+    EXPECT_TRUE(tap_button(*f.engine, *b));
+    EXPECT_EQ(f.engine->find("P")->get_component<Probe>()->counter, 6);
+}
+
+TEST(SceneLoader, ResourcesAreInstantiatedByNameWithTheirOwnReferences) {
+    EngineFixture f;
+    f.registry.add<Kinds>();
+    f.load(R"({"name":"T","objects":[]})");
+    f.scenes.add_resource("Car", R"({"name":"Car","tag":"IaCar","children":[{"name":"Body"}],
+        "components":[{"type":"Kinds","panel":"Car/Body"}]})");
+    GameObject* a = f.engine->instantiate("Car");
+    GameObject* b = f.engine->instantiate("Car");
+    ASSERT_TRUE(a && b);
+    EXPECT_NE(a, b);
+    EXPECT_EQ(a->get_component<Kinds>()->panel.get(), a->find("Body"));
+    EXPECT_EQ(b->get_component<Kinds>()->panel.get(), b->find("Body"));
+    EXPECT_EQ(f.engine->find_with_tag("IaCar").size(), 2u);
+    EXPECT_THROW(f.engine->instantiate("Plane"), SceneError);
+}
+
+TEST(SceneLoader, SceneNamesCannotLeaveTheSceneFolder) {
+    ComponentRegistry reg = make_registry();
+    SceneLibrary lib(assets_dir(), reg);
+    for (const char* name : {"../scenes/Splash", "/etc/passwd", "Splash.json", ""})
+        EXPECT_THROW(lib.build_scene(name), SceneError) << name;
+}
+
+}  // namespace
