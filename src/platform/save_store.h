@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -81,11 +82,14 @@ private:
     struct Entry {
         std::optional<StoredValue> value;  // nullopt: deleted, waiting to be flushed
         bool dirty = false;
+        std::uint32_t version = 0;  // bumped by every write, so a flush can tell what changed meanwhile
     };
     Entry& entry_for_write(std::string_view key);
+    void report_failure(const std::string& text);
 
     std::unordered_map<std::string, Entry, Hash, std::equal_to<>> table_;
-    std::vector<std::string> dirty_;
+    // Views of keys owned by table_ (its nodes never move), so marking a key dirty never allocates.
+    std::vector<std::string_view> dirty_;
     std::unique_ptr<StoreBackend> backend_;
     std::function<void(const std::string&)> error_sink_;
     double last_flush_time_ = 0.0;

@@ -1,0 +1,336 @@
+#include "platform/sqlite_store.h"
+
+#include <sqlite3.h>
+
+#include <bit>
+#include <system_error>
+#include <utility>
+
+namespace tg {
+namespace {
+
+namespace fs = std::filesystem;
+
+// On-disk format. Bump together with a migration; a newer file is never touched.
+constexpr int kFormatVersion = 1;
+constexpr int kBusyTimeoutMs = 50;
+constexpr int kWalAutocheckpointBytes = 1 << 20;
+
+// Stored kinds. Floats are kept as their 32-bit pattern in an integer: SQLite turns NaN into NULL
+// and may store -0.0 as integer 0, and the save must read back exactly what was written.
+constexpr int kKindInt = 1;
+constexpr int kKindFloat = 2;
+constexpr int kKindText = 3;
+
+// SQLite called the file damaged or not a database: the only reason to set the save aside.
+class DamagedSave : public StoreError {
+public:
+    using StoreError::StoreError;
+};
+
+struct DbCloser {
+    void operator()(sqlite3* db) const { sqlite3_close_v2(db); }
+};
+struct StmtFinalizer {
+    void operator()(sqlite3_stmt* stmt) const { sqlite3_finalize(stmt); }
+};
+using DbPtr = std::unique_ptr<sqlite3, DbCloser>;
+using StmtPtr = std::unique_ptr<sqlite3_stmt, StmtFinalizer>;
+
+bool is_damage(int rc) {
+    const int primary = rc & 0xff;
+    return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
+}
+
+class SqliteStore final : public StoreBackend {
+public:
+    explicit SqliteStore(fs::path file) : path_(std::move(file)) { open(); }
+
+    ~SqliteStore() override {
+        insert_.reset();
+        delete_.reset();
+        if (db_) sqlite3_wal_checkpoint_v2(db_.get(), nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+    }
+
+    std::vector<std::pair<std::string, StoredValue>> load_all() override {
+        if (preloaded_) {
+            auto rows = std::move(*preloaded_);
+            preloaded_.reset();
+            return rows;
+        }
+        return read_rows();
+    }
+
+    void write(const std::vector<StoreChange>& changes) override {
+        if (changes.empty()) return;
+        try {
+            exec("BEGIN IMMEDIATE");
+            for (const StoreChange& change : changes) {
+                if (change.value) put(change.key, *change.value);
+                else remove(change.key);
+            }
+            exec("COMMIT");
+        } catch (...) {
+            // A failed statement or COMMIT may leave the transaction open; some errors end it already.
+            if (!sqlite3_get_autocommit(db_.get())) sqlite3_exec(db_.get(), "ROLLBACK", nullptr, nullptr, nullptr);
+            throw;
+        }
+    }
+
+    void checkpoint() override {
+        const int rc = sqlite3_wal_checkpoint_v2(db_.get(), nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+        if (rc != SQLITE_OK) fail(rc, "could not checkpoint");
+    }
+
+private:
+    void open() {
+        sqlite3* raw = nullptr;
+        const int rc = sqlite3_open_v2(path_.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+        db_.reset(raw);
+        if (rc != SQLITE_OK) fail(rc, "could not open");
+        sqlite3_extended_result_codes(db_.get(), 1);
+        sqlite3_busy_timeout(db_.get(), kBusyTimeoutMs);
+        // Until the file has proven healthy, closing must not delete or truncate its -wal: a damaged
+        // save is set aside with its journal exactly as found.
+        set_persist_wal(true);
+
+        // SQLite quietly falls back to read-only for a write-protected file; progress would be lost.
+        if (sqlite3_db_readonly(db_.get(), "main") == 1)
+            throw StoreError("the save " + path_.string() + " is read-only; progress cannot be saved");
+
+        // Exclusive before WAL: the WAL index then lives in memory (no -shm file) and the file lock is
+        // held for the whole session, so a second game on the same folder is turned away.
+        exec("PRAGMA locking_mode=EXCLUSIVE");
+        // Checked before anything is changed: a save from a newer game is left exactly as it is.
+        check_version(pragma_int("PRAGMA user_version"));
+        if (pragma_text("PRAGMA journal_mode=WAL") != "wal")
+            throw StoreError("the save " + path_.string() + " cannot be written (its journal could not be started)");
+        exec("PRAGMA synchronous=NORMAL");
+        const int page_size = pragma_int("PRAGMA page_size");
+        sqlite3_wal_autocheckpoint(db_.get(), page_size > 0 ? kWalAutocheckpointBytes / page_size : 256);
+
+        // A write transaction right away takes the lock now rather than at the first save.
+        exec("BEGIN IMMEDIATE");
+        try {
+            const std::string check = pragma_text("PRAGMA quick_check");
+            if (check != "ok") throw DamagedSave("the save " + path_.string() + " is damaged: " + check);
+            const int version = pragma_int("PRAGMA user_version");
+            check_version(version);
+            exec("CREATE TABLE IF NOT EXISTS save (key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value) "
+                 "WITHOUT ROWID");  // value has no declared type, so SQLite never converts it
+            if (version < kFormatVersion) exec("PRAGMA user_version=1");
+            preloaded_ = read_rows();
+            exec("COMMIT");
+        } catch (...) {
+            if (!sqlite3_get_autocommit(db_.get())) sqlite3_exec(db_.get(), "ROLLBACK", nullptr, nullptr, nullptr);
+            throw;
+        }
+        set_persist_wal(false);
+
+        insert_ = prepare("INSERT OR REPLACE INTO save (key, kind, value) VALUES (?1, ?2, ?3)");
+        delete_ = prepare("DELETE FROM save WHERE key = ?1");
+    }
+
+    void set_persist_wal(bool on) {
+        int flag = on ? 1 : 0;
+        sqlite3_file_control(db_.get(), "main", SQLITE_FCNTL_PERSIST_WAL, &flag);
+    }
+
+    void check_version(int version) const {
+        if (version > kFormatVersion)
+            throw StoreError("the save " + path_.string() + " was written by a newer version of the game (format " +
+                             std::to_string(version) + "); update the game to continue");
+    }
+
+    [[noreturn]] void fail(int rc, const std::string& what) const {
+        const std::string message = db_ ? sqlite3_errmsg(db_.get()) : sqlite3_errstr(rc);
+        const std::string where = "the save " + path_.string();
+        if (is_damage(rc)) throw DamagedSave(where + " is damaged: " + message);
+        switch (rc & 0xff) {
+            case SQLITE_BUSY:
+            case SQLITE_LOCKED:
+                throw StoreError(where + " is in use by another running game (" + message + ")");
+            case SQLITE_READONLY:
+            case SQLITE_PERM:
+            case SQLITE_AUTH:
+                throw StoreError(where + " cannot be written: " + message);
+            case SQLITE_CANTOPEN:
+                throw StoreError(where + " cannot be opened or created: " + message);
+            case SQLITE_FULL:
+                throw StoreError(where + " cannot be written, the disk is full: " + message);
+            default:
+                throw StoreError(where + " could not be used (" + what + "): " + message);
+        }
+    }
+
+    void exec(const char* sql) {
+        const int rc = sqlite3_exec(db_.get(), sql, nullptr, nullptr, nullptr);
+        if (rc != SQLITE_OK) fail(rc, sql);
+    }
+
+    StmtPtr prepare(const char* sql) {
+        sqlite3_stmt* raw = nullptr;
+        const int rc = sqlite3_prepare_v2(db_.get(), sql, -1, &raw, nullptr);
+        StmtPtr stmt(raw);
+        if (rc != SQLITE_OK) fail(rc, sql);
+        return stmt;
+    }
+
+    // Runs a statement to completion; returns false once there is no further row.
+    bool step(sqlite3_stmt* stmt, const char* what) {
+        const int rc = sqlite3_step(stmt);
+        if (rc == SQLITE_ROW) return true;
+        if (rc == SQLITE_DONE) return false;
+        fail(rc, what);
+    }
+
+    std::string pragma_text(const char* sql) {
+        StmtPtr stmt = prepare(sql);
+        std::string out;
+        if (step(stmt.get(), sql)) {
+            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt.get(), 0));
+            if (text) out.assign(text, static_cast<std::size_t>(sqlite3_column_bytes(stmt.get(), 0)));
+            while (step(stmt.get(), sql)) {
+            }
+        }
+        return out;
+    }
+
+    int pragma_int(const char* sql) {
+        StmtPtr stmt = prepare(sql);
+        int out = 0;
+        if (step(stmt.get(), sql)) out = sqlite3_column_int(stmt.get(), 0);
+        return out;
+    }
+
+    std::vector<std::pair<std::string, StoredValue>> read_rows() {
+        const char* sql = "SELECT key, kind, value FROM save";
+        StmtPtr stmt = prepare(sql);
+        std::vector<std::pair<std::string, StoredValue>> rows;
+        while (step(stmt.get(), sql)) {
+            sqlite3_stmt* s = stmt.get();
+            const auto* key_text = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
+            std::string key(key_text ? key_text : "", static_cast<std::size_t>(sqlite3_column_bytes(s, 0)));
+            const int kind = sqlite3_column_int(s, 1);
+            const int type = sqlite3_column_type(s, 2);
+            // Rows this version does not understand are skipped rather than guessed at.
+            if (kind == kKindInt && type == SQLITE_INTEGER) {
+                rows.emplace_back(std::move(key), static_cast<std::int32_t>(sqlite3_column_int64(s, 2)));
+            } else if (kind == kKindFloat && type == SQLITE_INTEGER) {
+                const auto bits = static_cast<std::uint32_t>(sqlite3_column_int64(s, 2));
+                rows.emplace_back(std::move(key), std::bit_cast<float>(bits));
+            } else if (kind == kKindText && type == SQLITE_TEXT) {
+                const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(s, 2));
+                const auto size = static_cast<std::size_t>(sqlite3_column_bytes(s, 2));
+                rows.emplace_back(std::move(key), StoredValue(std::in_place_type<std::string>, text ? text : "", size));
+            }
+        }
+        return rows;
+    }
+
+    void bind_key(sqlite3_stmt* stmt, const std::string& key) {
+        // c_str() is never null, so an empty key binds as empty text rather than NULL.
+        const int rc = sqlite3_bind_text(stmt, 1, key.c_str(), static_cast<int>(key.size()), SQLITE_STATIC);
+        if (rc != SQLITE_OK) fail(rc, "could not bind a key");
+    }
+
+    void run(sqlite3_stmt* stmt, const char* what) {
+        const int rc = sqlite3_step(stmt);
+        sqlite3_reset(stmt);
+        sqlite3_clear_bindings(stmt);
+        if (rc != SQLITE_DONE) fail(rc, what);
+    }
+
+    void put(const std::string& key, const StoredValue& value) {
+        sqlite3_stmt* stmt = insert_.get();
+        bind_key(stmt, key);
+        int rc = SQLITE_OK;
+        if (const auto* i = std::get_if<std::int32_t>(&value)) {
+            sqlite3_bind_int(stmt, 2, kKindInt);
+            rc = sqlite3_bind_int64(stmt, 3, *i);
+        } else if (const auto* f = std::get_if<float>(&value)) {
+            sqlite3_bind_int(stmt, 2, kKindFloat);
+            rc = sqlite3_bind_int64(stmt, 3, std::bit_cast<std::uint32_t>(*f));
+        } else {
+            const auto& text = std::get<std::string>(value);
+            sqlite3_bind_int(stmt, 2, kKindText);
+            rc = sqlite3_bind_text(stmt, 3, text.c_str(), static_cast<int>(text.size()), SQLITE_STATIC);
+        }
+        if (rc != SQLITE_OK) {
+            sqlite3_reset(stmt);
+            sqlite3_clear_bindings(stmt);
+            fail(rc, "could not bind a value");
+        }
+        run(stmt, "could not write a value");
+    }
+
+    void remove(const std::string& key) {
+        bind_key(delete_.get(), key);
+        run(delete_.get(), "could not delete a value");
+    }
+
+    fs::path path_;
+    DbPtr db_;
+    StmtPtr insert_;
+    StmtPtr delete_;
+    std::optional<std::vector<std::pair<std::string, StoredValue>>> preloaded_;
+};
+
+// Picks "<file>.corrupt-<n>" such that neither it nor its -wal / -shm companions exist yet.
+fs::path free_aside_name(const fs::path& file) {
+    for (int n = 1;; ++n) {
+        fs::path candidate = file;
+        candidate += ".corrupt-" + std::to_string(n);
+        std::error_code ec;
+        bool taken = false;
+        for (const char* suffix : {"", "-wal", "-shm"}) {
+            fs::path p = candidate;
+            p += suffix;
+            if (fs::exists(fs::symlink_status(p, ec))) taken = true;
+        }
+        if (!taken) return candidate;
+    }
+}
+
+fs::path set_aside(const fs::path& file) {
+    const fs::path aside = free_aside_name(file);
+    for (const char* suffix : {"", "-wal", "-shm"}) {
+        fs::path from = file;
+        from += suffix;
+        fs::path to = aside;
+        to += suffix;
+        std::error_code ec;
+        if (!fs::exists(fs::symlink_status(from, ec))) continue;
+        fs::rename(from, to, ec);
+        if (ec) throw StoreError("the save " + file.string() + " is damaged and could not be moved aside: " + ec.message());
+        // An empty journal says nothing (the failed open may have just created it).
+        if (*suffix && fs::file_size(to, ec) == 0) fs::remove(to, ec);
+    }
+    return aside;
+}
+
+}  // namespace
+
+std::unique_ptr<StoreBackend> open_sqlite_store(const std::filesystem::path& file,
+                                                std::function<void(const std::string&)> log) {
+    if (file.has_parent_path()) {
+        std::error_code ec;
+        fs::create_directories(file.parent_path(), ec);
+        if (ec) throw StoreError("cannot create the save folder " + file.parent_path().string() + ": " + ec.message());
+    }
+    try {
+        return std::make_unique<SqliteStore>(file);
+    } catch (const DamagedSave& damage) {
+        // The connection is closed by now, so the files can be moved.
+        const fs::path aside = set_aside(file);
+        if (log)
+            log(std::string(damage.what()) + "; it was moved to " + aside.string() + " and a new save was started");
+        try {
+            return std::make_unique<SqliteStore>(file);
+        } catch (const DamagedSave& again) {
+            throw StoreError(std::string("a new save could not be started: ") + again.what());
+        }
+    }
+}
+
+}  // namespace tg
