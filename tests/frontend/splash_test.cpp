@@ -26,7 +26,9 @@ TEST(Splash, BarAndSceneTimingAtAHundredthOfASecond) {
     for (const Check& c : checks) {
         g.run_until(c.at);
         SCOPED_TRACE(c.at);
-        if (c.text) EXPECT_EQ(percent(g), c.text);
+        if (c.text) {
+            EXPECT_EQ(percent(g), c.text);
+        }
         EXPECT_EQ(g.engine().active_scene_name(), c.scene);
     }
 }

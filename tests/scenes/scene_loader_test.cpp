@@ -77,9 +77,11 @@ TEST(SceneFiles, EveryShippedSceneAndResourceLoads) {
         ++scenes;
     }
     EXPECT_GE(scenes, 4);
-    if (std::filesystem::exists(assets_dir() / "resources"))
-        for (auto& e : std::filesystem::directory_iterator(assets_dir() / "resources"))
+    if (std::filesystem::exists(assets_dir() / "resources")) {
+        for (auto& e : std::filesystem::directory_iterator(assets_dir() / "resources")) {
             EXPECT_NO_THROW(lib.build_resource(e.path().stem().string())) << e.path();
+        }
+    }
     for (const std::string& name : game_build_order()) EXPECT_NO_THROW(lib.build_scene(name)) << name;
 }
 

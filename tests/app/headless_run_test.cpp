@@ -1,0 +1,61 @@
+// The headless binary as a tester starts it.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <sys/wait.h>
+
+#include "support/temp_dir.h"
+
+namespace {
+
+struct RunResult {
+    int exit_code;
+    std::string output;
+};
+
+RunResult run(const std::string& args) {
+    std::string cmd = std::string(TG_TRUCKGAME_BIN) + " " + args + " 2>&1";
+    FILE* p = popen(cmd.c_str(), "r");
+    std::string out;
+    std::array<char, 4096> buf{};
+    while (std::size_t n = std::fread(buf.data(), 1, buf.size(), p)) out.append(buf.data(), n);
+    int status = pclose(p);
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
+}
+
+TEST(HeadlessRun, WithoutFramesPrintsTheLogAndStopsAfterTenSecondsOnTheMenu) {
+    tgtest::TempDir dir;
+    RunResult r = run("--headless --dt 0.05 --data-dir " + dir.path().string());
+    EXPECT_EQ(r.exit_code, 0) << r.output;
+    EXPECT_NE(r.output.find("stopped after 10 s of game time on scene \"MainMenu\""), std::string::npos) << r.output;
+    EXPECT_TRUE(std::filesystem::exists(dir / "save.db"));
+}
+
+TEST(HeadlessRun, ABadOptionIsExitTwo) {
+    RunResult r = run("--headless --dt zero");
+    EXPECT_EQ(r.exit_code, 2);
+    EXPECT_NE(r.output.find("--dt"), std::string::npos);
+}
+
+TEST(HeadlessRun, ASaveHeldByAnotherGameIsAClearErrorAndLeftAlone) {
+    tgtest::TempDir dir;
+    // The first game runs long enough for the second to find its save locked.
+    std::string first = std::string(TG_TRUCKGAME_BIN) + " --headless --dt 0.01 --frames 3000000 --data-dir " +
+                        dir.path().string() + " >/dev/null 2>&1 & echo $!";
+    FILE* p = popen(first.c_str(), "r");
+    int pid = 0;
+    ASSERT_EQ(std::fscanf(p, "%d", &pid), 1);
+    pclose(p);
+    // Wait (bounded) for the first game to create and lock its save.
+    for (int i = 0; i < 200 && !std::filesystem::exists(dir / "save.db"); ++i) usleep(10000);
+    usleep(100000);
+    RunResult r = run("--headless --frames 5 --data-dir " + dir.path().string());
+    kill(pid, SIGTERM);
+    waitpid(pid, nullptr, 0);
+    EXPECT_EQ(r.exit_code, 1) << r.output;
+    EXPECT_NE(r.output.find("another"), std::string::npos) << r.output;
+    EXPECT_TRUE(std::filesystem::exists(dir / "save.db"));
+}
+
+}  // namespace

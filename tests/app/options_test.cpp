@@ -1,0 +1,72 @@
+// The command line: good values reach the options, bad ones are a clear error with exit code 2.
+#include <gtest/gtest.h>
+
+#include "app/options.h"
+
+using namespace tg;
+
+namespace {
+
+TEST(Options, DefaultsAndGoodValues) {
+    ParseResult d = parse_options({});
+    ASSERT_TRUE(d.options);
+    EXPECT_DOUBLE_EQ(d.options->dt, 1.0 / 60.0);
+    EXPECT_FALSE(d.options->frames);
+    EXPECT_TRUE(d.options->data_dir.empty());
+
+    ParseResult r = parse_options({"--headless", "--dt", "0.01", "--data-dir", "/tmp/x", "--memory-mb", "2048",
+                                   "--offline", "--clock", "2026-12-23T09:30:00Z", "--seed", "7", "--frames", "0",
+                                   "--window", "800x600"});
+    ASSERT_TRUE(r.options) << r.message;
+    const Options& o = *r.options;
+    EXPECT_TRUE(o.headless);
+    EXPECT_DOUBLE_EQ(o.dt, 0.01);
+    EXPECT_EQ(o.data_dir, "/tmp/x");
+    EXPECT_EQ(o.memory_mb, 2048);
+    EXPECT_TRUE(o.offline);
+    ASSERT_TRUE(o.clock);
+    EXPECT_EQ(o.clock->ticks, ticks_from_civil(2026, 12, 23, 9, 30));
+    EXPECT_EQ(o.seed, 7u);
+    EXPECT_EQ(o.frames, 0);
+    EXPECT_EQ(o.window_width, 800);
+    EXPECT_EQ(o.window_height, 600);
+}
+
+TEST(Options, BadValuesExitWithTwoAndSayWhatIsWrong) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* message_part;
+    };
+    const Case cases[] = {
+        {{"--dt", "0"}, "--dt"},
+        {{"--dt", "-0.5"}, "--dt"},
+        {{"--dt", "fast"}, "--dt"},
+        {{"--dt", "nan"}, "--dt"},
+        {{"--memory-mb", "0"}, "--memory-mb"},
+        {{"--memory-mb", "lots"}, "--memory-mb"},
+        {{"--clock", "yesterday"}, "--clock"},
+        {{"--clock", "2026-02-30T10:00:00"}, "--clock"},
+        {{"--frames", "-3"}, "--frames"},
+        {{"--frames", "ten"}, "--frames"},
+        {{"--window", "big"}, "--window"},
+        {{"--window", "10x10"}, "--window"},
+        {{"--screenshot", "a.png"}, "--frames"},
+        {{"--no-such-option"}, "--no-such-option"},
+    };
+    for (const Case& c : cases) {
+        ParseResult r = parse_options(c.args);
+        SCOPED_TRACE(c.args.front() + " " + (c.args.size() > 1 ? c.args[1] : ""));
+        EXPECT_FALSE(r.options);
+        EXPECT_EQ(r.exit_code, 2);
+        EXPECT_NE(r.message.find(c.message_part), std::string::npos) << r.message;
+    }
+}
+
+TEST(Options, HelpExitsWithZero) {
+    ParseResult r = parse_options({"--help"});
+    EXPECT_FALSE(r.options);
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_NE(r.message.find("--data-dir"), std::string::npos);
+}
+
+}  // namespace
