@@ -22,6 +22,12 @@ void* operator new(std::size_t size) {
 // Kept out of line: inlined next to a new-expression, GCC flags the free() as mismatched.
 [[gnu::noinline]] void operator delete(void* p) noexcept { std::free(p); }
 [[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+// The library's nothrow forms must pair with the deletes above (stable_sort's buffer uses them).
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    if (t_count_allocations) ++t_allocations;
+    return std::malloc(size ? size : 1);
+}
+[[gnu::noinline]] void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
 
 namespace {
 
