@@ -28,6 +28,7 @@ void Component::set_enabled(bool on) {
     if (on) {
         if (!awoken_) {
             awoken_ = true;
+            e.on_component_live(*this);
             e.guarded(std::string(type_name()) + ".awake", [this] { awake(); });
         }
         if (!enable_called_) {

@@ -67,8 +67,8 @@ struct EngineServices {
 
 // Quality presets the settings choose between.
 struct QualitySettings {
-    std::vector<std::string> names{"Very Low", "Low", "Medium", "High", "Very High", "Ultra"};
-    int level = 2;
+    std::vector<std::string> names{"Low", "Medium", "High"};
+    int level = 1;
 };
 
 enum class FramePhase { Events, Render };
