@@ -189,10 +189,11 @@ void Engine::activate_scene(std::unique_ptr<Scene> next) {
     unload_scene();
     scene_ = std::move(next);
     for (auto& r : scene_->roots()) r->set_live_recursive(this, true);
-    for (std::size_t i = 0; i < scene_->roots().size(); ++i) {
-        GameObject* r = scene_->roots()[i].get();
-        if (r->active_self()) r->activate_pass();
-    }
+    // A root may leave the list while it wakes (dont_destroy_on_load), so walk a copy.
+    std::vector<Handle<GameObject>> roots;
+    for (auto& r : scene_->roots()) roots.emplace_back(r.get());
+    for (auto& h : roots)
+        if (GameObject* r = h.get(); r && r->active_self()) r->activate_pass();
 }
 
 void Engine::run_destroy_hooks(GameObject& root) {
