@@ -18,6 +18,7 @@ GameSession::GameSession(SessionConfig config) : config_(std::move(config)) {
     register_game_components(registry_);
     scenes_ = std::make_unique<SceneLibrary>(config_.assets_dir, registry_);
     clip_lengths_ = load_clip_lengths(config_.assets_dir / "audio" / "clips.json");
+    ad_config_ = load_ad_network_config(config_.assets_dir / "ads.json");
 }
 
 std::unordered_map<std::string, float> load_clip_lengths(const std::filesystem::path& file) {
@@ -54,6 +55,12 @@ void GameSession::launch() {
     engine_ = std::make_unique<Engine>(EngineServices{*store_, log_, device_, *clock_, input_, *scenes_});
     engine_->seed_random(config_.seed);
     engine_->audio().clip_lengths = clip_lengths_;
+    ads_ = std::make_unique<SimulatedAdNetwork>(*engine_, ad_config_);
+    analytics_ = std::make_unique<AnalyticsFile>(
+        config_.data_dir.empty() ? std::filesystem::path() : config_.data_dir / AnalyticsFile::kFileName, *clock_,
+        new_analytics_session_id());
+    engine_->provide<AdsService>(ads_.get());
+    engine_->provide<AnalyticsService>(analytics_.get());
     engine_->load_scene(config_.first_scene);
 }
 
@@ -67,6 +74,8 @@ void GameSession::shutdown() {
         engine_->quit();
         engine_.reset();
     }
+    ads_.reset();
+    analytics_.reset();
     if (store_) {
         store_->flush();
         store_.reset();

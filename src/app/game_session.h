@@ -7,6 +7,8 @@
 #include <optional>
 #include <unordered_map>
 
+#include "kits/ads_network.h"
+#include "kits/analytics_file.h"
 #include "platform/component_registry.h"
 #include "platform/date_time.h"
 #include "platform/engine.h"
@@ -47,6 +49,9 @@ public:
     ComponentRegistry& registry() { return registry_; }
     SceneLibrary& scenes() { return *scenes_; }
     std::filesystem::path save_file() const { return config_.data_dir / "save.db"; }
+    // The advert network and the analytics sink of the running engine.
+    SimulatedAdNetwork& ads() { return *ads_; }
+    AnalyticsFile& analytics() { return *analytics_; }
 
 private:
     SessionConfig config_;
@@ -59,6 +64,9 @@ private:
     std::unique_ptr<SaveStore> store_;
     std::unique_ptr<Engine> engine_;
     std::unordered_map<std::string, float> clip_lengths_;
+    AdNetworkConfig ad_config_;
+    std::unique_ptr<SimulatedAdNetwork> ads_;
+    std::unique_ptr<AnalyticsFile> analytics_;
 };
 
 // Clip name -> length in seconds, from assets/audio/clips.json. Throws SceneError on a bad file.

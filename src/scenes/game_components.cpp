@@ -1,12 +1,18 @@
 #include "scenes/game_components.h"
 
 #include "frontend/splash.h"
+#include "services/ads_manager.h"
+#include "services/consent_manager.h"
+#include "services/sound_manager.h"
 
 namespace tg {
 
 void register_game_components(ComponentRegistry& r) {
     register_platform_components(r);
     r.add<Splash>();
+    r.add<SoundManager>();
+    r.add<AdsManager>();
+    r.add<ConsentManager>();
 }
 
 }  // namespace tg

@@ -1,0 +1,586 @@
+#include "kits/ads_network.h"
+
+#include <cmath>
+#include <fstream>
+#include <stdexcept>
+
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+
+#include "platform/engine.h"
+#include "platform/ui.h"
+
+namespace tg {
+
+namespace {
+
+constexpr double kTimeEpsilon = 1e-9;
+
+bool is_rewarded(AdFormat f) { return f == AdFormat::Rewarded || f == AdFormat::RewardedInterstitial; }
+
+struct BannerState;
+class SimBanner;
+
+class SimAd final : public FullScreenAd {
+public:
+    SimAd(std::weak_ptr<AdNetworkCore> core, AdFormat format, std::string unit)
+        : core_(std::move(core)), format_(format), unit_(std::move(unit)) {}
+    AdFormat format() const override { return format_; }
+    const std::string& unit() const override { return unit_; }
+    bool can_show() const override { return !used && !destroyed && !core_.expired(); }
+    void show(RewardHandler on_reward) override;
+    void destroy() override { destroyed = true; }
+
+    std::weak_ptr<SimAd> self;
+    bool used = false;
+    bool destroyed = false;
+
+private:
+    std::weak_ptr<AdNetworkCore> core_;
+    AdFormat format_;
+    std::string unit_;
+};
+
+struct BannerState {
+    int id = 0;
+    std::string unit;
+    AdSize size;
+    AdPosition position = AdPosition::Top;
+    bool loaded = false;
+    bool visible = true;
+    bool destroyed = false;
+    SimBanner* view = nullptr;  // cleared when the view is dropped
+    Handle<GameObject> placeholder;
+};
+
+class SimBanner final : public BannerView {
+public:
+    SimBanner(std::weak_ptr<AdNetworkCore> core, std::shared_ptr<BannerState> state)
+        : core_(std::move(core)), state_(std::move(state)) {
+        state_->view = this;
+    }
+    ~SimBanner() override { state_->view = nullptr; }
+    void load(const AdRequest& request) override;
+    void show() override;
+    void hide() override;
+    void destroy() override;
+    const BannerState& state() const { return *state_; }
+
+private:
+    std::weak_ptr<AdNetworkCore> core_;
+    std::shared_ptr<BannerState> state_;
+};
+
+// The rectangle of a banner of `size` at `position`, in reference pixels from the screen's corners.
+void place_banner(RectLayout& r, AdSize size, AdPosition position) {
+    float w = size.width == kFullWidth ? kReferenceSize.x : static_cast<float>(size.width);
+    float h = static_cast<float>(size.height);
+    glm::vec2 anchor{0.5f, 0.0f}, pivot{0.5f, 0.0f};
+    switch (position) {
+        case AdPosition::Top: anchor = pivot = {0.5f, 0.0f}; break;
+        case AdPosition::Bottom: anchor = pivot = {0.5f, 1.0f}; break;
+        case AdPosition::TopLeft: anchor = pivot = {0.0f, 0.0f}; break;
+        case AdPosition::TopRight: anchor = pivot = {1.0f, 0.0f}; break;
+        case AdPosition::BottomLeft: anchor = pivot = {0.0f, 1.0f}; break;
+        case AdPosition::BottomRight: anchor = pivot = {1.0f, 1.0f}; break;
+        case AdPosition::Center: anchor = pivot = {0.5f, 0.5f}; break;
+    }
+    r.anchor_min = r.anchor_max = anchor;
+    r.offset_min = -pivot * glm::vec2(w, h);
+    r.offset_max = r.offset_min + glm::vec2(w, h);
+}
+
+}  // namespace
+
+struct AdNetworkCore : std::enable_shared_from_this<AdNetworkCore> {
+    AdNetworkCore(Engine& e, AdNetworkConfig c) : engine(e), config(std::move(c)) {}
+
+    Engine& engine;
+    AdNetworkConfig config;
+
+    struct Pending {
+        double due;
+        std::function<void()> complete;
+    };
+    std::vector<Pending> pending;
+    std::vector<SimulatedAdNetwork::LoadRecord> records;
+    int init_calls = 0;
+    Handle<GameObject> overlay;
+
+    std::shared_ptr<SimAd> shown;
+    RewardHandler shown_reward;
+    double shown_ends = 0.0;
+    bool shown_watched = false;
+    Handle<GameObject> shown_object;
+    Handle<Text> countdown;
+
+    std::vector<std::shared_ptr<BannerState>> banners;
+    int next_banner_id = 1;
+
+    enum class Consent { Unknown, Required, NotRequired, Obtained };
+    Consent consent = Consent::Unknown;
+    ConsentCallback consent_done;
+    Handle<GameObject> consent_form;
+
+    double now() const { return engine.time().unscaled_time; }
+    void after_delay(std::function<void()> fn) { pending.push_back({now() + config.load_delay, std::move(fn)}); }
+    void record(AdFormat f, const std::string& unit) { records.push_back({f, unit, engine.time().time}); }
+    bool is_test_unit(const std::string& unit) const {
+        for (auto& t : config.test_units)
+            if (t == unit) return true;
+        return false;
+    }
+
+    std::optional<AdError> refusal(AdFormat f, const std::string& unit) const {
+        if (unit.empty()) return AdError{1, "no advert unit given"};
+        if (!engine.device().network_reachable) return AdError{2, "network unavailable"};
+        if (!config.fill[static_cast<int>(f)]) return AdError{3, std::string("no fill for ") + ad_format_name(f)};
+        return std::nullopt;
+    }
+
+    // Runs at the start of every frame, before the posted events of that frame.
+    void tick() {
+        std::vector<std::function<void()>> due;
+        for (auto it = pending.begin(); it != pending.end();) {
+            if (now() + kTimeEpsilon >= it->due) {
+                due.push_back(std::move(it->complete));
+                it = pending.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        for (auto& fn : due) fn();
+        if (shown) {
+            if (!shown_watched && now() + kTimeEpsilon >= shown_ends) finish_watch();
+            update_countdown();
+        }
+        std::erase_if(banners, [this](const std::shared_ptr<BannerState>& s) {
+            if (s.use_count() > 1 && !s->destroyed) return false;
+            drop_placeholder(*s);
+            return true;
+        });
+    }
+
+    // ---- drawing ----
+
+    GameObject& overlay_root() {
+        if (GameObject* r = overlay.get()) return *r;
+        GameObject& r = engine.create_object(SimulatedAdNetwork::kOverlayName);
+        r.add_component<Canvas>().sort_order = SimulatedAdNetwork::kOverlaySortOrder;
+        engine.dont_destroy_on_load(r);
+        overlay = &r;
+        return r;
+    }
+
+    GameObject& add_ui(GameObject& parent, const std::string& name, glm::vec2 anchor_min, glm::vec2 anchor_max,
+                       glm::vec2 offset_min = {}, glm::vec2 offset_max = {}) {
+        GameObject& o = engine.create_object(name, &parent);
+        auto& r = o.add_component<RectLayout>();
+        r.anchor_min = anchor_min;
+        r.anchor_max = anchor_max;
+        r.offset_min = offset_min;
+        r.offset_max = offset_max;
+        return o;
+    }
+
+    Text& add_text(GameObject& parent, const std::string& name, const std::string& text, int size,
+                   glm::vec4 color, glm::vec2 anchor, glm::vec2 half_size) {
+        GameObject& o = add_ui(parent, name, anchor, anchor, -half_size, half_size);
+        auto& t = o.add_component<Text>();
+        t.text = text;
+        t.font_size = size;
+        t.color = color;
+        return t;
+    }
+
+    Button& add_button(GameObject& parent, const std::string& name, const std::string& label, glm::vec2 anchor_min,
+                       glm::vec2 anchor_max, glm::vec2 offset_min, glm::vec2 offset_max, glm::vec4 color,
+                       std::function<void()> on_click) {
+        GameObject& o = add_ui(parent, name, anchor_min, anchor_max, offset_min, offset_max);
+        o.add_component<Image>().color = color;
+        auto& b = o.add_component<Button>();
+        b.add_listener(std::move(on_click));
+        auto& t = add_ui(o, "Label", {0.0f, 0.0f}, {1.0f, 1.0f}).add_component<Text>();
+        t.text = label;
+        t.font_size = 44;
+        t.bold = true;
+        t.color = {1.0f, 1.0f, 1.0f, 1.0f};
+        return b;
+    }
+
+    void remove(Handle<GameObject>& h) {
+        if (GameObject* o = h.get()) {
+            o->set_active(false);  // gone for taps at once; destroyed at the end of the frame
+            engine.destroy(*o);
+        }
+        h.reset();
+    }
+
+    // ---- banners ----
+
+    void load_banner(const std::shared_ptr<BannerState>& s) {
+        if (s->destroyed) return;
+        record(AdFormat::Banner, s->unit);
+        after_delay([this, w = std::weak_ptr<BannerState>(s)] {
+            auto st = w.lock();
+            if (!st || st->destroyed) return;
+            if (auto err = refusal(AdFormat::Banner, st->unit)) {
+                st->loaded = false;
+                if (st->view && st->view->on_load_failed) {
+                    auto fn = st->view->on_load_failed;
+                    engine.post([fn, e = *err] { fn(e); });
+                }
+                return;
+            }
+            st->loaded = true;
+            draw_banner(*st);
+            if (st->view && st->view->on_loaded) engine.post(st->view->on_loaded);
+        });
+    }
+
+    void draw_banner(BannerState& s) {
+        if (!s.placeholder) {
+            GameObject& o = add_ui(overlay_root(), fmt::format("Banner{}", s.id), {}, {});
+            place_banner(*o.get_component<RectLayout>(), s.size, s.position);
+            o.add_component<Image>().color = {0.95f, 0.95f, 0.92f, 1.0f};
+            int w = s.size.width == kFullWidth ? static_cast<int>(kReferenceSize.x) : s.size.width;
+            auto& t = add_ui(o, "Label", {0.0f, 0.0f}, {1.0f, 1.0f}).add_component<Text>();
+            t.text = fmt::format("AD {}x{}{}", w, s.size.height, is_test_unit(s.unit) ? " (test)" : "");
+            t.font_size = 20;
+            t.bold = true;
+            t.color = {0.1f, 0.1f, 0.1f, 1.0f};
+            s.placeholder = &o;
+        }
+        s.placeholder->set_active(s.loaded && s.visible && !s.destroyed);
+    }
+
+    void drop_placeholder(BannerState& s) { remove(s.placeholder); }
+
+    // ---- full-screen adverts ----
+
+    void post_event(const std::shared_ptr<SimAd>& ad, std::function<void()> FullScreenAd::*which) {
+        // The advert rides along, so a handler that drops it cannot pull it from under itself.
+        engine.post([ad, which] {
+            auto fn = (*ad).*which;
+            if (fn) fn();
+        });
+    }
+
+    void post_failed_to_show(const std::shared_ptr<SimAd>& ad, AdError err) {
+        engine.post([ad, err] {
+            auto fn = ad->on_failed_to_show;
+            if (fn) fn(err);
+        });
+    }
+
+    void show_full_screen(const std::shared_ptr<SimAd>& ad, RewardHandler on_reward) {
+        if (!ad->can_show()) {
+            post_failed_to_show(ad, {4, ad->used ? "this advert was shown already" : "this advert was destroyed"});
+            return;
+        }
+        if (shown) {
+            post_failed_to_show(ad, {5, "another advert is on screen"});
+            return;
+        }
+        ad->used = true;
+        shown = ad;
+        shown_reward = std::move(on_reward);
+        shown_watched = false;
+        shown_ends = now() + config.advert_seconds[static_cast<int>(ad->format())];
+        draw_full_screen(*ad);
+        update_countdown();
+        post_event(ad, &FullScreenAd::on_impression);
+    }
+
+    void draw_full_screen(const SimAd& ad) {
+        GameObject& o = add_ui(overlay_root(), "FullScreenAdvert", {0.0f, 0.0f}, {1.0f, 1.0f});
+        o.add_component<Image>().color = {0.07f, 0.07f, 0.10f, 1.0f};
+        glm::vec4 white{1.0f}, grey{0.7f, 0.7f, 0.75f, 1.0f};
+        add_text(o, "Title", "ADVERTISEMENT", 120, white, {0.5f, 0.40f}, {800.0f, 90.0f}).bold = true;
+        add_text(o, "Detail",
+                 fmt::format("{} advert, unit {}{}", ad_format_name(ad.format()), ad.unit(),
+                             is_test_unit(ad.unit()) ? " (test)" : ""),
+                 44, grey, {0.5f, 0.52f}, {900.0f, 40.0f});
+        countdown = &add_text(o, "Countdown", "", 56, white, {0.5f, 0.64f}, {700.0f, 50.0f});
+        add_button(o, "Close", "X", {1.0f, 0.0f}, {1.0f, 0.0f}, {-190.0f, 40.0f}, {-40.0f, 190.0f},
+                   {0.35f, 0.35f, 0.40f, 1.0f}, [w = weak_from_this()] {
+                       if (auto c = w.lock()) c->close();
+                   });
+        shown_object = &o;
+    }
+
+    void update_countdown() {
+        Text* t = countdown.get();
+        if (!t || !shown) return;
+        bool rewarded = is_rewarded(shown->format());
+        if (shown_watched) {
+            t->text = rewarded ? "Reward earned" : "Advert finished";
+        } else {
+            int left = static_cast<int>(std::ceil(shown_ends - now() - kTimeEpsilon));
+            t->text = (rewarded ? "Reward in " : "Advert ends in ") + std::to_string(left < 0 ? 0 : left) + " s";
+        }
+    }
+
+    void finish_watch() {
+        shown_watched = true;
+        if (is_rewarded(shown->format()) && shown_reward) {
+            RewardHandler fn = shown_reward;
+            engine.post([fn] { fn(Reward{"Reward", 1.0}); });
+        }
+    }
+
+    bool close() {
+        if (!shown) return false;
+        remove(shown_object);
+        countdown.reset();
+        auto ad = std::move(shown);
+        shown.reset();
+        shown_reward = {};
+        post_event(ad, &FullScreenAd::on_closed);
+        return true;
+    }
+
+    // ---- consent ----
+
+    void show_consent_form(ConsentCallback on_done) {
+        consent_done = std::move(on_done);
+        GameObject& d = add_ui(overlay_root(), "ConsentForm", {0.0f, 0.0f}, {1.0f, 1.0f});
+        d.add_component<Image>().color = {0.0f, 0.0f, 0.0f, 0.75f};
+        GameObject& panel = add_ui(d, "Panel", {0.5f, 0.5f}, {0.5f, 0.5f}, {-650.0f, -330.0f}, {650.0f, 330.0f});
+        panel.add_component<Image>().color = {0.96f, 0.96f, 0.98f, 1.0f};
+        glm::vec4 ink{0.1f, 0.1f, 0.15f, 1.0f};
+        add_text(panel, "Title", "Your privacy", 64, ink, {0.5f, 0.18f}, {600.0f, 50.0f}).bold = true;
+        add_text(panel, "Body",
+                 "This game and its advertising partners use data from your device to show adverts. "
+                 "Do you consent to personalised adverts?",
+                 38, ink, {0.5f, 0.45f}, {580.0f, 110.0f});
+        auto answer = [w = weak_from_this()](bool yes) {
+            return [w, yes] {
+                if (auto c = w.lock()) c->answer(yes);
+            };
+        };
+        add_button(panel, "Consent", "Consent", {0.5f, 1.0f}, {0.5f, 1.0f}, {20.0f, -160.0f}, {560.0f, -50.0f},
+                   {0.15f, 0.55f, 0.25f, 1.0f}, answer(true));
+        add_button(panel, "DoNotConsent", "Do not consent", {0.5f, 1.0f}, {0.5f, 1.0f}, {-560.0f, -160.0f},
+                   {-20.0f, -50.0f}, {0.40f, 0.40f, 0.45f, 1.0f}, answer(false));
+        consent_form = &d;
+    }
+
+    // Either answer completes the form; the choice only decides what kind of adverts follow.
+    bool answer(bool /*personalised*/) {
+        if (!consent_form) return false;
+        remove(consent_form);
+        consent = Consent::Obtained;
+        auto fn = std::move(consent_done);
+        consent_done = {};
+        if (fn) engine.post([fn] { fn(std::nullopt); });
+        return true;
+    }
+};
+
+namespace {
+
+void SimAd::show(RewardHandler on_reward) {
+    auto core = core_.lock();
+    auto me = self.lock();
+    if (!core || !me) return;
+    core->show_full_screen(me, std::move(on_reward));
+}
+
+void SimBanner::load(const AdRequest&) {
+    if (auto c = core_.lock()) c->load_banner(state_);
+}
+
+void SimBanner::show() {
+    state_->visible = true;
+    if (auto c = core_.lock(); c && state_->placeholder) c->draw_banner(*state_);
+}
+
+void SimBanner::hide() {
+    state_->visible = false;
+    if (auto c = core_.lock(); c && state_->placeholder) c->draw_banner(*state_);
+}
+
+void SimBanner::destroy() {
+    state_->destroyed = true;
+    if (auto c = core_.lock()) c->drop_placeholder(*state_);
+}
+
+}  // namespace
+
+// ---- the service ----
+
+SimulatedAdNetwork::SimulatedAdNetwork(Engine& engine, AdNetworkConfig config)
+    : core_(std::make_shared<AdNetworkCore>(engine, std::move(config))) {
+    engine.add_frame_hook(FramePhase::Events, [w = std::weak_ptr<AdNetworkCore>(core_)] {
+        if (auto c = w.lock()) c->tick();
+    });
+}
+
+SimulatedAdNetwork::~SimulatedAdNetwork() = default;
+
+void SimulatedAdNetwork::initialize(std::function<void()> on_complete) {
+    ++core_->init_calls;
+    core_->after_delay([c = core_.get(), on_complete] {
+        if (on_complete) c->engine.post(on_complete);
+    });
+}
+
+std::string SimulatedAdNetwork::test_unit(AdFormat format) const {
+    return core_->config.test_units[static_cast<int>(format)];
+}
+
+void SimulatedAdNetwork::request_consent_info_update(const ConsentRequest&, ConsentCallback on_done) {
+    core_->after_delay([c = core_.get(), on_done] {
+        std::optional<AdError> err;
+        if (c->config.consent_update_fails || !c->engine.device().network_reachable) {
+            err = AdError{10, "the consent information could not be updated"};
+        } else if (c->consent != AdNetworkCore::Consent::Obtained) {
+            c->consent = c->config.consent_required ? AdNetworkCore::Consent::Required
+                                                    : AdNetworkCore::Consent::NotRequired;
+        }
+        if (on_done) c->engine.post([on_done, err] { on_done(err); });
+    });
+}
+
+void SimulatedAdNetwork::load_and_show_consent_form_if_required(ConsentCallback on_done) {
+    AdNetworkCore& c = *core_;
+    auto answer_now = [&c, on_done](std::optional<AdError> err) {
+        if (on_done) c.engine.post([on_done, err] { on_done(err); });
+    };
+    if (c.consent != AdNetworkCore::Consent::Required) return answer_now(std::nullopt);
+    if (c.consent_form) return answer_now(AdError{12, "the consent form is on screen already"});
+    c.after_delay([cp = &c, on_done] {
+        if (cp->consent != AdNetworkCore::Consent::Required || cp->consent_form) {
+            if (on_done) cp->engine.post([on_done] { on_done(std::nullopt); });
+        } else if (!cp->engine.device().network_reachable) {
+            if (on_done) cp->engine.post([on_done] { on_done(AdError{11, "the consent form could not be loaded"}); });
+        } else {
+            cp->show_consent_form(on_done);
+        }
+    });
+}
+
+bool SimulatedAdNetwork::can_request_ads() const {
+    return core_->consent == AdNetworkCore::Consent::NotRequired || core_->consent == AdNetworkCore::Consent::Obtained;
+}
+
+std::unique_ptr<BannerView> SimulatedAdNetwork::create_banner(const std::string& unit, AdSize size,
+                                                              AdPosition position) {
+    auto st = std::make_shared<BannerState>();
+    st->id = core_->next_banner_id++;
+    st->unit = unit;
+    st->size = size;
+    st->position = position;
+    core_->banners.push_back(st);
+    return std::make_unique<SimBanner>(core_, st);
+}
+
+void SimulatedAdNetwork::load(AdFormat format, const std::string& unit, const AdRequest&, AdLoadCallback on_done) {
+    AdNetworkCore& c = *core_;
+    if (format == AdFormat::Banner) {
+        if (on_done) c.engine.post([on_done] { on_done(nullptr, AdError{9, "banners load through a banner view"}); });
+        return;
+    }
+    c.record(format, unit);
+    c.after_delay([cp = &c, format, unit, on_done] {
+        std::shared_ptr<SimAd> ad;
+        std::optional<AdError> err = cp->refusal(format, unit);
+        if (!err) {
+            ad = std::make_shared<SimAd>(cp->weak_from_this(), format, unit);
+            ad->self = ad;
+        }
+        if (on_done) cp->engine.post([on_done, ad, err] { on_done(ad, err); });
+    });
+}
+
+AdNetworkConfig& SimulatedAdNetwork::config() { return core_->config; }
+const FullScreenAd* SimulatedAdNetwork::shown() const { return core_->shown.get(); }
+
+bool SimulatedAdNetwork::watch_to_end() {
+    if (!core_->shown) return false;
+    if (!core_->shown_watched) core_->finish_watch();
+    return core_->close();
+}
+
+bool SimulatedAdNetwork::close_shown() { return core_->close(); }
+bool SimulatedAdNetwork::consent_form_shown() const { return static_cast<bool>(core_->consent_form); }
+bool SimulatedAdNetwork::answer_consent_form(bool consent) { return core_->answer(consent); }
+
+bool SimulatedAdNetwork::on_screen(const BannerView& view) const {
+    auto* b = dynamic_cast<const SimBanner*>(&view);
+    if (!b) return false;
+    const BannerState& s = b->state();
+    return s.loaded && s.visible && !s.destroyed;
+}
+
+bool SimulatedAdNetwork::on_screen(const FullScreenAd& ad) const { return core_->shown.get() == &ad; }
+
+const std::vector<SimulatedAdNetwork::LoadRecord>& SimulatedAdNetwork::load_requests() const {
+    return core_->records;
+}
+
+int SimulatedAdNetwork::initialize_calls() const { return core_->init_calls; }
+
+// ---- settings file ----
+
+AdNetworkConfig load_ad_network_config(const std::filesystem::path& file) {
+    using nlohmann::json;
+    auto fail = [&file](const std::string& key, const std::string& what) {
+        throw std::runtime_error(file.string() + (key.empty() ? "" : ": \"" + key + "\"") + ": " + what);
+    };
+    std::ifstream in(file);
+    if (!in) fail("", "cannot read the advert network settings");
+    json j;
+    try {
+        j = json::parse(in, nullptr, true, /*ignore_comments=*/true);
+    } catch (const json::parse_error& e) {
+        fail("", std::string("not valid JSON: ") + e.what());
+    }
+    if (!j.is_object()) fail("", "expected an object of settings");
+
+    AdNetworkConfig c;
+    // A per-format table: an object whose keys are format names.
+    auto per_format = [&](const std::string& key, const json& v, bool full_screen_only, auto&& read) {
+        if (!v.is_object()) fail(key, "expected an object keyed by advert format");
+        for (auto& [name, value] : v.items()) {
+            auto f = parse_ad_format(name);
+            if (!f || (full_screen_only && *f == AdFormat::Banner))
+                fail(key + "." + name,
+                     full_screen_only ? "unknown format (interstitial, rewarded, rewarded-interstitial, app-open)"
+                                      : "unknown format (banner, interstitial, rewarded, rewarded-interstitial, "
+                                        "app-open)");
+            read(key + "." + name, static_cast<int>(*f), value);
+        }
+    };
+    for (auto& [key, v] : j.items()) {
+        if (key == "testUnits") {
+            per_format(key, v, false, [&](const std::string& k, int i, const json& x) {
+                if (!x.is_string() || x.get<std::string>().empty()) fail(k, "expected a non-empty unit text");
+                c.test_units[i] = x.get<std::string>();
+            });
+        } else if (key == "fill") {
+            per_format(key, v, false, [&](const std::string& k, int i, const json& x) {
+                if (!x.is_boolean()) fail(k, "expected true or false");
+                c.fill[i] = x.get<bool>();
+            });
+        } else if (key == "advertSeconds") {
+            per_format(key, v, true, [&](const std::string& k, int i, const json& x) {
+                if (!x.is_number() || x.get<double>() < 0.0) fail(k, "expected seconds, 0 or more");
+                c.advert_seconds[i] = x.get<double>();
+            });
+        } else if (key == "loadDelaySeconds") {
+            if (!v.is_number() || v.get<double>() < 0.0) fail(key, "expected seconds, 0 or more");
+            c.load_delay = v.get<double>();
+        } else if (key == "consentRequired" || key == "consentUpdateFails") {
+            if (!v.is_boolean()) fail(key, "expected true or false");
+            (key == "consentRequired" ? c.consent_required : c.consent_update_fails) = v.get<bool>();
+        } else if (key != "comment") {
+            fail(key, "unknown setting (testUnits, fill, loadDelaySeconds, advertSeconds, consentRequired, "
+                      "consentUpdateFails)");
+        }
+    }
+    return c;
+}
+
+}  // namespace tg

@@ -1,0 +1,83 @@
+#pragma once
+// Our advertising service: a simulated advert network. Loads answer after a delay of unscaled
+// time, filled or not per format; with the device offline they fail. Shown adverts are UI in a
+// persistent canvas above everything else, so they cover the game (and take its taps) without
+// pausing it: a full-screen advert has a countdown and a close button and pays its reward only
+// when its countdown has run out; banners are marked placeholders; the consent form is a dialog.
+// Every answer and event is posted to the engine, so it arrives at the start of a frame.
+#include <array>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/ads_service.h"
+
+namespace tg {
+
+class Engine;
+struct AdNetworkCore;
+
+struct AdNetworkConfig {
+    std::array<std::string, kAdFormatCount> test_units{"sim-test/banner", "sim-test/interstitial",
+                                                       "sim-test/rewarded", "sim-test/rewarded-interstitial",
+                                                       "sim-test/app-open"};
+    std::array<bool, kAdFormatCount> fill{true, true, true, true, true};
+    double load_delay = 1.0;  // unscaled seconds from a request to its answer
+    // How long each full-screen format plays before it counts as watched (banners: unused).
+    std::array<double, kAdFormatCount> advert_seconds{0.0, 5.0, 15.0, 10.0, 5.0};
+    bool consent_required = false;
+    bool consent_update_fails = false;
+};
+
+// Reads assets/ads.json; throws std::runtime_error naming the file and the key on a bad file.
+AdNetworkConfig load_ad_network_config(const std::filesystem::path& file);
+
+class SimulatedAdNetwork : public AdsService {
+public:
+    SimulatedAdNetwork(Engine& engine, AdNetworkConfig config);
+    ~SimulatedAdNetwork() override;
+    SimulatedAdNetwork(const SimulatedAdNetwork&) = delete;
+    SimulatedAdNetwork& operator=(const SimulatedAdNetwork&) = delete;
+
+    void initialize(std::function<void()> on_complete) override;
+    std::string test_unit(AdFormat format) const override;
+    void request_consent_info_update(const ConsentRequest& request, ConsentCallback on_done) override;
+    void load_and_show_consent_form_if_required(ConsentCallback on_done) override;
+    bool can_request_ads() const override;
+    std::unique_ptr<BannerView> create_banner(const std::string& unit, AdSize size, AdPosition position) override;
+    void load(AdFormat format, const std::string& unit, const AdRequest& request, AdLoadCallback on_done) override;
+
+    // What a player does, for QA scripts, the autopilot and tests.
+    AdNetworkConfig& config();
+    // The full-screen advert on screen, or null.
+    const FullScreenAd* shown() const;
+    // Plays the shown advert to its end (its reward is earned, where it has one), then closes it.
+    bool watch_to_end();
+    // Closes the shown advert before its end.
+    bool close_shown();
+    bool consent_form_shown() const;
+    bool answer_consent_form(bool consent);
+
+    bool on_screen(const BannerView& view) const;
+    bool on_screen(const FullScreenAd& ad) const;
+
+    struct LoadRecord {
+        AdFormat format;
+        std::string unit;
+        double game_time;  // when the request was made
+    };
+    // Every load request, banners included, in order.
+    const std::vector<LoadRecord>& load_requests() const;
+    int initialize_calls() const;
+
+    // The persistent root that holds what the network draws.
+    static constexpr const char* kOverlayName = "AdNetworkOverlay";
+    static constexpr int kOverlaySortOrder = 30000;
+
+private:
+    // Shared with the adverts and views it hands out, which may outlive the network.
+    std::shared_ptr<AdNetworkCore> core_;
+};
+
+}  // namespace tg
