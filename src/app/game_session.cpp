@@ -61,6 +61,7 @@ void GameSession::launch() {
         new_analytics_session_id());
     engine_->provide<AdsService>(ads_.get());
     engine_->provide<AnalyticsService>(analytics_.get());
+    if (launch_hook_) launch_hook_(*engine_);
     engine_->load_scene(config_.first_scene);
 }
 

@@ -3,6 +3,7 @@
 // engine. A relaunch replaces the store and the engine and keeps the rest, as a phone would.
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <unordered_map>
@@ -37,6 +38,8 @@ public:
     void relaunch();
     void shutdown();
     bool running() const { return engine_ != nullptr; }
+    // Runs with each new engine before its first scene loads, so a listener misses nothing.
+    void set_launch_hook(std::function<void(Engine&)> hook) { launch_hook_ = std::move(hook); }
 
     void tick(double dt) { engine_->tick(dt); }
     Engine& engine() { return *engine_; }
@@ -67,6 +70,7 @@ private:
     AdNetworkConfig ad_config_;
     std::unique_ptr<SimulatedAdNetwork> ads_;
     std::unique_ptr<AnalyticsFile> analytics_;
+    std::function<void(Engine&)> launch_hook_;
 };
 
 // Clip name -> length in seconds, from assets/audio/clips.json. Throws SceneError on a bad file.

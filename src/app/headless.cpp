@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "app/game_session.h"
+#include "app/qa_runner.h"
 #include "app/session_config.h"
 
 namespace tg {
@@ -14,6 +15,7 @@ constexpr double kUnattendedSeconds = 10.0;
 }
 
 int run_headless(const Options& options) {
+    if (!options.script.empty()) return run_qa_headless(options);
     GameSession session(session_config_from(options));
     Engine* engine = nullptr;
     if (!options.frames) {

@@ -1,0 +1,94 @@
+#include "app/qa_runner.h"
+
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+#include <fmt/format.h>
+
+#include "app/game_session.h"
+#include "app/qa_errors.h"
+#include "app/qa_parser.h"
+#include "app/qa_setup.h"
+#include "app/session_config.h"
+
+namespace tg {
+
+int run_qa_script(GameSession& session, std::string_view text, const QaCommands& commands, QaInstances instances,
+                  const QaRunOptions& options) {
+    std::ostream& out = options.out ? *options.out : std::cout;
+    std::ostream& err = options.err ? *options.err : std::cerr;
+    QaScript script;
+    try {
+        script = parse_qa_script(text, commands);
+    } catch (const QaParseError& e) {
+        err << e.what() << '\n';
+        return kQaScriptError;
+    }
+    QaContext qa(session, std::move(instances), options.dt, out);
+    if (!session.running()) {
+        try {
+            session.launch();
+        } catch (const std::exception& e) {
+            err << "truckgame: " << e.what() << '\n';
+            return kQaCheckFailed;
+        }
+    }
+    for (const QaStep& step : script.steps) {
+        qa.set_line(step.line);
+        if (options.verbose)
+            out << fmt::format("[{:8.2f}] line {}: {}", session.engine().time().time, step.line, step.source) << '\n';
+        try {
+            if (qa.has_quit() && !step.after_quit)
+                throw QaCannotRun(fmt::format("{} cannot run: the game has quit (after it quits only wait, frames, "
+                                              "keys, device facts, the log, dump and relaunch work)",
+                                              step.command));
+            step.action(qa);
+        } catch (const QaCheckFailed& e) {
+            err << "line " << step.line << ": " << e.what() << '\n';
+            return kQaCheckFailed;
+        } catch (const std::exception& e) {
+            err << "line " << step.line << ": " << e.what() << '\n';
+            return kQaScriptError;
+        }
+    }
+    out.flush();
+    return kQaPassed;
+}
+
+int run_qa_headless(const Options& options) {
+    std::ifstream in(options.script, std::ios::binary);
+    if (!in) {
+        std::fprintf(stderr, "truckgame: cannot read the script %s\n", options.script.string().c_str());
+        return kQaScriptError;
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+
+    SessionConfig config = session_config_from(options);
+    if (!config.clock_start) config.clock_start = SystemClock().now();
+    std::unique_ptr<GameSession> session;
+    try {
+        session = std::make_unique<GameSession>(config);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "truckgame: %s\n", e.what());
+        return kQaCheckFailed;
+    }
+    if (options.verbose) {
+        GameSession* s = session.get();
+        session->log().set_echo([s](const LogLine& line) {
+            double t = s->running() ? s->engine().time().time : 0.0;
+            std::cout << fmt::format("[{:8.2f}] {}{}", t, line.level == LogLevel::Error ? "error: " : "", line.text)
+                      << '\n';
+        });
+    }
+    QaRunOptions run;
+    run.dt = options.dt;
+    run.verbose = options.verbose;
+    int code = run_qa_script(*session, text.str(), qa_game_commands(), qa_game_instances(), run);
+    session->shutdown();
+    return code;
+}
+
+}  // namespace tg

@@ -1,0 +1,34 @@
+#pragma once
+// Runs QA scripts against a game session: `truckgame --headless --script FILE`.
+#include <iosfwd>
+#include <string_view>
+
+#include "app/options.h"
+#include "app/qa_commands.h"
+
+namespace tg {
+
+class GameSession;
+
+// Exit codes of a run.
+inline constexpr int kQaPassed = 0;
+inline constexpr int kQaCheckFailed = 1;  // also a game that cannot start
+inline constexpr int kQaScriptError = 2;  // a line that does not parse or cannot run
+
+struct QaRunOptions {
+    double dt = 1.0 / 60.0;
+    bool verbose = false;  // echo each command with the game time
+    std::ostream* out = nullptr;  // verbose echo and `dump -`; standard output when empty
+    std::ostream* err = nullptr;  // why the run stopped; standard error when empty
+};
+
+// Parses the script, launches the session unless it runs, and runs the commands between frames.
+// Returns the exit code, having printed why a run failed ("line N: expected ..., got ...").
+int run_qa_script(GameSession& session, std::string_view script, const QaCommands& commands,
+                  QaInstances instances, const QaRunOptions& options);
+
+// The headless game driven by `options.script`. When no --clock was given the clock is a fake
+// one from the real local time, so scripts can move it.
+int run_qa_headless(const Options& options);
+
+}  // namespace tg

@@ -1,0 +1,24 @@
+#include "app/qa_setup.h"
+
+#include "services/ads_manager.h"
+#include "services/sound_manager.h"
+
+namespace tg {
+
+// A module with commands of its own adds its registration call here.
+QaCommands qa_game_commands() {
+    QaCommands c;
+    add_core_qa_commands(c);
+    return c;
+}
+
+// A controller with `static Handle<X> instance;` adds `i.add<X>();` here; other classes are found
+// as the only live component of their class.
+QaInstances qa_game_instances() {
+    QaInstances i;
+    i.add<AdsManager>();
+    i.add<SoundManager>();
+    return i;
+}
+
+}  // namespace tg
