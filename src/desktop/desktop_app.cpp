@@ -1,0 +1,443 @@
+#include "desktop/desktop_app.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <map>
+#include <set>
+#include <vector>
+
+#include <SDL.h>
+#include <epoxy/gl.h>
+
+#include "app/game_session.h"
+#include "app/headless.h"
+#include "app/session_config.h"
+#include "desktop/audio_device.h"
+#include "desktop/canvas_fit.h"
+#include "desktop/font_atlas.h"
+#include "desktop/frame_capture.h"
+#include "desktop/input_router.h"
+#include "desktop/ui_renderer.h"
+#include "desktop/url_opener.h"
+#include "desktop/world_renderer.h"
+#include "platform/audio.h"
+
+namespace tg {
+
+namespace {
+
+bool display_configured() {
+    auto set = [](const char* name) {
+        const char* v = std::getenv(name);
+        return v && *v;
+    };
+    // An explicit SDL video driver (offscreen, kmsdrm) needs neither variable.
+    return set("DISPLAY") || set("WAYLAND_DISPLAY") || set("SDL_VIDEODRIVER");
+}
+
+std::string key_name(const SDL_Keysym& k) {
+    if (k.scancode == SDL_SCANCODE_AC_BACK) return "Escape";  // a phone's back key
+    return SDL_GetKeyName(k.sym);
+}
+
+// Pad buttons stand for the keys the scenes already name.
+const char* pad_key(Uint8 button) {
+    switch (button) {
+        case SDL_CONTROLLER_BUTTON_B:
+        case SDL_CONTROLLER_BUTTON_BACK:
+        case SDL_CONTROLLER_BUTTON_START: return "Escape";
+        case SDL_CONTROLLER_BUTTON_X: return "H";
+        case SDL_CONTROLLER_BUTTON_Y: return "C";
+        default: return nullptr;
+    }
+}
+
+float stick(Sint16 raw) {
+    constexpr float kDeadZone = 0.15f;
+    float v = std::clamp(static_cast<float>(raw) / 32767.0f, -1.0f, 1.0f);
+    if (std::abs(v) < kDeadZone) return 0.0f;
+    return (v - std::copysign(kDeadZone, v)) / (1.0f - kDeadZone);
+}
+
+std::filesystem::path screenshot_name() {
+    std::time_t now = std::time(nullptr);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", std::localtime(&now));
+    std::filesystem::path p = std::string("truckgame-") + stamp + ".png";
+    for (int i = 2; std::filesystem::exists(p); ++i) p = std::string("truckgame-") + stamp + "-" + std::to_string(i) + ".png";
+    return p;
+}
+
+}  // namespace
+
+struct DesktopApp::Impl {
+    Options options;
+    SDL_Window* window = nullptr;
+    SDL_GLContext gl = nullptr;
+    bool sdl = false;
+    std::unique_ptr<GameSession> session;
+    std::unique_ptr<FontAtlas> fonts;
+    std::unique_ptr<WorldRenderer> world;
+    std::unique_ptr<UiRenderer> ui;
+    std::unique_ptr<AudioDevice> audio;
+    std::unique_ptr<UrlOpener> opener;
+    std::unique_ptr<InputRouter> router;
+    std::vector<SDL_Event> queued;
+    std::set<SDL_Scancode> keys_down;
+    std::map<SDL_JoystickID, SDL_GameController*> pads;
+    WorldStats stats;
+    bool quit = false, minimized = false, focused = true, background = false;
+    bool screensaver_held = false, text_input = false, screenshot_wanted = false;
+    std::size_t urls_seen = 0;
+
+    ~Impl() { close(); }
+
+    void open(const Options& o) {
+        options = o;
+        SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");  // held off only while the game asks
+        SDL_SetHint(SDL_HINT_APP_NAME, "City Cargo Truck");
+        if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) throw DisplayUnavailable(SDL_GetError());
+        sdl = true;
+        SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);  // no pads is fine
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_FLAGS, SDL_GL_CONTEXT_FORWARD_COMPATIBLE_FLAG);
+        SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+        Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+        if (o.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+        window = SDL_CreateWindow("City Cargo Truck", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.window_width,
+                                  o.window_height, flags);
+        if (!window) throw DisplayUnavailable(std::string("cannot open a window: ") + SDL_GetError());
+        SDL_SetWindowMinimumSize(window, 320, 180);
+        gl = SDL_GL_CreateContext(window);
+        if (!gl) throw DisplayUnavailable(std::string("no OpenGL 3.3 core context: ") + SDL_GetError());
+        if (epoxy_gl_version() < 33) throw DisplayUnavailable("OpenGL 3.3 is needed");
+        // A fixed frame count renders as fast as it can; play follows the display (adaptively
+        // where the driver can).
+        if (o.frames) SDL_GL_SetSwapInterval(0);
+        else if (SDL_GL_SetSwapInterval(-1) != 0) SDL_GL_SetSwapInterval(1);
+        SDL_StopTextInput();
+        SDL_EnableScreenSaver();
+
+        session = std::make_unique<GameSession>(session_config_from(o));
+        session->log().info(std::string("window ") + std::to_string(o.window_width) + "x" + std::to_string(o.window_height) +
+                            " on " + SDL_GetCurrentVideoDriver() + ", OpenGL " +
+                            reinterpret_cast<const char*>(glGetString(GL_VERSION)) + " (" +
+                            reinterpret_cast<const char*>(glGetString(GL_RENDERER)) + ")");
+        fonts = std::make_unique<FontAtlas>(default_font(false), default_font(true));
+        world = std::make_unique<WorldRenderer>();
+        ui = std::make_unique<UiRenderer>(*fonts, session->log(), session->config().assets_dir / "images");
+        audio = std::make_unique<AudioDevice>(session->log());
+        opener = std::make_unique<UrlOpener>(session->log());
+    }
+
+    void close() {
+        if (session) session->shutdown();
+        router.reset();
+        ui.reset();
+        world.reset();
+        session.reset();
+        audio.reset();
+        if (opener) opener->reap(false);
+        opener.reset();
+        for (auto& [id, pad] : pads) SDL_GameControllerClose(pad);
+        pads.clear();
+        if (gl) SDL_GL_DeleteContext(gl);
+        gl = nullptr;
+        if (window) SDL_DestroyWindow(window);
+        window = nullptr;
+        if (sdl) SDL_Quit();
+        sdl = false;
+    }
+
+    void launch() {
+        session->launch();
+        Engine& e = session->engine();
+        router = std::make_unique<InputRouter>(e);
+        audio->attach(e);
+        // Sources that started while the first scene woke up.
+        for (auto& h : e.audio().sources)
+            if (auto* s = dynamic_cast<AudioSource*>(h.get()); s && s->is_playing() && e.audio().on_play)
+                e.audio().on_play(PlayEvent{s->instance_id(), s->game_object().path(), s->clip});
+        e.add_frame_hook(FramePhase::Events, [this] { deliver_events(); });
+        e.add_frame_hook(FramePhase::Render, [this] { render(); });
+    }
+
+    glm::ivec2 window_size() const {
+        int w = 0, h = 0;
+        SDL_GetWindowSize(window, &w, &h);
+        return {w, h};
+    }
+    glm::ivec2 drawable_size() const {
+        int w = 0, h = 0;
+        SDL_GL_GetDrawableSize(window, &w, &h);
+        return {w, h};
+    }
+    // Window coordinates to reference-layout pixels.
+    glm::vec2 reference(float x, float y) const {
+        glm::vec2 ws = glm::max(glm::vec2(window_size()), glm::vec2(1.0f));
+        glm::vec2 ds = drawable_size();
+        return fit_canvas(drawable_size()).to_reference(glm::vec2(x, y) * ds / ws);
+    }
+
+    void set_background() {
+        bool bg = minimized || !focused;
+        if (bg == background || !session->running()) return;
+        background = bg;
+        Engine& e = session->engine();
+        e.application_pause(bg);
+        audio->sync(e);  // silent at once, even if no frame follows while minimised
+    }
+
+    // Window and system events act at once; input waits for the engine's event step.
+    void pump() {
+        SDL_Event ev;
+        while (SDL_PollEvent(&ev)) {
+            switch (ev.type) {
+                case SDL_QUIT: quit = true; break;
+                case SDL_WINDOWEVENT:
+                    switch (ev.window.event) {
+                        case SDL_WINDOWEVENT_MINIMIZED: minimized = true; break;
+                        case SDL_WINDOWEVENT_RESTORED:
+                        case SDL_WINDOWEVENT_MAXIMIZED: minimized = false; break;
+                        case SDL_WINDOWEVENT_FOCUS_LOST:
+                            focused = false;
+                            keys_down.clear();  // releases while away are never reported
+                            break;
+                        case SDL_WINDOWEVENT_FOCUS_GAINED: focused = true; break;
+                        default: break;
+                    }
+                    set_background();
+                    break;
+                case SDL_APP_WILLENTERBACKGROUND:
+                    minimized = true;
+                    set_background();
+                    break;
+                case SDL_APP_DIDENTERFOREGROUND:
+                    minimized = false;
+                    set_background();
+                    break;
+                case SDL_CONTROLLERDEVICEADDED:
+                    if (SDL_GameController* pad = SDL_GameControllerOpen(ev.cdevice.which))
+                        pads[SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad))] = pad;
+                    break;
+                case SDL_CONTROLLERDEVICEREMOVED:
+                    if (auto it = pads.find(ev.cdevice.which); it != pads.end()) {
+                        SDL_GameControllerClose(it->second);
+                        pads.erase(it);
+                    }
+                    break;
+                default: queued.push_back(ev); break;
+            }
+        }
+    }
+
+    void deliver_events() {
+        router->begin_frame();
+        for (const SDL_Event& ev : queued) deliver(ev);
+        queued.clear();
+        if (router->editing() != text_input) {
+            text_input = router->editing();
+            text_input ? SDL_StartTextInput() : SDL_StopTextInput();
+        }
+        session->engine().input().driving = driving();
+    }
+
+    void deliver(const SDL_Event& ev) {
+        glm::vec2 ws = window_size();
+        switch (ev.type) {
+            // Touch screens also report a pretend mouse; the fingers already count.
+            case SDL_MOUSEBUTTONDOWN:
+                if (ev.button.which != SDL_TOUCH_MOUSEID && ev.button.button == SDL_BUTTON_LEFT)
+                    router->pointer_down(InputRouter::kMouse, reference(static_cast<float>(ev.button.x), static_cast<float>(ev.button.y)));
+                break;
+            case SDL_MOUSEMOTION:
+                if (ev.motion.which != SDL_TOUCH_MOUSEID && (ev.motion.state & SDL_BUTTON_LMASK))
+                    router->pointer_move(InputRouter::kMouse, reference(static_cast<float>(ev.motion.x), static_cast<float>(ev.motion.y)));
+                break;
+            case SDL_MOUSEBUTTONUP:
+                if (ev.button.which != SDL_TOUCH_MOUSEID && ev.button.button == SDL_BUTTON_LEFT)
+                    router->pointer_up(InputRouter::kMouse, reference(static_cast<float>(ev.button.x), static_cast<float>(ev.button.y)));
+                break;
+            case SDL_MOUSEWHEEL:
+                if (ev.wheel.which != SDL_TOUCH_MOUSEID) {
+                    float y = ev.wheel.preciseY;
+                    if (ev.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) y = -y;
+                    router->wheel(y * 0.1f);  // a tenth per notch, the axis's usual scale
+                }
+                break;
+            case SDL_FINGERDOWN:
+                router->pointer_down(ev.tfinger.fingerId, reference(ev.tfinger.x * ws.x, ev.tfinger.y * ws.y));
+                break;
+            case SDL_FINGERMOTION:
+                router->pointer_move(ev.tfinger.fingerId, reference(ev.tfinger.x * ws.x, ev.tfinger.y * ws.y));
+                break;
+            case SDL_FINGERUP:
+                router->pointer_up(ev.tfinger.fingerId, reference(ev.tfinger.x * ws.x, ev.tfinger.y * ws.y));
+                break;
+            case SDL_KEYDOWN: {
+                keys_down.insert(ev.key.keysym.scancode);
+                bool erasing = router->editing() && ev.key.keysym.sym == SDLK_BACKSPACE;
+                if (ev.key.repeat && !erasing) break;
+                if (ev.key.keysym.sym == SDLK_F12) screenshot_wanted = true;
+                else if (ev.key.keysym.sym == SDLK_F11) toggle_fullscreen();
+                else router->key(key_name(ev.key.keysym));
+                break;
+            }
+            case SDL_KEYUP: keys_down.erase(ev.key.keysym.scancode); break;
+            case SDL_TEXTINPUT: router->text_input(ev.text.text); break;
+            case SDL_CONTROLLERBUTTONDOWN:
+                if (const char* k = pad_key(ev.cbutton.button)) router->key(k);
+                break;
+            default: break;
+        }
+    }
+
+    void toggle_fullscreen() {
+        bool full = SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+        SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    }
+
+    DrivingInput driving() const {
+        DrivingInput d;
+        auto held = [this](SDL_Scancode a, SDL_Scancode b) { return keys_down.count(a) || keys_down.count(b); };
+        if (!router->editing()) {
+            d.throttle = held(SDL_SCANCODE_W, SDL_SCANCODE_UP) ? 1.0f : 0.0f;
+            d.brake = held(SDL_SCANCODE_S, SDL_SCANCODE_DOWN) ? 1.0f : 0.0f;
+            d.steer = (held(SDL_SCANCODE_D, SDL_SCANCODE_RIGHT) ? 1.0f : 0.0f) - (held(SDL_SCANCODE_A, SDL_SCANCODE_LEFT) ? 1.0f : 0.0f);
+            d.handbrake = keys_down.count(SDL_SCANCODE_SPACE) != 0;
+        }
+        for (auto& [id, pad] : pads) {
+            float dpad = (SDL_GameControllerGetButton(pad, SDL_CONTROLLER_BUTTON_DPAD_RIGHT) ? 1.0f : 0.0f) -
+                         (SDL_GameControllerGetButton(pad, SDL_CONTROLLER_BUTTON_DPAD_LEFT) ? 1.0f : 0.0f);
+            d.steer += stick(SDL_GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_LEFTX)) + dpad;
+            d.throttle = std::max(d.throttle, stick(SDL_GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_TRIGGERRIGHT)));
+            d.brake = std::max(d.brake, stick(SDL_GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_TRIGGERLEFT)));
+            d.handbrake = d.handbrake || SDL_GameControllerGetButton(pad, SDL_CONTROLLER_BUTTON_A);
+        }
+        d.steer = std::clamp(d.steer, -1.0f, 1.0f);
+        return d;
+    }
+
+    void render() {
+        Engine& e = session->engine();
+        if (!minimized) {
+            glm::ivec2 size = drawable_size();
+            CanvasFit fit = fit_canvas(size);
+            stats = world->draw(e, size, fit.gl_area());
+            ui->draw(e, fit);
+        }
+        audio->sync(e);
+        auto& urls = e.device().opened_urls;
+        for (; urls_seen < urls.size(); ++urls_seen) opener->open(urls[urls_seen]);
+        opener->reap(false);
+        bool hold = e.device().sleep_timeout == kSleepNever;
+        if (hold != screensaver_held) {
+            screensaver_held = hold;
+            hold ? SDL_DisableScreenSaver() : SDL_EnableScreenSaver();
+        }
+    }
+
+    bool frame(double dt, const std::filesystem::path& capture) {
+        pump();
+        if (quit) return false;
+        if (minimized && capture.empty()) {
+            SDL_Delay(50);  // nothing to draw; wait for the window to come back
+            return true;
+        }
+        session->tick(dt);
+        bool ok = true;
+        if (!capture.empty() || screenshot_wanted) {
+            std::filesystem::path file = capture.empty() ? screenshot_name() : capture;
+            if (write_png(file, read_frame(drawable_size()))) {
+                if (screenshot_wanted) session->log().info("screenshot " + std::filesystem::absolute(file).string());
+            } else {
+                session->log().error("cannot write the screenshot " + file.string());
+                ok = capture.empty();
+            }
+            screenshot_wanted = false;
+        }
+        SDL_GL_SwapWindow(window);
+        return ok && !quit && !session->device().quit_requested;
+    }
+};
+
+DesktopApp::DesktopApp(const Options& options) : impl_(std::make_unique<Impl>()) { impl_->open(options); }
+DesktopApp::~DesktopApp() = default;
+void DesktopApp::launch() { impl_->launch(); }
+bool DesktopApp::frame(double dt, const std::filesystem::path& capture) { return impl_->frame(dt, capture); }
+void DesktopApp::shutdown() {
+    if (impl_->session) impl_->session->shutdown();
+}
+GameSession& DesktopApp::session() { return *impl_->session; }
+Engine& DesktopApp::engine() { return impl_->session->engine(); }
+glm::ivec2 DesktopApp::window_size() const { return impl_->window_size(); }
+const WorldStats& DesktopApp::world_stats() const { return impl_->stats; }
+
+glm::vec2 DesktopApp::window_point(glm::vec2 reference) const {
+    glm::vec2 ws = impl_->window_size();
+    glm::vec2 ds = glm::max(glm::vec2(impl_->drawable_size()), glm::vec2(1.0f));
+    return fit_canvas(impl_->drawable_size()).to_window(reference) * ws / ds;
+}
+
+int run_desktop(const Options& options) {
+    if (!display_configured()) {
+        std::printf("truckgame: no display (DISPLAY and WAYLAND_DISPLAY are unset); playing headless\n");
+        return run_headless(options);
+    }
+    std::unique_ptr<DesktopApp> app;
+    try {
+        app = std::make_unique<DesktopApp>(options);
+    } catch (const DisplayUnavailable& e) {
+        app.reset();
+        std::printf("truckgame: no display (%s); playing headless\n", e.what());
+        return run_headless(options);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "truckgame: %s\n", e.what());
+        return 1;
+    }
+    Engine* engine = nullptr;
+    if (!options.frames) {
+        app->session().log().set_echo([&engine](const LogLine& line) {
+            double t = engine ? engine->time().time : 0.0;
+            std::fprintf(line.level == LogLevel::Error ? stderr : stdout, "[%8.2f] %s%s\n", t,
+                         line.level == LogLevel::Error ? "error: " : "", line.text.c_str());
+        });
+    }
+    try {
+        app->launch();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "truckgame: %s\n", e.what());
+        return 1;
+    }
+    engine = &app->engine();
+    if (options.frames) {
+        for (long long i = 0; i < *options.frames; ++i) {
+            bool last = i + 1 == *options.frames;
+            if (!app->frame(options.dt, last ? options.screenshot : std::filesystem::path{})) break;
+        }
+    } else {
+        using clock = std::chrono::steady_clock;
+        auto prev = clock::now();
+        double dt = 1.0 / 60.0;
+        while (app->frame(dt)) {
+            auto now = clock::now();
+            dt = std::chrono::duration<double>(now - prev).count();
+            prev = now;
+        }
+    }
+    app->shutdown();
+    if (!options.screenshot.empty() && !std::filesystem::exists(options.screenshot)) {
+        std::fprintf(stderr, "truckgame: no screenshot was written to %s\n", options.screenshot.string().c_str());
+        return 1;
+    }
+    return 0;
+}
+
+}  // namespace tg

@@ -1,0 +1,65 @@
+#pragma once
+// Turns pointer, key and text events (already in reference-layout pixels) into the engine's
+// touch state and into what the widgets take: taps on buttons, slider and scroll-bar drags,
+// typing into input fields, and key shortcuts.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "platform/object.h"
+
+namespace tg {
+
+class Engine;
+class Button;
+class Slider;
+class Scrollbar;
+class InputField;
+
+class InputRouter {
+public:
+    static constexpr std::int64_t kMouse = INT64_MIN;
+
+    explicit InputRouter(Engine& engine) : engine_(engine) {}
+
+    // At the start of each frame's events: touches that ended last frame go, the rest stand still.
+    void begin_frame();
+
+    // `pointer` tells fingers apart (the mouse is kMouse). A tap is a press and a release over the
+    // same button, each found by the hit rule of hit_test.
+    void pointer_down(std::int64_t pointer, glm::vec2 at);
+    void pointer_move(std::int64_t pointer, glm::vec2 at);
+    void pointer_up(std::int64_t pointer, glm::vec2 at, bool cancelled = false);
+    void wheel(float amount);
+
+    // A key by its name ("Escape", "H", "Return", "Backspace"). While an input field has the
+    // focus every key goes to it; otherwise the topmost button whose shortcut names the key is
+    // tapped. True when something took the key.
+    bool key(std::string_view name);
+    void text_input(std::string_view utf8);
+    bool editing() const { return static_cast<bool>(focus_); }
+    void end_edit();
+
+private:
+    struct Press {
+        std::int64_t pointer = 0;
+        int finger_id = 0;
+        Handle<Button> button;
+        Handle<Slider> slider;
+        Handle<Scrollbar> scrollbar;
+        Handle<InputField> field;
+        float grab = 0.0f;  // where on a scroll-bar handle it was taken, 0..1
+    };
+    Press* find(std::int64_t pointer);
+    void drag(Press& p, glm::vec2 at);
+    void focus(InputField& field);
+
+    Engine& engine_;
+    std::vector<Press> presses_;
+    Handle<InputField> focus_;
+};
+
+}  // namespace tg

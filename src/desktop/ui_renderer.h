@@ -1,0 +1,86 @@
+#pragma once
+// Draws the canvases: panels, images with their fills, texts, buttons in their states, sliders,
+// input fields and scroll bars, with canvas-group opacity, in hierarchy order.
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "desktop/canvas_fit.h"
+#include "desktop/font_atlas.h"
+#include "desktop/gl_util.h"
+
+namespace tg {
+
+class Engine;
+class GameObject;
+class Log;
+
+class UiRenderer {
+public:
+    // Pictures are PNG files `images_dir`/NAME.png; an image whose picture is missing draws its colour.
+    UiRenderer(FontAtlas& fonts, Log& log, std::filesystem::path images_dir);
+    ~UiRenderer();
+    void draw(const Engine& engine, const CanvasFit& fit);
+    int last_vertex_count() const { return static_cast<int>(vertices_.size()); }
+
+    struct Vertex {
+        glm::vec2 pos;    // window pixels
+        glm::vec2 uv;
+        glm::vec4 color;
+        glm::vec2 local;  // from the centre of the shape's box, window pixels
+        glm::vec2 half;   // half size of that box
+        float radius;     // corner radius
+        float border;     // outline width; 0 fills
+        float kind;       // 0 shape, 1 glyph, 2 picture
+    };
+
+private:
+    struct Box {
+        glm::vec2 min, max;
+    };
+    struct Batch {
+        GLuint picture = 0;
+        std::optional<glm::ivec4> clip;
+        std::size_t first = 0, count = 0;
+    };
+    struct TextStyle {
+        float size = 36.0f;  // reference pixels
+        glm::vec4 color{1.0f};
+        std::string alignment = "center";
+        bool bold = false;
+        bool wrap = true;
+        bool shrink = true;  // shrink to fit the box rather than spill out of it
+    };
+
+    void draw_object(GameObject& o, float alpha, double time);
+    void shape(Box sdf_box, Box geometry, glm::vec4 color, float radius, float border = 0.0f, GLuint picture = 0);
+    void radial(Box box, float amount, glm::vec4 color, float radius);
+    void text(const std::string& s, Box box, const TextStyle& style, float x_scroll = 0.0f);
+    float text_width(const std::u32string& s, bool bold, float px);
+    void push(const Vertex& v, GLuint picture);
+    void set_clip(std::optional<glm::ivec4> clip);
+    Box to_window(glm::vec2 min, glm::vec2 max) const;
+    GLuint picture(const std::string& name);
+
+    FontAtlas& fonts_;
+    Log& log_;
+    std::filesystem::path images_dir_;
+    GlProgram program_;
+    GlVertexArray vao_;
+    GlBuffer vbo_;
+    std::size_t capacity_ = 0;
+    GlTexture atlas_;
+    std::map<std::string, std::unique_ptr<GlTexture>> pictures_;  // null: missing, reported once
+    std::vector<Vertex> vertices_;
+    std::vector<Batch> batches_;
+    std::optional<glm::ivec4> clip_;
+    std::optional<glm::ivec4> area_clip_;
+    CanvasFit fit_;
+};
+
+}  // namespace tg

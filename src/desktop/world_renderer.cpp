@@ -1,0 +1,351 @@
+#include "desktop/world_renderer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/quaternion.hpp>
+
+#include "platform/engine.h"
+#include "platform/render.h"
+
+namespace tg {
+
+namespace {
+
+// Scene files follow the usual game-engine convention: x right, y up, z forward (left-handed).
+// The left-handed projection keeps that picture the right way round; it also makes faces that are
+// counter-clockwise from outside appear clockwise on screen.
+const char* kMeshVertex = R"(#version 330 core
+layout(location = 0) in vec3 a_pos;
+layout(location = 1) in vec3 a_normal;
+layout(location = 2) in vec4 i_m0;
+layout(location = 3) in vec4 i_m1;
+layout(location = 4) in vec4 i_m2;
+layout(location = 5) in vec4 i_m3;
+layout(location = 6) in vec4 i_color;
+uniform mat4 u_view_proj;
+out vec3 v_normal;
+out vec3 v_world;
+out vec4 v_color;
+void main() {
+    mat4 m = mat4(i_m0, i_m1, i_m2, i_m3);
+    vec4 w = m * vec4(a_pos, 1.0);
+    v_world = w.xyz;
+    v_normal = transpose(inverse(mat3(m))) * a_normal;
+    v_color = i_color;
+    gl_Position = u_view_proj * w;
+}
+)";
+
+const char* kMeshFragment = R"(#version 330 core
+in vec3 v_normal;
+in vec3 v_world;
+in vec4 v_color;
+uniform vec3 u_light_dir;
+uniform vec3 u_light_color;
+uniform vec3 u_ambient;
+uniform vec3 u_eye;
+uniform vec4 u_fog;  // start, end, on
+uniform vec3 u_fog_color;
+out vec4 o_color;
+void main() {
+    vec3 n = normalize(v_normal);
+    float diffuse = max(dot(n, -u_light_dir), 0.0);
+    // Faces turned to the sky get a little more of the ambient, so shaded sides keep their shape.
+    float sky = 0.75 + 0.25 * n.y;
+    vec3 c = v_color.rgb * (u_ambient * sky + u_light_color * diffuse);
+    if (u_fog.z > 0.5) {
+        float d = length(v_world - u_eye);
+        float f = clamp((u_fog.y - d) / max(u_fog.y - u_fog.x, 0.001), 0.0, 1.0);
+        c = mix(u_fog_color, c, f);
+    }
+    o_color = vec4(c, v_color.a);
+}
+)";
+
+const char* kLineVertex = R"(#version 330 core
+layout(location = 0) in vec3 a_pos;
+layout(location = 1) in vec4 a_color;
+uniform mat4 u_view_proj;
+out vec3 v_world;
+out vec4 v_color;
+void main() {
+    v_world = a_pos;
+    v_color = a_color;
+    gl_Position = u_view_proj * vec4(a_pos, 1.0);
+}
+)";
+
+const char* kLineFragment = R"(#version 330 core
+in vec3 v_world;
+in vec4 v_color;
+uniform vec3 u_eye;
+uniform vec4 u_fog;
+uniform vec3 u_fog_color;
+out vec4 o_color;
+void main() {
+    vec3 c = v_color.rgb;
+    if (u_fog.z > 0.5) {
+        float d = length(v_world - u_eye);
+        c = mix(u_fog_color, c, clamp((u_fog.y - d) / max(u_fog.y - u_fog.x, 0.001), 0.0, 1.0));
+    }
+    o_color = vec4(c, v_color.a);
+}
+)";
+
+struct GpuInstance {
+    glm::mat4 model;
+    glm::vec4 color;
+};
+
+struct LineVertex {
+    glm::vec3 pos;
+    glm::vec4 color;
+};
+
+}  // namespace
+
+WorldRenderer::WorldRenderer()
+    : mesh_program_(kMeshVertex, kMeshFragment, "mesh"), line_program_(kLineVertex, kLineFragment, "line") {
+    for (int k = 0; k < kPrimitiveCount; ++k) {
+        auto mesh = primitive_mesh(static_cast<Primitive>(k));
+        vao_[k] = std::make_unique<GlVertexArray>();
+        mesh_vbo_[k] = std::make_unique<GlBuffer>();
+        mesh_vertices_[k] = static_cast<GLsizei>(mesh.size());
+        glBindVertexArray(vao_[k]->id);
+        glBindBuffer(GL_ARRAY_BUFFER, mesh_vbo_[k]->id);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.size() * sizeof(MeshVertex)), mesh.data(),
+                     GL_STATIC_DRAW);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                              reinterpret_cast<void*>(offsetof(MeshVertex, position)));
+        glEnableVertexAttribArray(1);
+        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                              reinterpret_cast<void*>(offsetof(MeshVertex, normal)));
+        for (GLuint a = 2; a <= 6; ++a) {
+            glEnableVertexAttribArray(a);
+            glVertexAttribDivisor(a, 1);
+        }
+    }
+    glBindVertexArray(line_vao_.id);
+    glBindBuffer(GL_ARRAY_BUFFER, line_vbo_.id);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(LineVertex), reinterpret_cast<void*>(offsetof(LineVertex, pos)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, sizeof(LineVertex),
+                          reinterpret_cast<void*>(offsetof(LineVertex, color)));
+    glBindVertexArray(0);
+}
+
+WorldRenderer::~WorldRenderer() = default;
+
+void WorldRenderer::collect(const Engine& engine) {
+    opaque_.clear();
+    transparent_.clear();
+    lines_.clear();
+    for (MeshRenderer* m : engine.find_objects_of_type<MeshRenderer>()) {
+        if (!m->enabled() || m->color.a <= 0.0f) continue;
+        const GameObject& o = m->game_object();
+        glm::mat4 world = o.world_matrix();
+        Instance in{glm::scale(world, m->size), m->color, primitive_from_name(m->primitive), glm::vec3(world[3])};
+        (m->color.a < 1.0f ? transparent_ : opaque_).push_back(in);
+    }
+    std::stable_sort(opaque_.begin(), opaque_.end(), [](const Instance& a, const Instance& b) { return a.kind < b.kind; });
+    for (LineRenderer* l : engine.find_objects_of_type<LineRenderer>()) {
+        if (!l->enabled() || l->points.size() < 2 || l->width <= 0.0f) continue;
+        Line line{l->points, l->width, l->color};
+        if (!l->world_space) {
+            glm::mat4 w = l->game_object().world_matrix();
+            for (auto& p : line.points) p = glm::vec3(w * glm::vec4(p, 1.0f));
+        }
+        lines_.push_back(std::move(line));
+    }
+}
+
+WorldStats WorldRenderer::draw(const Engine& engine, glm::ivec2 window, glm::ivec4 area) {
+    WorldStats stats;
+    const Scene* scene = engine.active_scene();
+    Environment env = scene ? scene->environment : Environment{};
+    glDisable(GL_SCISSOR_TEST);
+    glViewport(0, 0, window.x, window.y);
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glDepthMask(GL_TRUE);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(area.x, area.y, area.z, area.w);
+    glClearColor(env.clear_color.r, env.clear_color.g, env.clear_color.b, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    if (!scene) return stats;
+
+    collect(engine);
+    std::vector<Camera*> cameras;
+    for (Camera* c : engine.find_objects_of_type<Camera>())
+        if (c->enabled()) cameras.push_back(c);
+    std::stable_sort(cameras.begin(), cameras.end(), [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
+    for (Camera* c : cameras) draw_camera(engine, *c, area);
+
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glDepthMask(GL_TRUE);
+    glViewport(0, 0, window.x, window.y);
+    stats.cameras = static_cast<int>(cameras.size());
+    stats.meshes = static_cast<int>(opaque_.size() + transparent_.size());
+    stats.lines = static_cast<int>(lines_.size());
+    return stats;
+}
+
+void WorldRenderer::draw_camera(const Engine& engine, const Camera& camera, glm::ivec4 area) {
+    glm::vec4 vp = glm::clamp(camera.viewport, glm::vec4(0.0f), glm::vec4(1.0f));
+    vp.z = std::min(vp.z, 1.0f - vp.x);
+    vp.w = std::min(vp.w, 1.0f - vp.y);
+    auto aw = static_cast<float>(area.z), ah = static_cast<float>(area.w);
+    int x = area.x + static_cast<int>(std::lround(vp.x * aw)), y = area.y + static_cast<int>(std::lround(vp.y * ah));
+    int w = static_cast<int>(std::lround(vp.z * aw)), h = static_cast<int>(std::lround(vp.w * ah));
+    if (w <= 0 || h <= 0) return;
+    const Environment& env = engine.active_scene()->environment;
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(x, y, w, h);
+    glViewport(x, y, w, h);
+    glDepthMask(GL_TRUE);
+    if (camera.clear_depth_only) {
+        glClear(GL_DEPTH_BUFFER_BIT);
+    } else {
+        glClearColor(env.clear_color.r, env.clear_color.g, env.clear_color.b, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
+
+    float aspect = static_cast<float>(w) / static_cast<float>(h);
+    float near_clip = std::max(camera.near_clip, 0.001f), far_clip = std::max(camera.far_clip, near_clip + 0.01f);
+    glm::mat4 proj;
+    if (camera.orthographic) {
+        float s = camera.orthographic_size;
+        proj = glm::orthoLH_NO(-s * aspect, s * aspect, -s, s, near_clip, far_clip);
+    } else {
+        proj = glm::perspectiveLH_NO(glm::radians(std::clamp(camera.field_of_view, 1.0f, 179.0f)), aspect, near_clip,
+                                     far_clip);
+    }
+    const GameObject& co = camera.game_object();
+    glm::vec3 eye = co.world_position();
+    glm::mat4 view = glm::mat4_cast(glm::conjugate(co.world_rotation())) * glm::translate(glm::mat4(1.0f), -eye);
+    glm::mat4 view_proj = proj * view;
+
+    // The first enabled light; a scene without one still gets a sun so its shapes read.
+    Light fallback;
+    const Light* light = &fallback;
+    for (Light* l : engine.find_objects_of_type<Light>())
+        if (l->enabled()) {
+            light = l;
+            break;
+        }
+    glm::vec3 dir = glm::length(light->direction) > 0.0f ? glm::normalize(light->direction) : glm::vec3(0, -1, 0);
+    // Top-down map cameras look from far above; fog would wash the whole map out.
+    bool fogged = env.fog && !camera.orthographic;
+    glm::vec4 fog{env.fog_start, env.fog_end, fogged ? 1.0f : 0.0f, 0.0f};
+
+    mesh_program_.use();
+    mesh_program_.set("u_view_proj", view_proj);
+    mesh_program_.set("u_light_dir", dir);
+    mesh_program_.set("u_light_color", glm::vec3(light->color) * light->intensity);
+    mesh_program_.set("u_ambient", glm::vec3(env.ambient));
+    mesh_program_.set("u_eye", eye);
+    mesh_program_.set("u_fog", fog);
+    mesh_program_.set("u_fog_color", glm::vec3(env.fog_color));
+
+    // Opaque meshes grouped by primitive, then transparent ones from far to near.
+    std::vector<const Instance*> order;
+    order.reserve(opaque_.size() + transparent_.size());
+    for (auto& i : opaque_) order.push_back(&i);
+    std::size_t first_transparent = order.size();
+    std::vector<const Instance*> sorted;
+    for (auto& i : transparent_) sorted.push_back(&i);
+    std::stable_sort(sorted.begin(), sorted.end(), [eye](const Instance* a, const Instance* b) {
+        return glm::distance(a->center, eye) > glm::distance(b->center, eye);
+    });
+    order.insert(order.end(), sorted.begin(), sorted.end());
+    std::vector<GpuInstance> gpu;
+    gpu.reserve(order.size());
+    for (const Instance* i : order) gpu.push_back({i->model, i->color});
+    upload_stream(instance_vbo_.id, gpu.data(), gpu.size() * sizeof(GpuInstance), instance_capacity_);
+
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glFrontFace(GL_CW);
+    glDisable(GL_BLEND);
+    draw_runs({order.begin(), order.begin() + static_cast<std::ptrdiff_t>(first_transparent)}, 0);
+
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+    if (!lines_.empty()) {
+        line_program_.use();
+        line_program_.set("u_view_proj", view_proj);
+        line_program_.set("u_eye", eye);
+        line_program_.set("u_fog", fog);
+        line_program_.set("u_fog_color", glm::vec3(env.fog_color));
+        draw_lines(eye);
+        mesh_program_.use();
+    }
+    draw_runs({order.begin() + static_cast<std::ptrdiff_t>(first_transparent), order.end()}, first_transparent);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+}
+
+// Draws consecutive instances of one primitive with one call; `first_gpu` is the buffer index of list[0].
+void WorldRenderer::draw_runs(const std::vector<const Instance*>& list, std::size_t first_gpu) {
+    std::size_t i = 0;
+    while (i < list.size()) {
+        std::size_t j = i + 1;
+        while (j < list.size() && list[j]->kind == list[i]->kind) ++j;
+        int k = static_cast<int>(list[i]->kind);
+        glBindVertexArray(vao_[k]->id);
+        glBindBuffer(GL_ARRAY_BUFFER, instance_vbo_.id);
+        std::size_t base = (first_gpu + i) * sizeof(GpuInstance);
+        for (GLuint c = 0; c < 4; ++c)
+            glVertexAttribPointer(2 + c, 4, GL_FLOAT, GL_FALSE, sizeof(GpuInstance),
+                                  reinterpret_cast<void*>(base + c * sizeof(glm::vec4)));
+        glVertexAttribPointer(6, 4, GL_FLOAT, GL_FALSE, sizeof(GpuInstance),
+                              reinterpret_cast<void*>(base + offsetof(GpuInstance, color)));
+        glDrawArraysInstanced(GL_TRIANGLES, 0, mesh_vertices_[k], static_cast<GLsizei>(j - i));
+        i = j;
+    }
+    glBindVertexArray(0);
+}
+
+// Lines are ribbons of their width, turned to face the camera.
+void WorldRenderer::draw_lines(glm::vec3 eye) {
+    std::vector<LineVertex> v;
+    for (const Line& line : lines_) {
+        const auto& p = line.points;
+        auto side_at = [&](std::size_t i) {
+            glm::vec3 t = p[std::min(i + 1, p.size() - 1)] - p[i == 0 ? 0 : i - 1];
+            glm::vec3 s = glm::cross(t, eye - p[i]);
+            if (glm::length(s) < 1e-6f) s = glm::cross(t, glm::vec3(0, 1, 0));
+            if (glm::length(s) < 1e-6f) s = glm::vec3(1, 0, 0);
+            return glm::normalize(s) * (line.width * 0.5f);
+        };
+        for (std::size_t i = 0; i + 1 < p.size(); ++i) {
+            glm::vec3 s0 = side_at(i), s1 = side_at(i + 1);
+            LineVertex a{p[i] - s0, line.color}, b{p[i] + s0, line.color};
+            LineVertex c{p[i + 1] - s1, line.color}, d{p[i + 1] + s1, line.color};
+            v.insert(v.end(), {a, b, c, b, d, c});
+        }
+    }
+    upload_stream(line_vbo_.id, v.data(), v.size() * sizeof(LineVertex), line_capacity_);
+    glBindVertexArray(line_vao_.id);
+    glDisable(GL_CULL_FACE);
+    // Route lines lie on the road; pull them forward so the road does not cover them.
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(-1.0f, -4.0f);
+    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(v.size()));
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glEnable(GL_CULL_FACE);
+    glBindVertexArray(0);
+}
+
+}  // namespace tg

@@ -1,0 +1,64 @@
+#pragma once
+// Draws the scene's render components (meshes, lines) through each enabled camera.
+#include <array>
+#include <memory>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "desktop/gl_util.h"
+#include "desktop/primitive_mesh.h"
+
+namespace tg {
+
+class Engine;
+class Camera;
+
+struct WorldStats {
+    int cameras = 0;
+    int meshes = 0;
+    int lines = 0;
+};
+
+class WorldRenderer {
+public:
+    WorldRenderer();
+    ~WorldRenderer();
+    // Clears the window (bars black) and draws every enabled camera in depth order into its
+    // viewport, a fraction of the game area `area` (OpenGL x, y, width, height).
+    WorldStats draw(const Engine& engine, glm::ivec2 window, glm::ivec4 area);
+
+    struct Instance {
+        glm::mat4 model;
+        glm::vec4 color;
+        Primitive kind;
+        glm::vec3 center;  // for sorting transparent meshes
+    };
+
+private:
+    struct Line {
+        std::vector<glm::vec3> points;
+        float width;
+        glm::vec4 color;
+    };
+    void collect(const Engine& engine);
+    void draw_camera(const Engine& engine, const Camera& camera, glm::ivec4 area);
+    void draw_runs(const std::vector<const Instance*>& list, std::size_t first_gpu);
+    void draw_lines(glm::vec3 eye);
+
+    GlProgram mesh_program_;
+    GlProgram line_program_;
+    std::array<std::unique_ptr<GlVertexArray>, kPrimitiveCount> vao_;
+    std::array<std::unique_ptr<GlBuffer>, kPrimitiveCount> mesh_vbo_;
+    std::array<GLsizei, kPrimitiveCount> mesh_vertices_{};
+    GlBuffer instance_vbo_;
+    std::size_t instance_capacity_ = 0;
+    GlVertexArray line_vao_;
+    GlBuffer line_vbo_;
+    std::size_t line_capacity_ = 0;
+
+    std::vector<Instance> opaque_, transparent_;
+    std::vector<Line> lines_;
+};
+
+}  // namespace tg

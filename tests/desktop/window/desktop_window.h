@@ -1,0 +1,56 @@
+#pragma once
+// A real desktop window per test (under a virtual X server), and SDL events pushed into it as a
+// player's mouse, fingers and keys would send them.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <SDL.h>
+#include <glm/glm.hpp>
+
+#include "app/game_session.h"
+#include "desktop/desktop_app.h"
+#include "support/temp_dir.h"
+
+namespace tgtest {
+
+// Runs a program (no shell) and waits; `unset` names environment variables it must not see and
+// `output` (when given) receives its standard output. Returns the exit code, -1 when it did not exit.
+int run_program(std::vector<std::string> args, const std::vector<std::string>& unset = {},
+                const std::string& output = {});
+
+class DesktopWindow {
+public:
+    explicit DesktopWindow(const std::string& scene, glm::ivec2 size = {1280, 720});
+    tg::DesktopApp& app() { return *app_; }
+    tg::Engine& engine() { return app_->engine(); }
+    tg::GameObject& object(const std::string& path);
+    template <class T>
+    T& component(const std::string& path) {
+        T* c = object(path).get_component<T>();
+        if (!c) throw std::runtime_error(path + " has no such component");
+        return *c;
+    }
+    void frames(int n = 1);
+
+    // The centre of an object's layout rectangle, or a point `along` its width.
+    glm::vec2 centre_of(const std::string& path);
+    glm::vec2 along(const std::string& path, float fraction);
+
+    void mouse_down(glm::vec2 reference);
+    void mouse_move(glm::vec2 reference);
+    void mouse_up(glm::vec2 reference);
+    void click(glm::vec2 reference);
+    void finger(Uint32 type, SDL_FingerID id, glm::vec2 reference);
+    void key(SDL_Keycode key, bool down = true);
+    void type_text(const char* text);
+
+    static constexpr double kDt = 1.0 / 60.0;
+
+private:
+    void push(SDL_Event& e);
+    TempDir data_;
+    std::unique_ptr<tg::DesktopApp> app_;
+};
+
+}  // namespace tgtest
