@@ -1,5 +1,6 @@
 #include "app/qa_setup.h"
 
+#include "app/qa_ads_commands.h"
 #include "services/ads_manager.h"
 #include "services/sound_manager.h"
 
@@ -9,6 +10,7 @@ namespace tg {
 QaCommands qa_game_commands() {
     QaCommands c;
     add_core_qa_commands(c);
+    add_ads_qa_commands(c);
     return c;
 }
 

@@ -313,13 +313,13 @@ TEST(QaScriptParse, BadLinesNameTheirLineAndWhatIsWrong) {
 TEST(QaScriptParse, AnotherModuleAddsItsOwnCommand) {
     QaCommands cmds = qa_game_commands();
     int runs = 0;
-    cmds.add("expect-event", {"expect-event NAME", [&runs](const QaArgs& a) -> QaAction {
+    cmds.add("expect-probe", {"expect-probe NAME", [&runs](const QaArgs& a) -> QaAction {
                                   a.expect_count(1);
                                   return [&runs](QaContext&) { ++runs; };
                               }});
-    QaScript s = parse_qa_script("expect-event main_menu", cmds);
+    QaScript s = parse_qa_script("expect-probe main_menu", cmds);
     ASSERT_EQ(s.steps.size(), 1u);
-    EXPECT_THROW(parse_qa_script("expect-event", cmds), QaParseError);
+    EXPECT_THROW(parse_qa_script("expect-probe", cmds), QaParseError);
     EXPECT_THROW(cmds.add("wait", {"wait", nullptr}), std::logic_error);
 }
 
