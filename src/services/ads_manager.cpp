@@ -154,25 +154,38 @@ std::unique_ptr<BannerView> AdsManager::showBanner(int slot) {
     // late answer must not mark its successor.
     int serial = ++last_banner_serial_;
     banner_serial_[slot] = serial;
-    Handle<AdsManager> self(this);
-    view->on_loaded = [self, serial] {
-        if (self) self->changeBannerBools(serial, true);
-    };
-    view->on_load_failed = [self, serial](const AdError&) {
-        if (self) self->changeBannerBools(serial, false);
-    };
+    banner_hidden_while_loading_[slot] = false;
     view->load(CreateAdRequest());
+    ListenToAdEvents(*view, serial);
     return view;
 }
 
+void AdsManager::ListenToAdEvents(BannerView& view, int serial) {
+    Handle<AdsManager> self(this);
+    view.on_loaded = [self, serial] {
+        if (self) self->changeBannerBools(serial, true);
+    };
+    view.on_load_failed = [self, serial](const AdError&) {
+        if (self) self->changeBannerBools(serial, false);
+    };
+}
+
 void AdsManager::changeBannerBools(int serial, bool loaded) {
-    for (int i = 0; i < kSlotCount; ++i)
-        if (banner_serial_[i] == serial && bannerViews[i]) bannerLoaded[i] = bannerShowing[i] = loaded;
+    for (int i = 0; i < kSlotCount; ++i) {
+        if (banner_serial_[i] != serial || !bannerViews[i]) continue;
+        bannerLoaded[i] = loaded;
+        // The service keeps a view hidden before its load hidden; the flag must agree, or the
+        // app-open advert's closing would bring the banner back.
+        bannerShowing[i] = loaded && !banner_hidden_while_loading_[i];
+    }
 }
 
 void AdsManager::hide_slots(std::initializer_list<int> slots) {
     for (int s : slots) {
-        if (bannerViews[s]) bannerViews[s]->hide();
+        if (bannerViews[s]) {
+            bannerViews[s]->hide();
+            if (!bannerLoaded[s]) banner_hidden_while_loading_[s] = true;
+        }
         bannerShowing[s] = false;
     }
 }
@@ -245,6 +258,10 @@ void AdsManager::loadInterstital(int slot) {
     if (ShowTestAds) unit = ads().test_unit(AdFormat::Interstitial);
     else if (static_cast<int>(interstitialIds.size()) > slot) unit = interstitialIds[slot];
     else return;
+    loadInterstitialAdCustom(slot, unit);
+}
+
+void AdsManager::loadInterstitialAdCustom(int slot, const std::string& unit) {
     Handle<AdsManager> self(this);
     ads().load(AdFormat::Interstitial, unit, CreateAdRequest(),
                [self, slot](std::shared_ptr<FullScreenAd> ad, std::optional<AdError> err) {
@@ -277,7 +294,16 @@ void AdsManager::RegisterInterEvents(int slot) {
 bool AdsManager::CheckIfRewardVideoRewardInterIsLoaded() {
     if (suppressed()) return false;
     if (videoAD && videoAD->can_show()) return true;
-    return checkIfRewardedInterstitialIsLoaded();
+    if (checkIfRewardedInterstitialIsLoaded()) return true;
+    reload_missing_rewarded();
+    return false;
+}
+
+// On a "no" the reward screens show their notice and never ask to show, so without this a failed
+// rewarded load would never be tried again. Kinds already loading or scheduled are left alone.
+void AdsManager::reload_missing_rewarded() {
+    if (video_loads_out_ == 0 && !is_invoking("LoadVideoAD")) LoadVideoAD();
+    if (rewarded_inter_loads_out_ == 0 && !is_invoking("loadRewardedInterstitial")) loadRewardedInterstitial();
 }
 
 bool AdsManager::checkIfRewardedInterstitialIsLoaded() {
@@ -342,9 +368,11 @@ void AdsManager::LoadVideoAD() {
         videoAD.reset();
     }
     Handle<AdsManager> self(this);
+    ++video_loads_out_;
     ads().load(AdFormat::Rewarded, unit_or_test(rewardedVideoID, AdFormat::Rewarded), CreateAdRequest(),
                [self](std::shared_ptr<FullScreenAd> ad, std::optional<AdError> err) {
                    if (!self) return;
+                   --self->video_loads_out_;
                    if (err || !ad) {
                        self->log().info(load_failure("Rewarded video", err));
                        return;
@@ -361,10 +389,12 @@ void AdsManager::loadRewardedInterstitial() {
         rewardedInterstitialAD.reset();
     }
     Handle<AdsManager> self(this);
+    ++rewarded_inter_loads_out_;
     ads().load(AdFormat::RewardedInterstitial,
                unit_or_test(rewardedInterstitialID, AdFormat::RewardedInterstitial), CreateAdRequest(),
                [self](std::shared_ptr<FullScreenAd> ad, std::optional<AdError> err) {
                    if (!self) return;
+                   --self->rewarded_inter_loads_out_;
                    if (err || !ad) {
                        self->log().info(load_failure("Rewarded interstitial", err));
                        return;

@@ -96,7 +96,7 @@ public:
     void loadInterstital3() { loadInterstital(3); }
     void loadInterstital4() { loadInterstital(4); }
 
-    // Rewarded adverts.
+    // Rewarded adverts. A "no" also starts loading whatever rewarded kind is missing.
     bool CheckIfRewardVideoRewardInterIsLoaded();
     bool checkIfRewardedInterstitialIsLoaded();
     void ShowRewardVideoRewardInter();
@@ -173,15 +173,22 @@ private:
     void checkForAdIds();
     void show_banner_slot(int slot);
     std::unique_ptr<BannerView> showBanner(int slot);
+    void ListenToAdEvents(BannerView& view, int serial);
     void changeBannerBools(int serial, bool loaded);
     void hide_slots(std::initializer_list<int> slots);
     void loadInterstital(int slot);
+    void loadInterstitialAdCustom(int slot, const std::string& unit);
     void RegisterInterEvents(int slot);
     void register_rewarded(FullScreenAd& ad, void (AdsManager::*reload)());
     void RegisterAppOpenEventHandlers(FullScreenAd& ad);
+    void reload_missing_rewarded();
 
     std::array<int, kSlotCount> banner_serial_{};
     int last_banner_serial_ = 0;
+    // Hidden by the game while its view was still loading: it must not come up once loaded.
+    std::array<bool, kSlotCount> banner_hidden_while_loading_{};
+    int video_loads_out_ = 0;
+    int rewarded_inter_loads_out_ = 0;
 };
 
 }  // namespace tg

@@ -151,7 +151,9 @@ TEST(GatewayRewarded, NothingReadyLoadsAVideoNowAndARewardedInterstitialOneGameS
     AdsWorld w(config);
     auto& g = w.start_gateway();
     w.settle();
-    ASSERT_FALSE(g.CheckIfRewardVideoRewardInterIsLoaded());
+    // Not asked through the readiness question: its "no" starts loads of its own.
+    ASSERT_FALSE(g.videoAD);
+    ASSERT_FALSE(g.rewardedInterstitialAD);
 
     double t = w.now();
     g.ShowRewardVideoRewardInter();
@@ -173,6 +175,56 @@ TEST(GatewayRewarded, NothingReadyLoadsAVideoNowAndARewardedInterstitialOneGameS
     w.engine->set_time_scale(1.0f);
     w.run(1.0);
     EXPECT_EQ(w.requests(AdFormat::RewardedInterstitial).size(), before + 1);
+}
+
+TEST(GatewayRewarded, ANoFromTheReadinessQuestionLoadsTheMissingKindsAgainOnce) {
+    // The reward screens only ask; on a "no" they show their notice and never ask to show.
+    struct Case {
+        const char* name;
+        bool video_fills, inter_fills;
+        int video_loads, inter_loads;  // started by the question
+    } cases[] = {
+        {"both failed", false, false, 1, 1},
+        {"only the rewarded interstitial held", false, true, 0, 0},
+        {"video held", true, false, 0, 0},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto config = quick_network();
+        config.fill[static_cast<int>(AdFormat::Rewarded)] = c.video_fills;
+        config.fill[static_cast<int>(AdFormat::RewardedInterstitial)] = c.inter_fills;
+        AdsWorld w(config);
+        auto& g = w.start_gateway();
+        w.settle();
+        w.network.config().fill[static_cast<int>(AdFormat::Rewarded)] = true;
+        w.network.config().fill[static_cast<int>(AdFormat::RewardedInterstitial)] = true;
+
+        double t = w.now();
+        bool ready = c.video_fills || c.inter_fills;
+        EXPECT_EQ(g.CheckIfRewardVideoRewardInterIsLoaded(), ready);
+        EXPECT_EQ(g.CheckIfRewardVideoRewardInterIsLoaded(), ready) << "asked again while loading";
+        EXPECT_EQ(w.requests(AdFormat::Rewarded, t).size(), static_cast<std::size_t>(c.video_loads));
+        EXPECT_EQ(w.requests(AdFormat::RewardedInterstitial, t).size(), static_cast<std::size_t>(c.inter_loads));
+        w.run(0.2);
+        EXPECT_TRUE(g.CheckIfRewardVideoRewardInterIsLoaded());
+        g.ShowRewardVideoRewardInter();
+        ASSERT_NE(w.shown(), nullptr);
+        w.network.watch_to_end();
+        w.frames(1);
+        EXPECT_EQ(w.rewards.rewards, 1);
+    }
+}
+
+TEST(GatewayRewarded, TheQuestionBeforeTheStartUpLoadsLeavesThemToTheirSchedule) {
+    AdsWorld w;
+    auto& g = w.start_gateway();
+    w.run(1.0);
+    EXPECT_FALSE(g.CheckIfRewardVideoRewardInterIsLoaded());
+    EXPECT_TRUE(w.requests(AdFormat::Rewarded).empty());
+    EXPECT_TRUE(w.requests(AdFormat::RewardedInterstitial).empty());
+    w.settle();
+    EXPECT_EQ(w.requests(AdFormat::Rewarded).size(), 1u);
+    EXPECT_EQ(w.requests(AdFormat::RewardedInterstitial).size(), 1u);
 }
 
 TEST(GatewayBanners, NewViewsTakeTheConfiguredUnitsInOneRotationSharedByAllSlots) {
@@ -256,6 +308,48 @@ TEST(GatewayBanners, AFailedLoadClearsBothFlagsAndTheNextShowLoadsAgain) {
     w.run(0.2);
     EXPECT_EQ(w.requests(AdFormat::Banner).size(), 2u);
     EXPECT_TRUE(w.banner_on_screen(AdsManager::Top));
+}
+
+TEST(GatewayBanners, ABannerHiddenWhileLoadingStaysHiddenThroughAnAppOpenAdvert) {
+    struct Case {
+        const char* name;
+        void (AdsManager::*show)();
+        void (AdsManager::*hide)();
+        int slot;
+    } cases[] = {
+        {"top", &AdsManager::showBannerTop, &AdsManager::hideTopBanner, AdsManager::Top},
+        {"top left, all hidden", &AdsManager::showBannerTopLeft, &AdsManager::hideAllBanners, AdsManager::TopLeft},
+        {"rectangle", &AdsManager::showRectangleBannerBottomLeft, &AdsManager::hideBottomLeftBanner,
+         AdsManager::RectangleBottomLeft},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        AdsWorld w;
+        auto& g = w.start_gateway();
+        w.settle();
+        (g.*c.show)();
+        (g.*c.hide)();
+        w.run(0.2);
+        EXPECT_TRUE(g.bannerLoaded[c.slot]);
+        EXPECT_FALSE(g.bannerShowing[c.slot]);
+        EXPECT_FALSE(w.banner_on_screen(c.slot));
+
+        w.engine->application_pause(true);
+        w.frames(1);
+        w.engine->application_pause(false);
+        w.run(0.2);
+        ASSERT_NE(w.shown(), nullptr);
+        ASSERT_EQ(w.shown()->format(), AdFormat::AppOpen);
+        w.network.close_shown();
+        w.frames(1);
+        EXPECT_FALSE(w.banner_on_screen(c.slot)) << "the app-open advert's closing brings back only shown banners";
+
+        std::size_t loads = w.requests(AdFormat::Banner).size();
+        (g.*c.show)();
+        EXPECT_TRUE(w.banner_on_screen(c.slot));
+        EXPECT_TRUE(g.bannerShowing[c.slot]);
+        EXPECT_EQ(w.requests(AdFormat::Banner).size(), loads);
+    }
 }
 
 TEST_F(Gateway, TwoInterstitialIdsFillOnlyTheFirstTwoSlots) {
