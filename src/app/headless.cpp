@@ -12,6 +12,7 @@ namespace tg {
 
 namespace {
 constexpr double kUnattendedSeconds = 10.0;
+constexpr double kTimeMargin = 1e-9;
 }
 
 int run_headless(const Options& options) {
@@ -36,7 +37,10 @@ int run_headless(const Options& options) {
     if (options.frames) {
         for (long long i = 0; i < *options.frames && !session.device().quit_requested; ++i) session.tick(options.dt);
     } else {
-        while (engine->time().time < kUnattendedSeconds && !session.device().quit_requested) session.tick(options.dt);
+        // Frame times such as 0.01 s are not exact in binary; without the margin a sum a hair under
+        // 10 s would run one frame more.
+        while (engine->time().time + kTimeMargin < kUnattendedSeconds && !session.device().quit_requested)
+            session.tick(options.dt);
         std::printf("[%8.2f] stopped after %.0f s of game time on scene \"%s\"\n", engine->time().time,
                     kUnattendedSeconds, engine->active_scene_name().c_str());
     }

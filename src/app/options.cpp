@@ -1,24 +1,42 @@
 #include "app/options.h"
 
+#include <charconv>
 #include <cmath>
+#include <limits>
 
 #include <CLI/CLI.hpp>
 
+#include "platform/engine.h"
+
 namespace tg {
+
+namespace {
+
+// Plain decimal digits only: the library's own conversion takes "-1" for an unsigned seed,
+// hexadecimal, and values past the type's range.
+template <class T>
+std::optional<T> read_decimal(const std::string& text, T min) {
+    T v{};
+    const char* end = text.data() + text.size();
+    auto [at, ec] = std::from_chars(text.data(), end, v);
+    if (text.empty() || ec != std::errc() || at != end || v < min) return std::nullopt;
+    return v;
+}
+
+}  // namespace
 
 ParseResult parse_options(const std::vector<std::string>& args) {
     CLI::App app{"truckgame: deliver cargo across the city before the countdown runs out.", "truckgame"};
     Options o;
-    std::string clock_text, window_text, data_dir, script, screenshot;
-    long long frames = -1;
+    std::string clock_text, window_text, data_dir, script, screenshot, memory_text, seed_text, frames_text;
     app.add_flag("--headless", o.headless, "Play without a window (fixed time step, as fast as possible)");
     app.add_option("--dt", o.dt, "Seconds per frame in the headless build (default 1/60)");
     app.add_option("--data-dir", data_dir, "Folder of the save and analytics files");
-    app.add_option("--memory-mb", o.memory_mb, "The device's system memory in MB");
+    app.add_option("--memory-mb", memory_text, "The device's system memory in MB")->type_name("INT");
     app.add_flag("--offline", o.offline, "Start with no network");
     app.add_option("--clock", clock_text, "Start of a fake local clock, e.g. 2026-12-23T09:00:00");
-    app.add_option("--seed", o.seed, "Seed of the game's random numbers");
-    app.add_option("--frames", frames, "Run this many frames and exit");
+    app.add_option("--seed", seed_text, "Seed of the game's random numbers")->type_name("UINT");
+    app.add_option("--frames", frames_text, "Run this many frames and exit")->type_name("INT");
     app.add_option("--script", script, "Run a QA script and exit with its result");
     app.add_flag("--verbose", o.verbose, "Echo each script command with the game time");
     app.add_flag("--autoplay", o.autoplay, "Let the bot play every level");
@@ -36,16 +54,27 @@ ParseResult parse_options(const std::vector<std::string>& args) {
         return {std::nullopt, 2, std::string("truckgame: ") + e.what() + "\nRun with --help for the options."};
     }
     auto fail = [](const std::string& m) { return ParseResult{std::nullopt, 2, "truckgame: " + m}; };
-    if (!std::isfinite(o.dt) || o.dt <= 0.0 || o.dt > 1.0)
-        return fail("--dt must be a number of seconds above 0 and at most 1");
-    if (o.memory_mb <= 0) return fail("--memory-mb must be a positive number of megabytes");
-    if (!clock_text.empty()) {
+    // The engine cuts longer frames to 1/3 s, so a longer dt would make `wait` and the game disagree.
+    if (!std::isfinite(o.dt) || o.dt <= 0.0 || o.dt > static_cast<double>(kMaxFrameTime))
+        return fail("--dt must be a number of seconds above 0 and at most 1/3 (0.333)");
+    if (app.count("--memory-mb")) {
+        auto mb = read_decimal<int>(memory_text, 1);
+        if (!mb) return fail("--memory-mb must be a positive number of megabytes, got \"" + memory_text + "\"");
+        o.memory_mb = *mb;
+    }
+    if (app.count("--seed")) {
+        auto seed = read_decimal<std::uint64_t>(seed_text, 0);
+        if (!seed) return fail("--seed must be a whole number from 0 to " +
+                               std::to_string(std::numeric_limits<std::uint64_t>::max()) + ", got \"" + seed_text + "\"");
+        o.seed = *seed;
+    }
+    if (app.count("--clock")) {
         o.clock = parse_round_trip(clock_text);
         if (!o.clock) return fail("--clock expects a date and time like 2026-12-23T09:00:00, got \"" + clock_text + "\"");
     }
-    if (frames != -1) {
-        if (frames < 0) return fail("--frames must be zero or more");
-        o.frames = frames;
+    if (app.count("--frames")) {
+        o.frames = read_decimal<long long>(frames_text, 0);
+        if (!o.frames) return fail("--frames must be a whole number, zero or more, got \"" + frames_text + "\"");
     }
     if (!window_text.empty()) {
         int w = 0, h = 0;

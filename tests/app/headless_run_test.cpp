@@ -32,6 +32,17 @@ TEST(HeadlessRun, WithoutFramesPrintsTheLogAndStopsAfterTenSecondsOnTheMenu) {
     EXPECT_TRUE(std::filesystem::exists(dir / "save.db"));
 }
 
+TEST(HeadlessRun, TheUnattendedRunStopsOnTheFrameThatReachesTenSeconds) {
+    // Frame times that are not exact in binary must not add a frame past the 10 s.
+    for (const char* dt : {"0.01", "0.02", "0.1", "0.05"}) {
+        SCOPED_TRACE(dt);
+        tgtest::TempDir dir;
+        RunResult r = run(std::string("--headless --dt ") + dt + " --data-dir " + dir.path().string());
+        EXPECT_EQ(r.exit_code, 0) << r.output;
+        EXPECT_NE(r.output.find("[   10.00] stopped after 10 s"), std::string::npos) << r.output;
+    }
+}
+
 TEST(HeadlessRun, ABadOptionIsExitTwo) {
     RunResult r = run("--headless --dt zero");
     EXPECT_EQ(r.exit_code, 2);

@@ -27,9 +27,11 @@ TEST(Options, DefaultsAndGoodValues) {
     ASSERT_TRUE(o.clock);
     EXPECT_EQ(o.clock->ticks, ticks_from_civil(2026, 12, 23, 9, 30));
     EXPECT_EQ(o.seed, 7u);
+    EXPECT_EQ(parse_options({"--seed", "18446744073709551615"}).options->seed, 18446744073709551615u);
     EXPECT_EQ(o.frames, 0);
     EXPECT_EQ(o.window_width, 800);
     EXPECT_EQ(o.window_height, 600);
+    EXPECT_TRUE(parse_options({"--dt", "0.3333"}).options);
 }
 
 TEST(Options, BadValuesExitWithTwoAndSayWhatIsWrong) {
@@ -42,12 +44,22 @@ TEST(Options, BadValuesExitWithTwoAndSayWhatIsWrong) {
         {{"--dt", "-0.5"}, "--dt"},
         {{"--dt", "fast"}, "--dt"},
         {{"--dt", "nan"}, "--dt"},
+        {{"--dt", "0.5"}, "at most 1/3"},  // the engine would cut such frames short
         {{"--memory-mb", "0"}, "--memory-mb"},
         {{"--memory-mb", "lots"}, "--memory-mb"},
         {{"--clock", "yesterday"}, "--clock"},
         {{"--clock", "2026-02-30T10:00:00"}, "--clock"},
+        {{"--clock", ""}, "--clock"},
         {{"--frames", "-3"}, "--frames"},
         {{"--frames", "ten"}, "--frames"},
+        {{"--frames", "-1"}, "--frames"},  // not "no limit"
+        {{"--frames", "99999999999999999999"}, "--frames"},
+        {{"--memory-mb", "-5"}, "--memory-mb"},
+        {{"--memory-mb", "99999999999"}, "--memory-mb"},
+        {{"--memory-mb", "0x800"}, "--memory-mb"},
+        {{"--seed", "-1"}, "--seed"},
+        {{"--seed", "18446744073709551616"}, "--seed"},
+        {{"--seed", "seven"}, "--seed"},
         {{"--window", "big"}, "--window"},
         {{"--window", "10x10"}, "--window"},
         {{"--screenshot", "a.png"}, "--frames"},
