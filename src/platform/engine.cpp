@@ -179,8 +179,8 @@ void Engine::unload_scene() {
     for (auto& r : scene_->roots()) run_destroy_hooks(*r);
     stop_routines_of_inactive();
     scene_.reset();
-    // Handles of the old scene read empty now; drop them from the update list.
-    std::erase_if(components_, [](const Handle<Component>& h) { return !h; });
+    // Handles of the old scene read empty now; drop them from the update list and the sound list.
+    prune_dead_handles();
     services_.store.flush();
     services_.store.checkpoint();
 }
@@ -316,8 +316,13 @@ void Engine::destroy_pending() {
             drop(persistent_);
         }
     }
-    if (!comps.empty() || !objs.empty())
-        std::erase_if(components_, [](const Handle<Component>& h) { return !h; });
+    if (!comps.empty() || !objs.empty()) prune_dead_handles();
+}
+
+void Engine::prune_dead_handles() {
+    auto dead = [](const Handle<Component>& h) { return !h; };
+    std::erase_if(components_, dead);
+    std::erase_if(audio_.sources, dead);
 }
 
 // ---- routines ----
@@ -430,34 +435,43 @@ void Engine::add_invoke(Component& owner, std::string name, std::function<void()
 }
 
 void Engine::cancel_invokes(const Component& owner, std::string_view name) {
-    for (auto& e : invokes_)
-        if (e.owner.get() == &owner && (name.empty() || e.name == name)) e.cancelled = true;
+    for (auto* list : {&invokes_, &due_invokes_})
+        for (auto& e : *list)
+            if (e.owner.get() == &owner && (name.empty() || e.name == name)) e.cancelled = true;
 }
 
 bool Engine::has_invoke(const Component& owner, std::string_view name) const {
-    return std::any_of(invokes_.begin(), invokes_.end(), [&](const InvokeEntry& e) {
+    auto pending = [&](const InvokeEntry& e) {
         return !e.cancelled && e.owner.get() == &owner && (name.empty() || e.name == name);
-    });
+    };
+    return std::any_of(invokes_.begin(), invokes_.end(), pending) ||
+           std::any_of(due_invokes_.begin(), due_invokes_.end(), pending);
 }
 
 void Engine::run_invokes() {
-    std::vector<InvokeEntry> due;
+    due_invokes_.clear();
     for (auto& e : invokes_) {
         if (e.cancelled || !e.owner) {
             e.cancelled = true;
             continue;
         }
         if (time_.frame_count >= e.min_frame && time_.time + kTimeEpsilon >= e.due) {
-            due.push_back(e);
+            due_invokes_.push_back(std::move(e));
             e.cancelled = true;
         }
     }
     std::erase_if(invokes_, [](const InvokeEntry& e) { return e.cancelled; });
-    std::sort(due.begin(), due.end(), [](auto& a, auto& b) { return a.due != b.due ? a.due < b.due : a.seq < b.seq; });
-    for (auto& e : due) {
-        if (!e.owner) continue;
-        guarded(fmt::format("{}.{} (delayed)", e.owner->type_name(), e.name), e.fn);
+    std::sort(due_invokes_.begin(), due_invokes_.end(),
+              [](auto& a, auto& b) { return a.due != b.due ? a.due < b.due : a.seq < b.seq; });
+    // By index: a call may cancel a later one of this frame, or add new ones (to invokes_).
+    for (std::size_t i = 0; i < due_invokes_.size(); ++i) {
+        InvokeEntry& e = due_invokes_[i];
+        if (e.cancelled || !e.owner) continue;
+        e.cancelled = true;  // running now, no longer pending
+        std::function<void()> fn = std::move(e.fn);
+        guarded(fmt::format("{}.{} (delayed)", e.owner->type_name(), e.name), fn);
     }
+    due_invokes_.clear();
 }
 
 // ---- application ----

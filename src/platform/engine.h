@@ -167,6 +167,7 @@ private:
     void run_invokes();
     void sweep_routines();
     void destroy_pending();
+    void prune_dead_handles();
     void for_each_live_component(const std::function<void(Component&)>& fn);
 
     EngineServices services_;
@@ -179,6 +180,7 @@ private:
     std::vector<Handle<Component>> components_;  // in creation order
     std::vector<std::unique_ptr<RoutineEntry>> routines_;
     std::vector<InvokeEntry> invokes_;
+    std::vector<InvokeEntry> due_invokes_;  // taken out of invokes_ this frame; a cancel still reaches them
     std::vector<Handle<GameObject>> doomed_objects_;
     std::vector<Handle<Component>> doomed_components_;
     std::vector<std::function<void()>> posted_;

@@ -38,7 +38,8 @@ void GameObject::set_active(bool on) {
 }
 
 void GameObject::activate_pass() {
-    if (!active_self_ || destroy_pending_) return;
+    // A sibling's awake may have deactivated an ancestor meanwhile.
+    if (!active_self_ || destroy_pending_ || !active_in_hierarchy()) return;
     Engine& e = *engine_;
     for (std::size_t i = 0; i < components_.size(); ++i) {
         Component* c = components_[i].get();

@@ -1,6 +1,7 @@
 // Hook order, activation, deferred destruction and handles, through a real engine.
 #include <gtest/gtest.h>
 
+#include "platform/audio.h"
 #include "probe.h"
 #include "support/engine_fixture.h"
 
@@ -8,6 +9,18 @@ using namespace tg;
 using namespace tgtest;
 
 namespace {
+
+// Hides its parent as soon as it wakes, as a panel controller may do.
+class ParentHider : public Component {
+    TG_COMPONENT(ParentHider)
+public:
+    void awake() override {
+        journal().push_back("hider:awake");
+        game_object().parent()->set_active(false);
+    }
+    template <class V>
+    void describe(V&) {}
+};
 
 class Lifecycle : public ::testing::Test {
 protected:
@@ -47,6 +60,18 @@ TEST_F(Lifecycle, InactiveChildWakesOnlyWhenActivatedAndStartsBeforeItsFirstUpda
     EXPECT_EQ(journal(), (std::vector<std::string>{"b:awake", "b:enable"}));
     f.frames(1);
     EXPECT_EQ(journal().back(), "b:start");
+}
+
+TEST_F(Lifecycle, ASiblingThatHidesTheParentWhileWakingKeepsTheRestAsleep) {
+    f.registry.add<ParentHider>();
+    f.load(R"({"name":"T","objects":[{"name":"P","children":[
+      {"name":"K1","components":[{"type":"ParentHider"}]},
+      {"name":"K2","components":[{"type":"Probe","label":"k2"}]}]}]})");
+    EXPECT_EQ(journal(), (std::vector<std::string>{"hider:awake"}));
+    EXPECT_FALSE(f.engine->find("P/K2")->active_in_hierarchy());
+    journal().clear();
+    f.engine->find("P")->set_active(true);
+    EXPECT_EQ(journal(), (std::vector<std::string>{"k2:awake", "k2:enable"}));
 }
 
 TEST_F(Lifecycle, DeactivatingAParentDisablesTheSubtreeAndReactivatingDoesNotAwakeAgain) {
@@ -107,6 +132,23 @@ TEST_F(Lifecycle, SceneChangeDestroysTheOldSceneAndKeepsPersistentObjects) {
     ASSERT_NE(f.engine->find("C"), nullptr) << "persistent object survives";
     EXPECT_NE(std::find(journal().begin(), journal().end(), "a1:destroy"), journal().end());
     EXPECT_EQ(std::find(journal().begin(), journal().end(), "c:destroy"), journal().end());
+}
+
+TEST_F(Lifecycle, TheSoundListKeepsOnlyTheSourcesThatStillExist) {
+    // Every drive reload brings new sources; the ones of the old scenes must not pile up.
+    f.load(R"({"name":"T","objects":[{"name":"S","components":[{"type":"AudioSource"}]},
+                                      {"name":"Q","components":[{"type":"AudioSource"}]}]})");
+    f.scenes.add("Next", R"({"name":"Next","objects":[{"name":"N","components":[{"type":"AudioSource"}]}]})");
+    EXPECT_EQ(f.engine->audio().sources.size(), 2u);
+    f.engine->destroy(*f.engine->find("Q"));
+    f.frames(1);
+    EXPECT_EQ(f.engine->audio().sources.size(), 1u);
+    for (int i = 0; i < 3; ++i) {
+        f.engine->load_scene_async("Next");
+        f.frames(1);
+    }
+    ASSERT_EQ(f.engine->audio().sources.size(), 1u);
+    EXPECT_EQ(f.engine->audio().sources[0].get(), f.engine->find("N")->get_component<AudioSource>());
 }
 
 TEST_F(Lifecycle, AnErrorInAHookIsLoggedOnceAndTheFrameGoesOn) {

@@ -34,6 +34,25 @@ Routine throws_after_a_frame(Handle<GameObject> gone) {
     gone->set_active(true);
 }
 
+// Two delayed calls where the first cancels the second.
+class Canceller : public Component {
+    TG_COMPONENT(Canceller)
+public:
+    int first = 0, second = 0;
+    bool second_pending_during_first = false;
+    void First() {
+        ++first;
+        second_pending_during_first = is_invoking("Second");
+        cancel_invoke("Second");
+    }
+    void Second() { ++second; }
+    template <class V>
+    void describe(V& v) {
+        v.operation("First", &Canceller::First);
+        v.operation("Second", &Canceller::Second);
+    }
+};
+
 class Routines : public ::testing::Test {
 protected:
     EngineFixture f;
@@ -165,6 +184,24 @@ TEST_F(Routines, DelayedCallsAreDroppedWithTheirComponent) {
     f.engine->destroy(kid->game_object());
     f.frames(10);
     EXPECT_TRUE(f.log.lines().empty());
+}
+
+TEST_F(Routines, ACancelReachesACallDueInTheSameFrame) {
+    f.registry.add<Canceller>();
+    f.load(R"({"name":"C","objects":[{"name":"X","components":[{"type":"Canceller"}]}]})");
+    auto* c = f.engine->find("X")->get_component<Canceller>();
+    // The same due time, and an earlier first call that comes due in the second's frame.
+    for (float first_delay : {0.05f, 0.045f}) {
+        SCOPED_TRACE(first_delay);
+        c->first = c->second = 0;
+        c->invoke("First", first_delay);
+        c->invoke("Second", 0.05f);
+        f.frames(10);
+        EXPECT_EQ(c->first, 1);
+        EXPECT_TRUE(c->second_pending_during_first);
+        EXPECT_EQ(c->second, 0);
+        EXPECT_FALSE(c->is_invoking("Second"));
+    }
 }
 
 }  // namespace
