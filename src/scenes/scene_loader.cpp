@@ -1,5 +1,6 @@
 #include "scenes/scene_loader.h"
 
+#include <climits>
 #include <fstream>
 #include <sstream>
 
@@ -38,7 +39,7 @@ struct PendingRef {
 struct PendingBinding {
     Context ctx;
     OperationBinding* binding;
-    bool event_supplies_arg;  // sliders and input fields pass their new value
+    ValueKind event_arg;  // what the event passes: a slider its value, an input field its text
 };
 
 const char* json_kind(const json& j) { return j.type_name(); }
@@ -46,6 +47,14 @@ const char* json_kind(const json& j) { return j.type_name(); }
 float as_float(const json& j, const Context& c) {
     if (!j.is_number()) c.fail(fmt::format("expected a number, got {}", json_kind(j)));
     return j.get<float>();
+}
+
+// A whole number that fits an int; larger ones would wrap silently.
+int as_int(const json& j, const Context& c) {
+    bool fits = j.is_number_unsigned() ? j.get<std::uint64_t>() <= static_cast<std::uint64_t>(INT_MAX)
+                                       : j.get<std::int64_t>() >= INT_MIN && j.get<std::int64_t>() <= INT_MAX;
+    if (!fits) c.fail(fmt::format("{} does not fit a whole-number field", j.dump()));
+    return j.get<int>();
 }
 
 glm::vec4 parse_color_text(const std::string& s, const Context& c) {
@@ -85,7 +94,7 @@ glm::quat as_rotation(const json& j, const Context& c) {
 Value as_value(const json& j, const Context& c) {
     if (j.is_null()) return {};
     if (j.is_boolean()) return j.get<bool>();
-    if (j.is_number_integer()) return j.get<int>();
+    if (j.is_number_integer()) return as_int(j, c);
     if (j.is_number()) return j.get<float>();
     if (j.is_string()) return j.get<std::string>();
     c.fail(fmt::format("expected a plain value, got {}", json_kind(j)));
@@ -218,16 +227,16 @@ private:
     }
 
     void collect_bindings(Component& comp, const Context& c) {
-        auto add = [&](std::vector<OperationBinding>& list, const char* field, bool event_arg) {
+        auto add = [&](std::vector<OperationBinding>& list, const char* field, ValueKind event_arg) {
             for (std::size_t i = 0; i < list.size(); ++i) {
                 Context bc = c;
                 bc.field = fmt::format("{}.{}[{}]", comp.type_name(), field, i);
                 bindings_.push_back({bc, &list[i], event_arg});
             }
         };
-        if (auto* b = dynamic_cast<Button*>(&comp)) add(b->on_click, "onClick", false);
-        if (auto* s = dynamic_cast<Slider*>(&comp)) add(s->on_value_changed, "onValueChanged", true);
-        if (auto* f = dynamic_cast<InputField*>(&comp)) add(f->on_end_edit, "onEndEdit", true);
+        if (auto* b = dynamic_cast<Button*>(&comp)) add(b->on_click, "onClick", ValueKind::None);
+        if (auto* s = dynamic_cast<Slider*>(&comp)) add(s->on_value_changed, "onValueChanged", ValueKind::Float);
+        if (auto* f = dynamic_cast<InputField*>(&comp)) add(f->on_end_edit, "onEndEdit", ValueKind::Text);
     }
 
     void set_slot(const FieldSlot& slot, const json& v, const Context& c) {
@@ -239,7 +248,7 @@ private:
                     *s = v.get<bool>();
                 } else if constexpr (std::is_same_v<S, int*>) {
                     if (!v.is_number_integer()) c.fail(fmt::format("expected a whole number, got {}", json_kind(v)));
-                    *s = v.get<int>();
+                    *s = as_int(v, c);
                 } else if constexpr (std::is_same_v<S, float*>) {
                     *s = as_float(v, c);
                 } else if constexpr (std::is_same_v<S, std::string*>) {
@@ -319,8 +328,15 @@ private:
         if (!op) pb.ctx.fail(cls + " has no operation \"" + opname + "\"");
         bool has_arg = !std::holds_alternative<std::monostate>(b.arg);
         if (op->arg == ValueKind::None && has_arg) pb.ctx.fail(b.call + " takes no argument");
-        if (op->arg != ValueKind::None && !has_arg && !pb.event_supplies_arg)
-            pb.ctx.fail(fmt::format("{} takes a {} argument (\"arg\")", b.call, kind_name(op->arg)));
+        if (op->arg != ValueKind::None && !has_arg) {
+            if (pb.event_arg == ValueKind::None)
+                pb.ctx.fail(fmt::format("{} takes a {} argument (\"arg\")", b.call, kind_name(op->arg)));
+            // A slider's value also reaches whole-number operations, truncated.
+            bool fits = op->arg == pb.event_arg || (pb.event_arg == ValueKind::Float && op->arg == ValueKind::Int);
+            if (!fits)
+                pb.ctx.fail(fmt::format("{} takes a {} argument and this event passes a {}; give an \"arg\"", b.call,
+                                        kind_name(op->arg), kind_name(pb.event_arg)));
+        }
         if (has_arg && op->arg != kind_of(b.arg)) {
             if (op->arg == ValueKind::Float && kind_of(b.arg) == ValueKind::Int)
                 b.arg = static_cast<float>(std::get<int>(b.arg));

@@ -159,6 +159,16 @@ TEST(SceneLoader, ABadFileNamesTheFileTheObjectAndTheField) {
         {"bad colour", R"({"name":"T","objects":[{"name":"A","components":[{"type":"Image","color":"red"}]}]})",
          {"A", "Image.color", "#RRGGBB"}},
         {"unknown object key", R"({"name":"T","objects":[{"name":"A","visible":false}]})", {"A", "visible"}},
+        {"a whole number past an int", R"({"name":"T","objects":[{"name":"A","components":[{"type":"Kinds","count":3000000000}]}]})",
+         {"A", "Kinds.count", "3000000000 does not fit"}},
+        {"a negative one past an int", R"({"name":"T","objects":[{"name":"A","components":[{"type":"Kinds","count":-2147483649}]}]})",
+         {"A", "Kinds.count", "does not fit"}},
+        {"a slider's value into a text operation", R"({"name":"T","objects":[{"name":"G","components":[{"type":"GalleryCounter"}]},
+            {"name":"S","components":[{"type":"Slider","onValueChanged":[{"call":"GalleryCounter.ShowName"}]}]}]})",
+         {"S", "Slider.onValueChanged[0]", "takes a text argument and this event passes a float"}},
+        {"a typed text into a whole-number operation", R"({"name":"T","objects":[{"name":"P","components":[{"type":"Probe"}]},
+            {"name":"F","components":[{"type":"InputField","onEndEdit":[{"call":"Probe.Add"}]}]}]})",
+         {"F", "InputField.onEndEdit[0]", "this event passes a text"}},
     };
     ComponentRegistry reg = make_registry();
     for (const BadCase& c : cases) {
