@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include <stdexcept>
 
 #include <fmt/format.h>
@@ -29,6 +30,13 @@ std::optional<double> read_number(std::string_view s) {
     return v;
 }
 
+// A number that a 32-bit float holds (1e39 would become infinity).
+std::optional<float> read_float(std::string_view s) {
+    auto v = read_number(s);
+    if (!v || std::fabs(*v) > std::numeric_limits<float>::max()) return std::nullopt;
+    return static_cast<float>(*v);
+}
+
 }  // namespace
 
 // ---- arguments ----
@@ -51,6 +59,12 @@ std::string QaArgs::text(std::size_t i) const { return tokens_.at(i).text; }
 double QaArgs::number(std::size_t i) const {
     auto v = tokens_.at(i).quoted ? std::nullopt : read_number(tokens_[i].text);
     if (!v) fail(fmt::format("expected a number, got {}", qa_quote(tokens_[i].text)));
+    return *v;
+}
+
+float QaArgs::float_number(std::size_t i) const {
+    auto v = tokens_.at(i).quoted ? std::nullopt : read_float(tokens_[i].text);
+    if (!v) fail(fmt::format("expected a number a float can hold, got {}", qa_quote(tokens_[i].text)));
     return *v;
 }
 
@@ -124,7 +138,7 @@ std::optional<Value> qa_value_as(const QaToken& t, ValueKind kind) {
             if (auto v = read_int(t.text)) return Value(static_cast<int>(*v));
             return std::nullopt;
         case ValueKind::Float:
-            if (auto v = read_number(t.text)) return Value(static_cast<float>(*v));
+            if (auto v = read_float(t.text)) return Value(*v);
             return std::nullopt;
         default: return std::nullopt;
     }

@@ -45,6 +45,7 @@ public:
     const std::string& word(std::size_t i) const;  // unquoted
     std::string text(std::size_t i) const;         // quoted, or a word as written
     double number(std::size_t i) const;
+    float float_number(std::size_t i) const;  // also within the range of a float
     std::int32_t integer(std::size_t i) const;
     bool boolean(std::size_t i) const;    // true | false
     bool on_off(std::size_t i) const;     // on | off

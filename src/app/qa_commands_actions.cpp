@@ -197,7 +197,7 @@ void add_qa_action_commands(QaCommands& c) {
     c.add("slide", {"slide TARGET VALUE", [](const QaArgs& a) -> QaAction {
                         a.expect_count(2);
                         QaTarget target = a.target(0);
-                        float v = static_cast<float>(a.number(1));
+                        float v = a.float_number(1);
                         return [target, v](QaContext& qa) {
                             auto* s = qa_widget<Slider>(qa.resolve(target));
                             if (!s) qa.cannot_run(fmt::format("{} is not a slider", target.text));
@@ -214,7 +214,7 @@ void add_qa_action_commands(QaCommands& c) {
                               return [key, v](QaContext& qa) { qa.session().store().set_int(key, v); };
                           }
                           if (kind == 1) {
-                              float v = static_cast<float>(a.number(2));
+                              float v = a.float_number(2);
                               return [key, v](QaContext& qa) { qa.session().store().set_float(key, v); };
                           }
                           std::string v = a.text(2);

@@ -153,7 +153,7 @@ void add_qa_check_commands(QaCommands& c) {
                              a.expect_count(3);
                              Value want;
                              if (kind == 0) want = static_cast<int>(a.integer(2));
-                             else if (kind == 1) want = static_cast<float>(a.number(2));
+                             else if (kind == 1) want = a.float_number(2);
                              else want = a.text(2);
                              return [key, kind, want](QaContext& qa) {
                                  SaveStore& s = qa.session().store();
@@ -237,7 +237,7 @@ void add_qa_check_commands(QaCommands& c) {
                        };
                    }
                    default: {
-                       float want = static_cast<float>(a.number(1));
+                       float want = a.float_number(1);
                        return [want](QaContext& qa) {
                            float got = qa.engine().time().time_scale;
                            if (std::fabs(got - want) > kQaFloatTolerance)
