@@ -13,6 +13,15 @@ std::string describe_owner(const Component* c) {
     if (!c) return "a destroyed component";
     return fmt::format("{} on {}", c->type_name(), c->game_object().path());
 }
+
+// Hooks may add roots (an effect spawned in on_destroy) or make one persistent while a list of
+// roots is walked, so walk a copy.
+std::vector<Handle<GameObject>> handles_of(const std::vector<std::unique_ptr<GameObject>>& roots) {
+    std::vector<Handle<GameObject>> out;
+    out.reserve(roots.size());
+    for (auto& r : roots) out.emplace_back(r.get());
+    return out;
+}
 }  // namespace
 
 struct Engine::RoutineEntry {
@@ -46,7 +55,8 @@ Engine::Engine(EngineServices services) : services_(services) {
 
 Engine::~Engine() {
     unload_scene();
-    for (auto& p : persistent_) run_destroy_hooks(*p);
+    for (auto& h : handles_of(persistent_))
+        if (GameObject* p = h.get()) run_destroy_hooks(*p);
     routines_.clear();
     persistent_.clear();
     services_.store.set_error_sink({});
@@ -176,7 +186,9 @@ AsyncHandle Engine::load_scene_async(const std::string& name) {
 
 void Engine::unload_scene() {
     if (!scene_) return;
-    for (auto& r : scene_->roots()) run_destroy_hooks(*r);
+    // Objects made while the scene unloads go with it, without hooks of their own.
+    for (auto& h : handles_of(scene_->roots()))
+        if (GameObject* r = h.get()) run_destroy_hooks(*r);
     stop_routines_of_inactive();
     scene_.reset();
     // Handles of the old scene read empty now; drop them from the update list and the sound list.
@@ -190,9 +202,7 @@ void Engine::activate_scene(std::unique_ptr<Scene> next) {
     scene_ = std::move(next);
     for (auto& r : scene_->roots()) r->set_live_recursive(this, true);
     // A root may leave the list while it wakes (dont_destroy_on_load), so walk a copy.
-    std::vector<Handle<GameObject>> roots;
-    for (auto& r : scene_->roots()) roots.emplace_back(r.get());
-    for (auto& h : roots)
+    for (auto& h : handles_of(scene_->roots()))
         if (GameObject* r = h.get(); r && r->active_self()) r->activate_pass();
 }
 

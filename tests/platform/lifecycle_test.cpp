@@ -22,6 +22,23 @@ public:
     void describe(V&) {}
 };
 
+// Adds roots, or keeps itself, from its on_destroy, while its scene unloads.
+class UnloadMeddler : public Component {
+    TG_COMPONENT(UnloadMeddler)
+public:
+    bool keep_self = false;
+    void on_destroy() override {
+        journal().push_back(keep_self ? "keeper:destroy" : "spawner:destroy");
+        if (keep_self) engine().dont_destroy_on_load(game_object());
+        else
+            for (int i = 0; i < 40; ++i) engine().create_object("Spark" + std::to_string(i));
+    }
+    template <class V>
+    void describe(V& v) {
+        v.field("keepSelf", keep_self);
+    }
+};
+
 class Lifecycle : public ::testing::Test {
 protected:
     EngineFixture f;
@@ -149,6 +166,26 @@ TEST_F(Lifecycle, TheSoundListKeepsOnlyTheSourcesThatStillExist) {
     }
     ASSERT_EQ(f.engine->audio().sources.size(), 1u);
     EXPECT_EQ(f.engine->audio().sources[0].get(), f.engine->find("N")->get_component<AudioSource>());
+}
+
+TEST_F(Lifecycle, HooksThatAddOrKeepRootsWhileTheSceneUnloadsLeaveTheOthersTheirHooks) {
+    f.registry.add<UnloadMeddler>();
+    f.load(R"({"name":"T","objects":[
+      {"name":"A","components":[{"type":"UnloadMeddler"}]},
+      {"name":"B","components":[{"type":"Probe","label":"b"}]},
+      {"name":"C","components":[{"type":"UnloadMeddler","keepSelf":true}]},
+      {"name":"D","components":[{"type":"Probe","label":"d"}]}]})");
+    f.scenes.add("Next", R"({"name":"Next","objects":[{"name":"N","components":[{"type":"Probe","label":"n"}]}]})");
+    f.frames(1);
+    journal().clear();
+    f.engine->load_scene_async("Next");
+    f.frames(2);
+    EXPECT_EQ(f.engine->active_scene_name(), "Next");
+    for (const char* line : {"spawner:destroy", "b:destroy", "keeper:destroy", "d:destroy", "n:awake"})
+        EXPECT_EQ(std::count(journal().begin(), journal().end(), line), 1) << line;
+    EXPECT_NE(f.engine->find("C"), nullptr) << "it asked to stay";
+    EXPECT_EQ(f.engine->find("Spark0"), nullptr) << "made while its scene unloaded, gone with it";
+    EXPECT_EQ(f.engine->find("B"), nullptr);
 }
 
 TEST_F(Lifecycle, AnErrorInAHookIsLoggedOnceAndTheFrameGoesOn) {
