@@ -1,6 +1,7 @@
 #include "app/headless.h"
 
 #include <cstdio>
+#include <memory>
 
 #include <fmt/format.h>
 
@@ -17,12 +18,19 @@ constexpr double kTimeMargin = 1e-9;
 
 int run_headless(const Options& options) {
     if (!options.script.empty()) return run_qa_headless(options);
-    GameSession session(session_config_from(options));
-    Engine* engine = nullptr;
+    // The session reads the asset files it needs at once; a broken install is an error, not a crash.
+    std::unique_ptr<GameSession> owned;
+    try {
+        owned = std::make_unique<GameSession>(session_config_from(options));
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "truckgame: %s\n", e.what());
+        return 1;
+    }
+    GameSession& session = *owned;
     if (!options.frames) {
         // Print the log as it is written, with the game time.
-        session.log().set_echo([&engine](const LogLine& line) {
-            double t = engine ? engine->time().time : 0.0;
+        session.log().set_echo([&session](const LogLine& line) {
+            double t = session.running() ? session.engine().time().time : 0.0;
             std::fprintf(line.level == LogLevel::Error ? stderr : stdout, "[%8.2f] %s%s\n", t,
                          line.level == LogLevel::Error ? "error: " : "", line.text.c_str());
         });
@@ -33,7 +41,7 @@ int run_headless(const Options& options) {
         std::fprintf(stderr, "truckgame: %s\n", e.what());
         return 1;
     }
-    engine = &session.engine();
+    Engine* engine = &session.engine();
     if (options.frames) {
         for (long long i = 0; i < *options.frames && !session.device().quit_requested; ++i) session.tick(options.dt);
     } else {

@@ -14,8 +14,8 @@ struct RunResult {
     std::string output;
 };
 
-RunResult run(const std::string& args) {
-    std::string cmd = std::string(TG_TRUCKGAME_BIN) + " " + args + " 2>&1";
+RunResult run(const std::string& args, const std::string& env = "") {
+    std::string cmd = env + " " + std::string(TG_TRUCKGAME_BIN) + " " + args + " 2>&1";
     FILE* p = popen(cmd.c_str(), "r");
     std::string out;
     std::array<char, 4096> buf{};
@@ -40,6 +40,19 @@ TEST(HeadlessRun, TheUnattendedRunStopsOnTheFrameThatReachesTenSeconds) {
         RunResult r = run(std::string("--headless --dt ") + dt + " --data-dir " + dir.path().string());
         EXPECT_EQ(r.exit_code, 0) << r.output;
         EXPECT_NE(r.output.find("[   10.00] stopped after 10 s"), std::string::npos) << r.output;
+    }
+}
+
+TEST(HeadlessRun, ABrokenInstallIsAClearErrorNotACrash) {
+    tgtest::TempDir dir;
+    std::filesystem::create_directories(dir / "assets");
+    for (const char* mode : {"--frames 1", "--script /dev/null"}) {
+        SCOPED_TRACE(mode);
+        RunResult r = run("--headless " + std::string(mode) + " --data-dir " + (dir / "data").string(),
+                          "TRUCKGAME_ASSETS=" + (dir / "assets").string());
+        EXPECT_EQ(r.exit_code, 1) << r.output;
+        EXPECT_NE(r.output.find("truckgame: "), std::string::npos) << r.output;
+        EXPECT_NE(r.output.find("clips.json"), std::string::npos) << r.output;
     }
 }
 
