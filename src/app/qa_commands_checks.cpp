@@ -117,9 +117,16 @@ void add_qa_check_commands(QaCommands& c) {
                               std::string want = a.text(1);
                               return [t, want](QaContext& qa) {
                                   QaReached at = qa.resolve(t);
+                                  // The component named by the target comes before the other widgets of its object.
+                                  Text* text = dynamic_cast<Text*>(at.component);
+                                  InputField* field = dynamic_cast<InputField*>(at.component);
+                                  if (!text && !field) {
+                                      text = qa_widget<Text>(at);
+                                      if (!text) field = qa_widget<InputField>(at);
+                                  }
                                   std::string got;
-                                  if (auto* text = qa_widget<Text>(at)) got = text->text;
-                                  else if (auto* field = qa_widget<InputField>(at)) got = field->text;
+                                  if (text) got = text->text;
+                                  else if (field) got = field->text;
                                   else qa.cannot_run(fmt::format("{} is neither a Text nor an InputField", t.text));
                                   if (got != want) qa.fail(fmt::format("{} to read {}", t.text, qa_quote(want)), qa_quote(got));
                               };

@@ -214,6 +214,22 @@ TEST_F(QaRun, EachFailureHasItsExitCodeLineAndMessage) {
     }
 }
 
+TEST_F(QaRun, ExpectTextReadsTheWidgetTheTargetNames) {
+    // A name field with a caption on the same object.
+    std::ofstream(dir / "assets" / "scenes" / "Typed.json") << R"({"name":"Typed","objects":[
+      {"name":"Name","components":[{"type":"Text","text":"caption"},{"type":"InputField","text":"typed"}]}]})";
+    SessionConfig c = session->config();
+    c.first_scene = "Typed";
+    session = std::make_unique<GameSession>(c);
+    EXPECT_EQ(run("expect-text Name \"caption\"\n"
+                  "expect-text Name.Text \"caption\"\n"
+                  "expect-text Name.InputField \"typed\"\n"
+                  "type Name.InputField \"Quorvane\"\n"
+                  "expect-text Name.InputField \"Quorvane\"\n"),
+              kQaPassed)
+        << err.str();
+}
+
 TEST_F(QaRun, DeviceChecksReadWhatTheGameSet) {
     session->launch();
     session->engine().set_quality_level(0);
