@@ -123,13 +123,19 @@ void Engine::tick(double dt) {
         }
     }
 
-    // 5. start, update
-    for (std::size_t i = 0; i < components_.size(); ++i) {
-        Component* c = components_[i].get();
-        if (c && !c->started_ && c->is_active_and_enabled()) {
-            c->started_ = true;
-            guarded(std::string(c->type_name()) + ".start", [c] { c->start(); });
+    // 5. start, update. A start() may wake more components; they start in this frame too, up to
+    // a bound so a chain of spawners cannot hold the frame.
+    merge_woken();
+    for (int pass = 0; pass < 16; ++pass) {
+        for (std::size_t i = 0; i < components_.size(); ++i) {
+            Component* c = components_[i].get();
+            if (c && !c->started_ && c->is_active_and_enabled()) {
+                c->started_ = true;
+                guarded(std::string(c->type_name()) + ".start", [c] { c->start(); });
+            }
         }
+        if (woken_.empty()) break;
+        merge_woken();
     }
     for_each_live_component([this](Component& c) {
         if (c.started_) guarded(std::string(c.type_name()) + ".update", [&c] { c.update(); });
@@ -165,7 +171,20 @@ void Engine::for_each_live_component(const std::function<void(Component&)>& fn) 
     }
 }
 
-void Engine::on_component_live(Component& c) { components_.push_back(Handle<Component>(&c)); }
+void Engine::on_component_live(Component& c) { woken_.push_back(Handle<Component>(&c)); }
+
+// Components join the update list in the order they were created (their ids grow with creation),
+// not the order they woke in; joining waits for a point where no loop walks the list.
+void Engine::merge_woken() {
+    auto woken = std::move(woken_);
+    woken_.clear();
+    for (auto& h : woken) {
+        if (!h) continue;
+        auto pos = std::upper_bound(components_.begin(), components_.end(), h.id(),
+                                    [](std::uint64_t id, const Handle<Component>& x) { return id < x.id(); });
+        components_.insert(pos, h);
+    }
+}
 
 void Engine::add_frame_hook(FramePhase phase, std::function<void()> fn) {
     (phase == FramePhase::Events ? event_hooks_ : render_hooks_).push_back(std::move(fn));
@@ -493,6 +512,7 @@ void Engine::set_quality_level(int level) {
 
 void Engine::application_pause(bool paused) {
     services_.device.paused = paused;
+    merge_woken();
     for_each_live_component([this, paused](Component& c) {
         guarded(std::string(c.type_name()) + ".on_application_pause", [&c, paused] { c.on_application_pause(paused); });
     });

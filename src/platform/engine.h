@@ -169,6 +169,7 @@ private:
     void destroy_pending();
     void prune_dead_handles();
     void for_each_live_component(const std::function<void(Component&)>& fn);
+    void merge_woken();
 
     EngineServices services_;
     TimeState time_;
@@ -178,6 +179,7 @@ private:
     std::vector<std::unique_ptr<GameObject>> persistent_;
     AsyncHandle pending_load_;
     std::vector<Handle<Component>> components_;  // in creation order
+    std::vector<Handle<Component>> woken_;       // woke since the list was last walked
     std::vector<std::unique_ptr<RoutineEntry>> routines_;
     std::vector<InvokeEntry> invokes_;
     std::vector<InvokeEntry> due_invokes_;  // taken out of invokes_ this frame; a cancel still reaches them

@@ -91,6 +91,18 @@ TEST_F(Lifecycle, ASiblingThatHidesTheParentWhileWakingKeepsTheRestAsleep) {
     EXPECT_EQ(journal(), (std::vector<std::string>{"k2:awake", "k2:enable"}));
 }
 
+TEST_F(Lifecycle, ComponentsUpdateInTheOrderTheyWereCreatedNotTheOrderTheyWoke) {
+    f.load(R"({"name":"T","objects":[
+      {"name":"Early","active":false,"components":[{"type":"Probe","label":"early","logUpdate":true}]},
+      {"name":"Late","components":[{"type":"Probe","label":"late","logUpdate":true}]}]})");
+    f.frames(1);
+    f.engine->find("Early")->set_active(true);
+    f.frames(1);
+    journal().clear();
+    f.frames(1);
+    EXPECT_EQ(journal(), (std::vector<std::string>{"early:update", "late:update"}));
+}
+
 TEST_F(Lifecycle, DeactivatingAParentDisablesTheSubtreeAndReactivatingDoesNotAwakeAgain) {
     load_tree();
     f.frames(1);

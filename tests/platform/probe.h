@@ -17,6 +17,7 @@ class Probe : public tg::Component {
 public:
     std::string label = "probe";
     bool throw_in_update = false;
+    bool log_update = false;
     tg::Handle<tg::GameObject> other;
     int counter = 0;
 
@@ -25,6 +26,7 @@ public:
     void start() override { note("start"); }
     void update() override {
         if (throw_in_update) throw tg::MissingReference("nothing there");
+        if (log_update) note("update");
     }
     void on_disable() override { note("disable"); }
     void on_destroy() override { note("destroy"); }
@@ -37,6 +39,7 @@ public:
     void describe(V& v) {
         v.field("label", label);
         v.field("throwInUpdate", throw_in_update);
+        v.field("logUpdate", log_update);
         v.field("other", other);
         v.operation("Bump", &Probe::Bump);
         v.operation("Add", &Probe::Add);
