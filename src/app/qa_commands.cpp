@@ -97,14 +97,14 @@ QaTarget QaArgs::target(std::size_t i) const {
     }
 }
 
-void QaCommands::add(std::string name, QaCommandSpec spec) {
-    if (specs_.count(name)) throw std::logic_error("QA command \"" + name + "\" is registered twice");
-    specs_.emplace(std::move(name), std::move(spec));
+void QaCommands::add(std::string name, QaCommandDef def) {
+    if (commands_.count(name)) throw std::logic_error("QA command \"" + name + "\" is registered twice");
+    commands_.emplace(std::move(name), std::move(def));
 }
 
-const QaCommandSpec* QaCommands::find(std::string_view name) const {
-    auto it = specs_.find(name);
-    return it == specs_.end() ? nullptr : &it->second;
+const QaCommandDef* QaCommands::find(std::string_view name) const {
+    auto it = commands_.find(name);
+    return it == commands_.end() ? nullptr : &it->second;
 }
 
 QaOperationName qa_operation_name(std::string_view text) {

@@ -59,7 +59,7 @@ private:
     std::vector<QaToken> tokens_;
 };
 
-struct QaCommandSpec {
+struct QaCommandDef {
     std::string usage;  // "wait SECONDS", shown with argument errors
     // Checks the arguments and returns what the command does.
     std::function<QaAction(const QaArgs&)> prepare;
@@ -70,11 +70,11 @@ struct QaCommandSpec {
 class QaCommands {
 public:
     // Throws std::logic_error for a name that is taken.
-    void add(std::string name, QaCommandSpec spec);
-    const QaCommandSpec* find(std::string_view name) const;
+    void add(std::string name, QaCommandDef def);
+    const QaCommandDef* find(std::string_view name) const;
 
 private:
-    std::map<std::string, QaCommandSpec, std::less<>> specs_;
+    std::map<std::string, QaCommandDef, std::less<>> commands_;
 };
 
 // A value as written in a script, read as `kind`: quoted or plain text, true/false, a whole

@@ -30,11 +30,11 @@ QaScript parse_qa_script(std::string_view text, const QaCommands& commands) {
             step.line = number;
             step.source = std::string(trim(line));
             step.command = tokens.front().text;
-            const QaCommandSpec* spec = commands.find(step.command);
-            if (!spec) throw QaSyntaxError("unknown command \"" + step.command + "\"");
+            const QaCommandDef* def = commands.find(step.command);
+            if (!def) throw QaSyntaxError("unknown command \"" + step.command + "\"");
             step.args.assign(tokens.begin() + 1, tokens.end());
-            step.action = spec->prepare(QaArgs(spec->usage, step.args));
-            step.after_quit = spec->after_quit;
+            step.action = def->prepare(QaArgs(def->usage, step.args));
+            step.after_quit = def->after_quit;
             script.steps.push_back(std::move(step));
         } catch (const std::exception& e) {
             throw QaParseError(number, e.what());
