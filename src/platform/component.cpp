@@ -29,15 +29,15 @@ void Component::set_enabled(bool on) {
         if (!awoken_) {
             awoken_ = true;
             e.on_component_live(*this);
-            e.guarded(std::string(type_name()) + ".awake", [this] { awake(); });
+            e.run_hook(*this, "awake", [this] { awake(); });
         }
         if (!enable_called_) {
             enable_called_ = true;
-            e.guarded(std::string(type_name()) + ".on_enable", [this] { on_enable(); });
+            e.run_hook(*this, "on_enable", [this] { on_enable(); });
         }
     } else if (enable_called_) {
         enable_called_ = false;
-        e.guarded(std::string(type_name()) + ".on_disable", [this] { on_disable(); });
+        e.run_hook(*this, "on_disable", [this] { on_disable(); });
     }
 }
 

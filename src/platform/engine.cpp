@@ -74,6 +74,10 @@ bool Engine::guarded(std::string_view where, const std::function<void()>& fn) {
     return false;
 }
 
+void Engine::log_hook_error(const Component& c, const char* hook, const char* what) {
+    services_.log.error(fmt::format("{}.{}: {}", c.type_name(), hook, what));
+}
+
 // ---- frame loop ----
 
 void Engine::tick(double dt) {
@@ -117,7 +121,7 @@ void Engine::tick(double dt) {
         while (time_.fixed_accumulator + kTimeEpsilon >= kFixedStep) {
             time_.fixed_accumulator -= kFixedStep;
             for_each_live_component([this](Component& c) {
-                if (c.started_) guarded(std::string(c.type_name()) + ".fixed_update", [&c] { c.fixed_update(); });
+                if (c.started_) run_hook(c, "fixed_update", [&c] { c.fixed_update(); });
             });
             if (physics_step_) guarded("physics", [this] { physics_step_(kFixedStep); });
         }
@@ -131,14 +135,14 @@ void Engine::tick(double dt) {
             Component* c = components_[i].get();
             if (c && !c->started_ && c->is_active_and_enabled()) {
                 c->started_ = true;
-                guarded(std::string(c->type_name()) + ".start", [c] { c->start(); });
+                run_hook(*c, "start", [c] { c->start(); });
             }
         }
         if (woken_.empty()) break;
         merge_woken();
     }
     for_each_live_component([this](Component& c) {
-        if (c.started_) guarded(std::string(c.type_name()) + ".update", [&c] { c.update(); });
+        if (c.started_) run_hook(c, "update", [&c] { c.update(); });
     });
 
     // 6. routines, delayed calls
@@ -148,7 +152,7 @@ void Engine::tick(double dt) {
 
     // 7. late update
     for_each_live_component([this](Component& c) {
-        if (c.started_) guarded(std::string(c.type_name()) + ".late_update", [&c] { c.late_update(); });
+        if (c.started_) run_hook(c, "late_update", [&c] { c.late_update(); });
     });
 
     // 8. render
@@ -230,12 +234,10 @@ void Engine::run_destroy_hooks(GameObject& root) {
     std::vector<Component*> all;
     root.get_components_in_children(all);
     for (Component* c : all)
-        if (c->awoken_) guarded(std::string(c->type_name()) + ".on_destroy", [c] { c->on_destroy(); });
+        if (c->awoken_) run_hook(*c, "on_destroy", [c] { c->on_destroy(); });
+    std::sort(all.begin(), all.end());
     for (auto& e : routines_)
-        if (e->owner && &e->owner->game_object() != nullptr) {
-            for (Component* c : all)
-                if (e->owner.get() == c) e->stopped = true;
-        }
+        if (std::binary_search(all.begin(), all.end(), e->owner.get())) e->stopped = true;
 }
 
 void Engine::dont_destroy_on_load(GameObject& object) {
@@ -323,9 +325,9 @@ void Engine::destroy_pending() {
         if (!c) continue;
         if (c->enable_called_) {
             c->enable_called_ = false;
-            guarded(std::string(c->type_name()) + ".on_disable", [c] { c->on_disable(); });
+            run_hook(*c, "on_disable", [c] { c->on_disable(); });
         }
-        if (c->awoken_) guarded(std::string(c->type_name()) + ".on_destroy", [c] { c->on_destroy(); });
+        if (c->awoken_) run_hook(*c, "on_destroy", [c] { c->on_destroy(); });
         auto& list = c->owner_->components_;
         std::erase_if(list, [c](const std::unique_ptr<Component>& p) { return p.get() == c; });
     }
@@ -514,7 +516,7 @@ void Engine::application_pause(bool paused) {
     services_.device.paused = paused;
     merge_woken();
     for_each_live_component([this, paused](Component& c) {
-        guarded(std::string(c.type_name()) + ".on_application_pause", [&c, paused] { c.on_application_pause(paused); });
+        run_hook(c, "on_application_pause", [&c, paused] { c.on_application_pause(paused); });
     });
     if (paused) {
         services_.store.flush();

@@ -144,6 +144,19 @@ public:
 
     // Runs fn; an exception is caught, logged as one error line naming `where`, and swallowed.
     bool guarded(std::string_view where, const std::function<void()>& fn);
+    // The same for one lifecycle hook of `c` ("Type.hook: what"); the name is built only on failure,
+    // since hooks run for every component every frame.
+    template <class F>
+    void run_hook(Component& c, const char* hook, F&& fn) {
+        try {
+            fn();
+        } catch (const std::exception& e) {
+            log_hook_error(c, hook, e.what());
+        } catch (...) {
+            log_hook_error(c, hook, "unknown error");
+        }
+    }
+    void log_hook_error(const Component& c, const char* hook, const char* what);
 
     // Engine-internal, called by objects and components.
     void on_component_live(Component& c);

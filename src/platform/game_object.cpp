@@ -46,13 +46,13 @@ void GameObject::activate_pass() {
         if (!c->awoken_) {
             c->awoken_ = true;
             e.on_component_live(*c);
-            e.guarded(std::string(c->type_name()) + ".awake", [c] { c->awake(); });
+            e.run_hook(*c, "awake", [c] { c->awake(); });
         }
         // awake may have deactivated us
         if (!active_in_hierarchy()) return;
         if (c->enabled_ && !c->enable_called_) {
             c->enable_called_ = true;
-            e.guarded(std::string(c->type_name()) + ".on_enable", [c] { c->on_enable(); });
+            e.run_hook(*c, "on_enable", [c] { c->on_enable(); });
         }
         if (!active_in_hierarchy()) return;
     }
@@ -65,7 +65,7 @@ void GameObject::deactivate_pass() {
         Component* c = components_[i].get();
         if (c->enable_called_) {
             c->enable_called_ = false;
-            e.guarded(std::string(c->type_name()) + ".on_disable", [c] { c->on_disable(); });
+            e.run_hook(*c, "on_disable", [c] { c->on_disable(); });
         }
     }
     for (std::size_t i = 0; i < children_.size(); ++i)
@@ -106,10 +106,10 @@ Component& GameObject::attach(std::unique_ptr<Component> c) {
     if (live() && active_in_hierarchy()) {
         ref.awoken_ = true;
         engine_->on_component_live(ref);
-        engine_->guarded(std::string(ref.type_name()) + ".awake", [&ref] { ref.awake(); });
+        engine_->run_hook(ref, "awake", [&ref] { ref.awake(); });
         if (ref.enabled_ && active_in_hierarchy()) {
             ref.enable_called_ = true;
-            engine_->guarded(std::string(ref.type_name()) + ".on_enable", [&ref] { ref.on_enable(); });
+            engine_->run_hook(ref, "on_enable", [&ref] { ref.on_enable(); });
         }
     }
     return ref;
