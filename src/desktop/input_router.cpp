@@ -98,15 +98,21 @@ void InputRouter::drag(Press& p, glm::vec2 at) {
     }
 }
 
+// Moves the finger's live touch to `at`, adding to this frame's movement.
+Touch* InputRouter::follow(int finger_id, glm::vec2 at) {
+    for (Touch& t : engine_.input().touches) {
+        if (t.finger_id != finger_id || t.phase == TouchPhase::Ended) continue;
+        t.delta += at - t.position;
+        t.position = at;
+        return &t;
+    }
+    return nullptr;
+}
+
 void InputRouter::pointer_move(std::int64_t pointer, glm::vec2 at) {
     Press* p = find(pointer);
     if (!p) return;
-    for (Touch& t : engine_.input().touches) {
-        if (t.finger_id != p->finger_id || t.phase == TouchPhase::Ended) continue;
-        t.delta += at - t.position;
-        t.position = at;
-        if (t.phase != TouchPhase::Began) t.phase = TouchPhase::Moved;
-    }
+    if (Touch* t = follow(p->finger_id, at); t && t->phase != TouchPhase::Began) t->phase = TouchPhase::Moved;
     drag(*p, at);
     // A finger that slides off a button lets it go; sliding back presses it again.
     if (Button* b = p->button.get()) b->pressed = hit_test(engine_, at).button == b;
@@ -115,12 +121,7 @@ void InputRouter::pointer_move(std::int64_t pointer, glm::vec2 at) {
 void InputRouter::pointer_up(std::int64_t pointer, glm::vec2 at, bool cancelled) {
     Press* p = find(pointer);
     if (!p) return;
-    for (Touch& t : engine_.input().touches) {
-        if (t.finger_id != p->finger_id || t.phase == TouchPhase::Ended) continue;
-        t.delta += at - t.position;
-        t.position = at;
-        t.phase = cancelled ? TouchPhase::Canceled : TouchPhase::Ended;
-    }
+    if (Touch* t = follow(p->finger_id, at)) t->phase = cancelled ? TouchPhase::Canceled : TouchPhase::Ended;
     Press done = *p;
     std::erase_if(presses_, [pointer](const Press& q) { return q.pointer == pointer; });
     if (cancelled) {

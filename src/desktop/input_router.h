@@ -9,6 +9,7 @@
 
 #include <glm/glm.hpp>
 
+#include "platform/input.h"
 #include "platform/object.h"
 
 namespace tg {
@@ -54,6 +55,7 @@ private:
         float grab = 0.0f;  // where on a scroll-bar handle it was taken, 0..1
     };
     Press* find(std::int64_t pointer);
+    Touch* follow(int finger_id, glm::vec2 at);
     void drag(Press& p, glm::vec2 at);
     void focus(InputField& field);
 
