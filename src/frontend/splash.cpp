@@ -18,8 +18,8 @@ void Splash::start() {
     store().set_float(keys::SoundVolume, 1.0f);
     store().set_float(keys::MusicVolume, 1.0f);
     store().set_int(keys::ControlIndex, 0);
-    start_routine(LoadingProgress(kLoadingTime));
-    start_routine(LoadScene(kLoadingTime));
+    start_routine("LoadingProgress", LoadingProgress(kLoadingTime));
+    start_routine("LoadScene", LoadScene(kLoadingTime));
 }
 
 }  // namespace tg

@@ -41,10 +41,12 @@ void Component::set_enabled(bool on) {
     }
 }
 
-RoutineId Component::start_routine(Routine routine) {
+RoutineId Component::start_routine(std::string_view name, Routine routine) {
     if (!has_engine() || !owner_->live() || !owner_->active_in_hierarchy()) return 0;
-    return engine().start_routine(*this, std::move(routine));
+    return engine().start_routine(*this, std::string(name), std::move(routine));
 }
+
+RoutineId Component::start_routine(Routine routine) { return start_routine("routine", std::move(routine)); }
 
 void Component::stop_routine(RoutineId id) {
     if (has_engine()) engine().stop_routine(id);

@@ -67,6 +67,9 @@ public:
     // Starts a timed routine on this component: it runs at once up to its first wait, and stops
     // when this component's object (or an ancestor) is deactivated or the component destroyed.
     // Starting on an inactive object does nothing.
+    // `name` is the routine's own name (e.g. "loadloading"); error lines and the dump show it as
+    // "Type.name".
+    RoutineId start_routine(std::string_view name, Routine routine);
     RoutineId start_routine(Routine routine);
     void stop_routine(RoutineId id);
     void stop_all_routines();

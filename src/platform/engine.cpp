@@ -28,6 +28,7 @@ struct Engine::RoutineEntry {
     RoutineId id = 0;
     Routine::handle_type h;
     Handle<Component> owner;
+    std::string name;
     WaitKind kind = WaitKind::None;
     double until = 0.0;
     std::uint64_t min_frame = 0;
@@ -358,10 +359,11 @@ void Engine::prune_dead_handles() {
 
 // ---- routines ----
 
-RoutineId Engine::start_routine(Component& owner, Routine routine) {
+RoutineId Engine::start_routine(Component& owner, std::string name, Routine routine) {
     if (!routine) return 0;
     auto e = std::make_unique<RoutineEntry>();
     e->id = next_routine_id_++;
+    e->name = std::move(name);
     e->h = routine.release();
     e->owner = Handle<Component>(&owner);
     RoutineEntry& ref = *e;
@@ -379,9 +381,9 @@ void Engine::resume(RoutineEntry& e) {
         try {
             std::rethrow_exception(p.error);
         } catch (const std::exception& ex) {
-            services_.log.error(fmt::format("routine of {}: {}", describe_owner(e.owner.get()), ex.what()));
+            services_.log.error(fmt::format("routine {} of {}: {}", e.name, describe_owner(e.owner.get()), ex.what()));
         } catch (...) {
-            services_.log.error(fmt::format("routine of {}: unknown error", describe_owner(e.owner.get())));
+            services_.log.error(fmt::format("routine {} of {}: unknown error", e.name, describe_owner(e.owner.get())));
         }
         p.error = nullptr;
         e.done = true;

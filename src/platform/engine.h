@@ -161,7 +161,7 @@ public:
     // Engine-internal, called by objects and components.
     void on_component_live(Component& c);
     void stop_routines_of_inactive();
-    RoutineId start_routine(Component& owner, Routine routine);
+    RoutineId start_routine(Component& owner, std::string name, Routine routine);
     void stop_routine(RoutineId id);
     void stop_routines_of(const Component& owner);
     void add_invoke(Component& owner, std::string name, std::function<void()> fn, float delay);

@@ -149,7 +149,7 @@ TEST_F(Routines, AnErrorInAStepStopsThatRoutineAndIsLogged) {
     p->start_routine(throws_after_a_frame(Handle<GameObject>()));
     p->start_routine(waiter(*f.engine, &marks, {WaitKind::GameSeconds, 0.05}, "other"));
     f.frames(10);
-    EXPECT_TRUE(f.error_logged_containing("routine of Probe on P"));
+    EXPECT_TRUE(f.error_logged_containing("routine routine of Probe on P"));
     EXPECT_NE(frame_of("other:end"), 0u);
 }
 
