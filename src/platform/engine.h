@@ -33,6 +33,7 @@
 #include "platform/routine.h"
 #include "platform/save_store.h"
 #include "platform/scene.h"
+#include "platform/steering.h"
 
 namespace tg {
 
@@ -118,6 +119,7 @@ public:
     Input& input() const { return services_.input; }
     AudioSystem& audio() { return audio_; }
     QualitySettings& quality() { return quality_; }
+    SteeringSetting& steering() { return steering_; }
     void set_quality_level(int level);
     // Seeded once per launch, so headless runs repeat exactly.
     std::mt19937& random() { return rng_; }
@@ -188,6 +190,7 @@ private:
     TimeState time_;
     AudioSystem audio_;
     QualitySettings quality_;
+    SteeringSetting steering_;
     std::unique_ptr<Scene> scene_;
     std::vector<std::unique_ptr<GameObject>> persistent_;
     AsyncHandle pending_load_;
