@@ -1,6 +1,8 @@
 #include "app/qa_setup.h"
 
 #include "app/qa_ads_commands.h"
+#include "frontend/main_menu_script.h"
+#include "rewards/daily_rewards_interface.h"
 #include "services/ads_manager.h"
 #include "services/sound_manager.h"
 
@@ -20,6 +22,8 @@ QaInstances qa_game_instances() {
     QaInstances i;
     i.add<AdsManager>();
     i.add<SoundManager>();
+    i.add<MainMenuScript>();
+    i.add<DailyRewardsInterface>();
     return i;
 }
 

@@ -12,6 +12,7 @@
 // Inside one set_active(true), objects are visited depth-first, parent before children, and each
 // component gets awake then on_enable, in the order the components were added.
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -28,6 +29,12 @@ struct Collision;
 class SaveStore;
 class Log;
 struct Transform;
+
+// A scene value that a component cannot work with: its field, as the scene file names it, and why.
+struct FieldProblem {
+    std::string field;
+    std::string what;
+};
 
 class Component : public Object {
 public:
@@ -50,6 +57,9 @@ public:
     virtual void on_trigger_exit(Collider&) {}
     virtual void on_collision_enter(Collision&) {}
     virtual void on_application_pause(bool) {}
+    // Asked once its scene file is loaded and every reference resolved; a problem fails the load,
+    // naming the file and the object, so bad data never reaches a player.
+    virtual std::optional<FieldProblem> check_scene_data() const { return std::nullopt; }
 
     GameObject& game_object() const { return *owner_; }
     Transform& transform() const;

@@ -1,6 +1,8 @@
 #include "scenes/game_components.h"
 
+#include "frontend/main_menu_script.h"
 #include "frontend/splash.h"
+#include "rewards/daily_rewards_interface.h"
 #include "scenes/gallery_components.h"
 #include "services/ads_manager.h"
 #include "services/consent_manager.h"
@@ -15,6 +17,8 @@ void register_game_components(ComponentRegistry& r) {
     r.add<SoundManager>();
     r.add<AdsManager>();
     r.add<ConsentManager>();
+    r.add<MainMenuScript>();
+    r.add<DailyRewardsInterface>();
 }
 
 }  // namespace tg

@@ -366,6 +366,15 @@ private:
     std::vector<PendingBinding> bindings_;
 };
 
+// Components look at their own data once everything of the file is in place.
+void check_scene_data(GameObject& o, const std::string& origin) {
+    for (auto& comp : o.components()) {
+        if (auto problem = comp->check_scene_data())
+            Context{origin, o.path(), std::string(comp->type_name()) + "." + problem->field}.fail(problem->what);
+    }
+    for (auto& ch : o.children()) check_scene_data(*ch, origin);
+}
+
 json parse_file_text(const std::string& text, const std::string& origin) {
     try {
         return json::parse(text, nullptr, true, /*ignore_comments=*/true);
@@ -437,6 +446,7 @@ std::unique_ptr<Scene> load_scene_text(const std::string& text, const std::strin
                   for (auto& r : s->roots()) collect_of_type(*r, type, out);
                   return out;
               });
+    for (auto& r : scene->roots()) check_scene_data(*r, origin);
     if (j.contains("builder")) {
         c.field = "builder";
         if (!j["builder"].is_string()) c.fail("expected a builder name");
@@ -470,6 +480,7 @@ std::unique_ptr<GameObject> load_resource_text(const std::string& text, const st
             collect_of_type(*r, type, out);
             return out;
         });
+    check_scene_data(*root, origin);
     return root;
 }
 
