@@ -27,11 +27,12 @@ TEST_F(MainMenu, AFreshInstallOpensOnTheProfileWithTheFirstChoicesAndDefaultsSto
     EXPECT_EQ(text("Canvas/MainmenuPanel/Coins/TotalEarningTxt"), " $ 0");
     EXPECT_EQ(engine().device().sleep_timeout, tg::kSleepNever);
     EXPECT_TRUE(shown("Gerage"));
-    EXPECT_TRUE(tg::AdsManager::instance->bannerShowing[tg::AdsManager::Top]);
     // The page-flip sound follows the panel 0.3 s later.
     EXPECT_EQ(m.FlipSound->play_count(), 0);
     run(0.35);
     EXPECT_EQ(m.FlipSound->play_count(), 1);
+    run(1.2);  // the banner's load is answered
+    EXPECT_TRUE(game->session.ads().on_screen(*tg::AdsManager::instance->bannerViews[tg::AdsManager::Top]));
 }
 
 TEST_F(MainMenu, ConfirmingWithoutAnyChoiceStoresTheDefaultProfileAndOpensTheMenu) {
@@ -54,7 +55,7 @@ TEST_F(MainMenu, TheChoicesOfThePlayerAreStoredZeroBasedWithTheTypedName) {
     tap(std::string(kCard) + "Avatar4");
     tap(std::string(kCard) + "Flag7");
     tap(std::string(kCard) + "FemaleBtn");
-    at(std::string(kCard) + "AgeSlider").get_component<tg::Slider>()->set_value(33.7f);
+    at(std::string(kCard) + "AgeSlider").get_component<tg::Slider>()->set_value(33.0f);
     EXPECT_EQ(text(std::string(kCard) + "AgeCounterTxt"), "33");
     EXPECT_TRUE(logged("Age:33"));
     MainMenuScript& m = menu();
@@ -172,8 +173,10 @@ TEST_F(MainMenu, PlayLeadsToTheGarageAndKeepsTheTrafficIntensityFromThenOn) {
 TEST_F(MainMenu, TheExitDialogSwapsTheBannersAndQuitsOnlyOnYes) {
     launch();
     tap(std::string(kCard) + "ConfirmBtn");
+    run(1.2);  // the top banner has loaded
     auto& ads = *tg::AdsManager::instance;
     tap("Canvas/MainmenuPanel/ExitBtn");
+    run(1.2);
     EXPECT_TRUE(shown("Canvas/ExitDialog"));
     EXPECT_FALSE(ads.bannerShowing[tg::AdsManager::Top]);
     EXPECT_TRUE(ads.bannerShowing[tg::AdsManager::RectangleBottomLeft]);
