@@ -1,4 +1,5 @@
-// The cost of one frame of the engine with nothing to do, and with the splash running.
+// The cost of one frame of the engine with nothing to do, with the splash running, and with the
+// whole menu scene (every panel loaded, the profile and calendar open).
 #include <benchmark/benchmark.h>
 
 #include "app/game_session.h"
@@ -49,5 +50,16 @@ void BM_SplashFrame(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_SplashFrame);
+
+void BM_MenuFrame(benchmark::State& state) {
+    tg::SessionConfig config;
+    config.assets_dir = tg::assets_dir();
+    config.clock_start = tg::DateTime{};
+    tg::GameSession session(config);
+    session.launch();
+    while (session.engine().active_scene_name() != "MainMenu") session.tick(1.0 / 60.0);
+    for (auto _ : state) session.tick(1.0 / 60.0);
+}
+BENCHMARK(BM_MenuFrame);
 
 }  // namespace
