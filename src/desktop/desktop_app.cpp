@@ -20,7 +20,7 @@
 #include "desktop/canvas_fit.h"
 #include "desktop/font_atlas.h"
 #include "desktop/frame_capture.h"
-#include "desktop/input_router.h"
+#include "platform/input_router.h"
 #include "desktop/ui_renderer.h"
 #include "desktop/url_opener.h"
 #include "desktop/world_renderer.h"
@@ -258,8 +258,11 @@ struct DesktopApp::Impl {
                     router->pointer_down(InputRouter::kMouse, reference(static_cast<float>(ev.button.x), static_cast<float>(ev.button.y)));
                 break;
             case SDL_MOUSEMOTION:
-                if (ev.motion.which != SDL_TOUCH_MOUSEID && (ev.motion.state & SDL_BUTTON_LMASK))
+                if (ev.motion.which == SDL_TOUCH_MOUSEID) break;
+                if (ev.motion.state & SDL_BUTTON_LMASK)
                     router->pointer_move(InputRouter::kMouse, reference(static_cast<float>(ev.motion.x), static_cast<float>(ev.motion.y)));
+                else
+                    router->pointer_hover(reference(static_cast<float>(ev.motion.x), static_cast<float>(ev.motion.y)));
                 break;
             case SDL_MOUSEBUTTONUP:
                 if (ev.button.which != SDL_TOUCH_MOUSEID && ev.button.button == SDL_BUTTON_LEFT)
@@ -269,7 +272,7 @@ struct DesktopApp::Impl {
                 if (ev.wheel.which != SDL_TOUCH_MOUSEID) {
                     float y = ev.wheel.preciseY;
                     if (ev.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) y = -y;
-                    router->wheel(y * 0.1f);  // a tenth per notch, the axis's usual scale
+                    router->wheel(y);
                 }
                 break;
             case SDL_FINGERDOWN:

@@ -64,6 +64,7 @@ private:
     float text_width(const std::u32string& s, bool bold, float px);
     void push(const Vertex& v, GLuint picture);
     void set_clip(std::optional<glm::ivec4> clip);
+    glm::ivec4 gl_clip(Box box, std::optional<glm::ivec4> within) const;
     Box to_window(glm::vec2 min, glm::vec2 max) const;
     GLuint picture(const std::string& name);
 
@@ -80,6 +81,7 @@ private:
     std::vector<Batch> batches_;
     std::optional<glm::ivec4> clip_;
     std::optional<glm::ivec4> area_clip_;
+    std::optional<glm::ivec4> object_clip_;  // the one being drawn: the game area or its scroll view
     CanvasFit fit_;
 };
 
