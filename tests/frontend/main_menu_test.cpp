@@ -24,7 +24,7 @@ TEST_F(MainMenu, AFreshInstallOpensOnTheProfileWithTheFirstChoicesAndDefaultsSto
     EXPECT_EQ(store().get_string(keys::GenderName), "Male");
     EXPECT_EQ(store().get_float(keys::ProfileImagAndCountry, 0.0f), 1.0f);
     EXPECT_EQ(store().get_int(keys::ProfileImagAndCountry), 0) << "written as a float, so an integer read is 0";
-    EXPECT_EQ(text("Canvas/MainmenuPanel/Coins/TotalEarningTxt"), " $ 0");
+    EXPECT_EQ(text("Canvas/MainmenuPanel/TitleBand/Coins/TotalEarningTxt"), " $ 0");
     EXPECT_EQ(engine().device().sleep_timeout, tg::kSleepNever);
     EXPECT_TRUE(shown("Gerage"));
     // The page-flip sound follows the panel 0.3 s later.
@@ -151,7 +151,7 @@ TEST_F(MainMenu, TheCoinBalanceFollowsTheStoreEveryFrame) {
     launch();
     store().set_int(keys::Coin, 1500);
     game->frames(1);
-    EXPECT_EQ(text("Canvas/MainmenuPanel/Coins/TotalEarningTxt"), " $ 1500");
+    EXPECT_EQ(text("Canvas/MainmenuPanel/TitleBand/Coins/TotalEarningTxt"), " $ 1500");
 }
 
 TEST_F(MainMenu, PlayLeadsToTheGarageAndKeepsTheTrafficIntensityFromThenOn) {
@@ -175,7 +175,7 @@ TEST_F(MainMenu, TheExitDialogSwapsTheBannersAndQuitsOnlyOnYes) {
     tap(std::string(kCard) + "ConfirmBtn");
     run(1.2);  // the top banner has loaded
     auto& ads = *tg::AdsManager::instance;
-    tap("Canvas/MainmenuPanel/ExitBtn");
+    tap("Canvas/MainmenuPanel/TitleBand/ExitBtn");
     run(1.2);
     EXPECT_TRUE(shown("Canvas/ExitDialog"));
     EXPECT_FALSE(ads.bannerShowing[tg::AdsManager::Top]);
@@ -185,7 +185,7 @@ TEST_F(MainMenu, TheExitDialogSwapsTheBannersAndQuitsOnlyOnYes) {
     EXPECT_TRUE(ads.bannerShowing[tg::AdsManager::Top]);
     EXPECT_FALSE(ads.bannerShowing[tg::AdsManager::RectangleBottomLeft]);
     EXPECT_FALSE(engine().device().quit_requested);
-    tap("Canvas/MainmenuPanel/ExitBtn");
+    tap("Canvas/MainmenuPanel/TitleBand/ExitBtn");
     tap("Canvas/ExitDialog/Card/ExitYesClick");
     EXPECT_TRUE(engine().device().quit_requested);
 }

@@ -27,22 +27,34 @@ const std::vector<PanelCase>& panels() {
         {"settings", {"MainmenuPanel", "SettingsPanel"}},
         {"loading", {"MainmenuPanel", "LoadingPanel"}},
         {"garage", {"VehicleSelectionPanel"}},
-        {"calendar", {"MainmenuPanel", "DailyRewardPanel"}},
-        {"coin_prize", {"MainmenuPanel", "DailyRewardPanel", "panelReward"}},
-        {"truck_prize", {"MainmenuPanel", "DailyRewardPanel", "panelRewardCar"}},
         {"exit_dialog", {"MainmenuPanel", "ExitDialog"}},
         {"avatar_exit_dialog", {"ProfilePanel", "AvatarExitDialog"}},
         {"no_internet", {"MainmenuPanel", "internetPanel"}},
         {"no_advert", {"MainmenuPanel", "adnotavailpanel"}},
+        {"calendar", {"MainmenuPanel", "DailyRewards/DailyRewardPanel"}},
+        {"calendar_over_profile", {"ProfilePanel", "DailyRewards/DailyRewardPanel"}},
+        {"coin_prize", {"MainmenuPanel", "DailyRewards/DailyRewardPanel", "DailyRewards/panelReward"}},
+        {"truck_prize", {"MainmenuPanel", "DailyRewards/DailyRewardPanel", "DailyRewards/panelRewardCar"}},
     };
     return cases;
 }
 
-// Only the background and the given panels on screen.
+// Only the background and the given panels on screen. A panel inside a placed part ("A/B")
+// shows its part's object and, of that object's children, only what is listed.
 void show_only(tgtest::DesktopWindow& w, const std::vector<const char*>& shown) {
     for (auto& child : w.object("Canvas").children())
         if (child->name() != "Background") child->set_active(false);
-    for (const char* name : shown) w.object(std::string("Canvas/") + name).set_active(true);
+    for (const char* name : shown) {
+        std::string path = std::string("Canvas/") + name;
+        auto slash = path.rfind('/');
+        if (slash > std::string("Canvas").size()) {
+            tg::GameObject& part = w.object(path.substr(0, slash));
+            if (!part.active_self())
+                for (auto& child : part.children()) child->set_active(false);
+            part.set_active(true);
+        }
+        w.object(path).set_active(true);
+    }
 }
 
 double differing_share(const tg::Picture& a, const tg::Picture& b) {

@@ -1,0 +1,54 @@
+// The menu's layout as a player's thumb meets it: targets big enough, neighbours apart, every
+// widget inside the screen.
+#include "frontend/menu_fixture.h"
+
+namespace tgtest {
+namespace {
+
+bool overlap(const tg::Rect& a, const tg::Rect& b) {
+    return a.min.x < b.max.x && b.min.x < a.max.x && a.min.y < b.max.y && b.min.y < a.max.y;
+}
+
+// Everything below an object, hidden or not, with its path.
+void walk(tg::GameObject& o, const std::function<void(tg::GameObject&)>& fn) {
+    fn(o);
+    for (auto& c : o.children()) walk(*c, fn);
+}
+
+class MenuLayout : public MenuTest {};
+
+TEST_F(MenuLayout, EveryButtonIsATouchTargetOfAtLeast96Pixels) {
+    launch();
+    int buttons = 0;
+    walk(at("Canvas"), [&](tg::GameObject& o) {
+        if (!o.get_component<tg::Button>()) return;
+        ++buttons;
+        tg::Rect r = tg::layout_rect(o);
+        EXPECT_GE(r.size().x, 96.0f) << o.path();
+        EXPECT_GE(r.size().y, 96.0f) << o.path();
+    });
+    EXPECT_GT(buttons, 30);
+}
+
+TEST_F(MenuLayout, NoTwoSiblingWidgetsOverlapAndNothingLeavesTheScreen) {
+    launch();
+    tg::Rect screen{{0.0f, 0.0f}, tg::kReferenceSize};
+    walk(at("Canvas"), [&](tg::GameObject& o) {
+        tg::Rect r = tg::layout_rect(o);
+        EXPECT_TRUE(r.min.x >= screen.min.x - 0.5f && r.min.y >= screen.min.y - 0.5f && r.max.x <= screen.max.x + 0.5f &&
+                    r.max.y <= screen.max.y + 0.5f)
+            << o.path() << " leaves the screen";
+        // The canvas's own children are whole-screen panels, dialogs and notices drawn over each other.
+        if (&o == &at("Canvas")) return;
+        const auto& kids = o.children();
+        for (std::size_t i = 0; i < kids.size(); ++i)
+            for (std::size_t j = i + 1; j < kids.size(); ++j) {
+                if (!kids[i]->get_component<tg::RectLayout>() || !kids[j]->get_component<tg::RectLayout>()) continue;
+                EXPECT_FALSE(overlap(tg::layout_rect(*kids[i]), tg::layout_rect(*kids[j])))
+                    << kids[i]->path() << " overlaps " << kids[j]->name();
+            }
+    });
+}
+
+}  // namespace
+}  // namespace tgtest
