@@ -6,11 +6,9 @@
 
 #include "platform/component.h"
 #include "platform/describe.h"
+#include "platform/ui.h"
 
 namespace tg {
-
-class RectLayout;
-class Scrollbar;
 
 class ScrollView : public Component {
     TG_COMPONENT(ScrollView)
