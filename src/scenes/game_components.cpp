@@ -21,4 +21,8 @@ void register_game_components(ComponentRegistry& r) {
     r.add<DailyRewardsInterface>();
 }
 
+void register_reward_screens(RewardScreens& s) {
+    s.add(reward_screen(RewardRank::MainMenuCoins, &MainMenuScript::coinRewardCheck, &MainMenuScript::GiveCoinsReward));
+}
+
 }  // namespace tg

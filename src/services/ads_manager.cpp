@@ -327,7 +327,7 @@ void AdsManager::ShowRewardVideoRewardInter() {
 void AdsManager::ShowRewardedVideoAd() {
     if (videoAD && videoAD->can_show()) {
         Handle<AdsManager> self(this);
-        videoAD->show([self](const Reward& r) {
+        videoAD->show([self](const AdReward& r) {
             if (self) self->HandleReward(r);
         });
     } else {
@@ -338,12 +338,12 @@ void AdsManager::ShowRewardedVideoAd() {
 void AdsManager::ShowRewardedInterstitial() {
     if (!rewardedInterstitialAD || !rewardedInterstitialAD->can_show()) return;
     Handle<AdsManager> self(this);
-    rewardedInterstitialAD->show([self](const Reward& r) {
+    rewardedInterstitialAD->show([self](const AdReward& r) {
         if (self) self->HandleReward(r);
     });
 }
 
-void AdsManager::HandleReward(const Reward& reward) {
+void AdsManager::HandleReward(const AdReward& reward) {
     if (auto* routing = engine().service<RewardRouting>()) routing->route(reward);
     else log().info("Reward earned, but nothing routes rewards");
 }

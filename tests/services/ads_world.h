@@ -16,7 +16,7 @@ tg::AdNetworkConfig quick_network();
 
 struct RewardSpy : tg::RewardRouting {
     int rewards = 0;
-    void route(const tg::Reward&) override { ++rewards; }
+    void route(const tg::AdReward&) override { ++rewards; }
 };
 
 class AdsWorld : public EngineFixture {
