@@ -2,6 +2,8 @@
 
 #include "frontend/main_menu_script.h"
 #include "frontend/splash.h"
+#include "rewards/daily_reward_ui.h"
+#include "rewards/daily_rewards.h"
 #include "rewards/daily_rewards_interface.h"
 #include "scenes/gallery_components.h"
 #include "services/ads_manager.h"
@@ -19,6 +21,8 @@ void register_game_components(ComponentRegistry& r) {
     r.add<ConsentManager>();
     r.add<MainMenuScript>();
     r.add<DailyRewardsInterface>();
+    r.add<DailyRewards>();
+    r.add<DailyRewardUI>();
 }
 
 void register_reward_screens(RewardScreens& s) {
