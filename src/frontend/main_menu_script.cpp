@@ -185,6 +185,11 @@ void MainMenuScript::AvatarExitClick() {
     AvatarExitDialog->set_active(true);
 }
 
+void MainMenuScript::AvatarExitNoClick() {
+    SoundManager::instance->ButtonClick();
+    AvatarExitDialog->set_active(false);
+}
+
 // --- Calendar, exit, pages -------------------------------------------------------------------
 
 void MainMenuScript::ShowDailyReward() {

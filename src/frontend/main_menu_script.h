@@ -97,6 +97,8 @@ public:
     void SelectProfile();
     void EditProfile();
     void AvatarExitClick();
+    // The dialog's way back to the profile; the quit choice is ExitYesClick.
+    void AvatarExitNoClick();
 
     // Calendar, exit, pages, play, coins.
     void ShowDailyReward();
@@ -199,6 +201,7 @@ public:
         v.operation("DailyRewardClick", &MainMenuScript::DailyRewardClick);
         v.operation("FlipSoundPlay", &MainMenuScript::FlipSoundPlay);
         v.operation("AvatarExitClick", &MainMenuScript::AvatarExitClick);
+        v.operation("AvatarExitNoClick", &MainMenuScript::AvatarExitNoClick);
         v.operation("ExitClick", &MainMenuScript::ExitClick);
         v.operation("ExitYesClick", &MainMenuScript::ExitYesClick);
         v.operation("ExitNoClick", &MainMenuScript::ExitNoClick);
