@@ -1,6 +1,9 @@
 #include "scenes/game_components.h"
 
+#include "frontend/display_name.h"
+#include "frontend/loading_instructions.h"
 #include "frontend/main_menu_script.h"
+#include "frontend/type_writer_effect.h"
 #include "frontend/splash.h"
 #include "rewards/daily_reward_ui.h"
 #include "rewards/daily_rewards.h"
@@ -23,6 +26,9 @@ void register_game_components(ComponentRegistry& r) {
     r.add<DailyRewardsInterface>();
     r.add<DailyRewards>();
     r.add<DailyRewardUI>();
+    r.add<LoadingInstructions>();
+    r.add<TypeWriterEffect>();
+    r.add<DisplayName>();
 }
 
 void register_reward_screens(RewardScreens& s) {

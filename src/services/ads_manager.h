@@ -17,7 +17,8 @@ namespace tg {
 class RewardRouting {
 public:
     virtual ~RewardRouting() = default;
-    virtual void route(const AdReward& reward) = 0;
+    // False when no screen took the reward.
+    virtual bool route(const AdReward& reward) = 0;
 };
 
 class AdsManager : public Component {

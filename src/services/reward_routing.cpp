@@ -10,13 +10,14 @@ void RewardScreens::add(RewardScreen screen) {
     screens_.insert(after, std::move(screen));
 }
 
-void RewardScreens::route(const AdReward&) {
+bool RewardScreens::route(const AdReward&) {
     for (const RewardScreen& s : screens_) {
         if (s.asked()) {
             s.give();
-            return;
+            return true;
         }
     }
+    return false;
 }
 
 }  // namespace tg

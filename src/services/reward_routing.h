@@ -34,7 +34,7 @@ public:
     void add(RewardScreen screen);
     // Calls the reward operation of the first screen, in rank order, whose flag is set; a
     // reward that no flag asks for is lost.
-    void route(const AdReward& reward) override;
+    bool route(const AdReward& reward) override;
     const std::vector<RewardScreen>& screens() const { return screens_; }
 
 private:
