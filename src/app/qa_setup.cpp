@@ -2,7 +2,9 @@
 
 #include "app/qa_ads_commands.h"
 #include "app/qa_pointer_commands.h"
+#include "frontend/display_name.h"
 #include "frontend/main_menu_script.h"
+#include "frontend/type_writer_effect.h"
 #include "rewards/daily_rewards_interface.h"
 #include "services/ads_manager.h"
 #include "services/sound_manager.h"
@@ -26,6 +28,8 @@ QaInstances qa_game_instances() {
     i.add<SoundManager>();
     i.add<MainMenuScript>();
     i.add<DailyRewardsInterface>();
+    i.add<TypeWriterEffect>();
+    i.add<DisplayName>();
     return i;
 }
 

@@ -327,7 +327,7 @@ void AdsManager::ShowRewardVideoRewardInter() {
 void AdsManager::ShowRewardedVideoAd() {
     if (videoAD && videoAD->can_show()) {
         Handle<AdsManager> self(this);
-        videoAD->show([self](const Reward& r) {
+        videoAD->show([self](const AdReward& r) {
             if (self) self->HandleReward(r);
         });
     } else {
@@ -338,14 +338,17 @@ void AdsManager::ShowRewardedVideoAd() {
 void AdsManager::ShowRewardedInterstitial() {
     if (!rewardedInterstitialAD || !rewardedInterstitialAD->can_show()) return;
     Handle<AdsManager> self(this);
-    rewardedInterstitialAD->show([self](const Reward& r) {
+    rewardedInterstitialAD->show([self](const AdReward& r) {
         if (self) self->HandleReward(r);
     });
 }
 
-void AdsManager::HandleReward(const Reward& reward) {
-    if (auto* routing = engine().service<RewardRouting>()) routing->route(reward);
-    else log().info("Reward earned, but nothing routes rewards");
+void AdsManager::HandleReward(const AdReward& reward) {
+    if (auto* routing = engine().service<RewardRouting>()) {
+        if (!routing->route(reward)) log().info("Reward earned, but no screen asked for it");
+    } else {
+        log().info("Reward earned, but nothing routes rewards");
+    }
 }
 
 void AdsManager::register_rewarded(FullScreenAd& ad, void (AdsManager::*reload)()) {

@@ -7,6 +7,7 @@
 
 #include "frontend/main_menu_script.h"
 #include "platform/ui.h"
+#include "state/keys.h"
 #include "support/engine_fixture.h"
 
 namespace tgtest {
@@ -25,14 +26,24 @@ protected:
         to_menu();
     }
     void to_menu() {
+        if (claimed_today) claim_calendar_now();
         for (int i = 0; i < 2000 && engine().active_scene_name() != "MainMenu"; ++i) game->frames(1);
         ASSERT_EQ(engine().active_scene_name(), "MainMenu");
         game->frames(2);
+        // The calendar opens over every panel (it keeps open by default); a player closes it.
+        if (claimed_today && shown(kCalendar)) tap(kCalendarBack);
+    }
+    // As if today's calendar prize had been taken, so the calendar stays out of the way.
+    bool claimed_today = true;
+    void claim_calendar_now() {
+        store().set_string(tg::keys::LastRewardTime, tg::format_round_trip(game->session.clock().now()));
+        store().set_int(tg::keys::LastReward, 1);
     }
     // Loads the menu scene again, as the return from a drive does.
     void reload_menu() {
         engine().load_scene_async("MainMenu");
         game->frames(3);
+        if (claimed_today && shown(kCalendar)) tap(kCalendarBack);
     }
     void relaunch() {
         game->session.relaunch();
@@ -66,6 +77,8 @@ protected:
     static constexpr const char* kMainMenu = "Canvas/MainmenuPanel";
     static constexpr const char* kCard = "Canvas/ProfilePanel/Card/";
     static constexpr const char* kSettings = "Canvas/SettingsPanel/Card/";
+    static constexpr const char* kCalendar = "Canvas/DailyRewards/DailyRewardPanel";
+    static constexpr const char* kCalendarBack = "Canvas/DailyRewards/DailyRewardPanel/Card/TitleBand/BackBtn";
 };
 
 }  // namespace tgtest
