@@ -13,8 +13,14 @@ namespace keys = tg::keys;
 class MainMenu : public MenuTest {};
 
 TEST_F(MainMenu, AFreshInstallOpensOnTheProfileWithTheFirstChoicesAndDefaultsStored) {
+    claimed_today = false;
     launch();
     EXPECT_TRUE(shown(kProfile));
+    // Both open on a fresh install; the calendar is drawn above the profile and takes the taps.
+    ASSERT_TRUE(shown(kCalendar));
+    auto order = tg::ui_draw_order(engine());
+    auto pos = [&](const char* path) { return std::find(order.begin(), order.end(), &at(path)) - order.begin(); };
+    EXPECT_GT(pos(kCalendar), pos(kProfile));
     EXPECT_FALSE(shown(kMainMenu));
     MainMenuScript& m = menu();
     EXPECT_TRUE(marked(m.Profileimg[0]));
@@ -33,6 +39,13 @@ TEST_F(MainMenu, AFreshInstallOpensOnTheProfileWithTheFirstChoicesAndDefaultsSto
     EXPECT_EQ(m.FlipSound->play_count(), 1);
     run(1.2);  // the banner's load is answered
     EXPECT_TRUE(game->session.ads().on_screen(*tg::AdsManager::instance->bannerViews[tg::AdsManager::Top]));
+    auto* confirm = at(std::string(kCard) + "ConfirmBtn").get_component<tg::Button>();
+    EXPECT_FALSE(tg::tap_button(engine(), *confirm)) << "the calendar covers the profile";
+    tap(kCalendarBack);
+    EXPECT_TRUE(tg::tap_button(engine(), *confirm));
+    game->frames(2);
+    EXPECT_TRUE(shown(kCalendar)) << "confirming shows the calendar again while a prize waits";
+    EXPECT_EQ(m.FlipSound->play_count(), 2);
 }
 
 TEST_F(MainMenu, ConfirmingWithoutAnyChoiceStoresTheDefaultProfileAndOpensTheMenu) {
@@ -145,6 +158,18 @@ TEST_F(MainMenu, AnyOtherGenderTextChangesNoMarkAndIsStoredAsItIs) {
     EXPECT_TRUE(mark_on(menu().FemaleBtn));
     EXPECT_FALSE(mark_on(menu().MaleBtn));
     EXPECT_EQ(store().get_string(keys::GenderName), "Robot");
+}
+
+TEST_F(MainMenu, ShareHandsTheLineWithTheStoreAddressToTheShareSheet) {
+    launch();
+    tap(std::string(kCard) + "ConfirmBtn");
+    int clicks = tg::SoundManager::instance->ButtonsSound->play_count();
+    tap("Canvas/MainmenuPanel/ShareBtn");
+    ASSERT_EQ(engine().device().shared_texts.size(), 1u);
+    EXPECT_EQ(engine().device().shared_texts[0],
+              "Deliver on time in City Cargo Truck: https://citycargotruck.example/store/city-cargo-truck");
+    EXPECT_EQ(tg::SoundManager::instance->ButtonsSound->play_count(), clicks + 1);
+    EXPECT_TRUE(engine().device().opened_urls.empty()) << "sharing opens no page";
 }
 
 TEST_F(MainMenu, TheCoinBalanceFollowsTheStoreEveryFrame) {

@@ -112,6 +112,9 @@ TEST_F(MenuSceneData, EachBadValueNamesItsFieldAndStopsTheLoad) {
          "field \"MainMenuScript.RateUsUrl\"", "https://"},
         {"a page with a space", [](MenuSceneData& t) { t.menu()["PrivacyPolicyUrl"] = "https://citycargotruck.example/a b"; },
          "field \"MainMenuScript.PrivacyPolicyUrl\"", "character"},
+        {"a share address that is not the store's kind",
+         [](MenuSceneData& t) { component(t.placed("Share"), "ShareButton")["StoreUrl"] = "ftp://citycargotruck.example"; },
+         "Share: field \"ShareButton.StoreUrl\"", "https://"},
         {"no developer page", [](MenuSceneData& t) { t.menu()["MoreAppsUrl"] = ""; },
          "field \"MainMenuScript.MoreAppsUrl\"", "https://"},
     };
