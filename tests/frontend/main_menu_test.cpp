@@ -248,6 +248,29 @@ TEST_F(MainMenu, TheThreePagesOpenTheirAddressesWithAClick) {
     }
 }
 
+TEST_F(MainMenu, ACoinAdvertClosedEarlyPaysTheNextRewardWhoeverAskedForIt) {
+    launch();
+    tap(std::string(kCard) + "ConfirmBtn");
+    auto& ads = game->session.ads();
+    run(7.0);  // the rewarded adverts of the start have loaded
+    tap("Canvas/MainmenuPanel/FreeCoinsBtn");
+    ASSERT_TRUE(menu().coinRewardCheck);
+    ASSERT_NE(ads.shown(), nullptr);
+    ads.close_shown();
+    game->frames(1);
+    EXPECT_EQ(store().get_int(keys::Coin), 0) << "no reward for an advert closed early";
+    EXPECT_TRUE(menu().coinRewardCheck) << "nothing clears the flag when the advert closes";
+    run(3.0);  // the next advert has loaded
+    // Another screen's rewarded advert: the stale coin flag is tested first and takes the reward.
+    ASSERT_TRUE(tg::AdsManager::instance->CheckIfRewardVideoRewardInterIsLoaded());
+    tg::AdsManager::instance->ShowRewardVideoRewardInter();
+    ASSERT_TRUE(ads.watch_to_end());
+    game->frames(1);
+    EXPECT_EQ(store().get_int(keys::Coin), 300);
+    EXPECT_FALSE(menu().coinRewardCheck);
+    EXPECT_EQ(text("Canvas/MainmenuPanel/TitleBand/Coins/TotalEarningTxt"), " $ 300");
+}
+
 TEST_F(MainMenu, FreeCoinsWithoutNetworkOrAdvertShowANoticeForTwoAndAHalfSeconds) {
     struct Case {
         const char* name;
