@@ -73,7 +73,7 @@ protected:
 };
 
 TEST_F(Routines, StartingRunsToTheFirstWaitAtOnce) {
-    p->start_routine(waiter(*f.engine, &marks, {WaitKind::NextFrame, 0}, "r"));
+    p->start_routine("waiter", waiter(*f.engine, &marks, {WaitKind::NextFrame, 0}, "r"));
     ASSERT_EQ(marks.seen.size(), 1u);
     EXPECT_EQ(marks.seen[0].first, "r:begin");
 }
@@ -103,7 +103,7 @@ TEST_F(Routines, EachWaitResumesOnItsOwnTimeSource) {
         g.frames(1);
         g.engine->set_time_scale(c.time_scale);
         Marks m;
-        g.engine->find("P")->get_component<Probe>()->start_routine(waiter(*g.engine, &m, c.wait, "r"));
+        g.engine->find("P")->get_component<Probe>()->start_routine("waiter", waiter(*g.engine, &m, c.wait, "r"));
         g.frames(c.frames_to_run);
         std::uint64_t end = 0;
         for (auto& [l, fr] : m.seen)
@@ -113,7 +113,7 @@ TEST_F(Routines, EachWaitResumesOnItsOwnTimeSource) {
 }
 
 TEST_F(Routines, EndOfFrameAwaitedBetweenFramesResumesAtTheEndOfTheNextOne) {
-    p->start_routine(waiter(*f.engine, &marks, {WaitKind::EndOfFrame, 0}, "r"));
+    p->start_routine("waiter", waiter(*f.engine, &marks, {WaitKind::EndOfFrame, 0}, "r"));
     EXPECT_EQ(frame_of("r:end"), 0u);
     f.frames(1);
     EXPECT_EQ(frame_of("r:end"), 2u);
@@ -121,8 +121,8 @@ TEST_F(Routines, EndOfFrameAwaitedBetweenFramesResumesAtTheEndOfTheNextOne) {
 
 TEST_F(Routines, DeactivatingTheObjectOrAnAncestorStopsItButDisablingTheComponentDoesNot) {
     Probe* kid = f.engine->find("P/Kid")->get_component<Probe>();
-    kid->start_routine(waiter(*f.engine, &marks, {WaitKind::GameSeconds, 0.03}, "kid"));
-    p->start_routine(waiter(*f.engine, &marks, {WaitKind::GameSeconds, 0.03}, "disabled"));
+    kid->start_routine("waiter", waiter(*f.engine, &marks, {WaitKind::GameSeconds, 0.03}, "kid"));
+    p->start_routine("waiter", waiter(*f.engine, &marks, {WaitKind::GameSeconds, 0.03}, "disabled"));
     p->set_enabled(false);
     f.engine->find("P/Kid")->set_active(false);
     f.engine->find("P/Kid")->set_active(true);  // coming back does not revive it
@@ -134,27 +134,27 @@ TEST_F(Routines, DeactivatingTheObjectOrAnAncestorStopsItButDisablingTheComponen
 TEST_F(Routines, StartingOnAnInactiveObjectDoesNothing) {
     f.engine->find("P/Kid")->set_active(false);
     Probe* kid = f.engine->find("P/Kid")->get_component<Probe>();
-    EXPECT_EQ(kid->start_routine(waiter(*f.engine, &marks, {WaitKind::NextFrame, 0}, "r")), 0u);
+    EXPECT_EQ(kid->start_routine("waiter", waiter(*f.engine, &marks, {WaitKind::NextFrame, 0}, "r")), 0u);
     EXPECT_TRUE(marks.seen.empty());
 }
 
 TEST_F(Routines, ARoutineThatDeactivatesItsOwnObjectIsStoppedSafely) {
-    p->start_routine(self_deactivating(&p->game_object(), &marks));
+    p->start_routine("self_deactivating", self_deactivating(&p->game_object(), &marks));
     f.frames(3);
     ASSERT_EQ(marks.seen.size(), 1u);
-    EXPECT_EQ(f.engine->running_routines(), 0u);
+    EXPECT_EQ(f.engine->scheduler().running(), 0u);
 }
 
 TEST_F(Routines, AnErrorInAStepStopsThatRoutineAndIsLogged) {
-    p->start_routine(throws_after_a_frame(Handle<GameObject>()));
-    p->start_routine(waiter(*f.engine, &marks, {WaitKind::GameSeconds, 0.05}, "other"));
+    p->start_routine("throws_after_a_frame", throws_after_a_frame(Handle<GameObject>()));
+    p->start_routine("waiter", waiter(*f.engine, &marks, {WaitKind::GameSeconds, 0.05}, "other"));
     f.frames(10);
-    EXPECT_TRUE(f.error_logged_containing("routine routine of Probe on P"));
+    EXPECT_TRUE(f.error_logged_containing("routine Probe.throws_after_a_frame on P: "));
     EXPECT_NE(frame_of("other:end"), 0u);
 }
 
 TEST_F(Routines, RoutinesResumeInTheOrderTheyWereStarted) {
-    for (const char* l : {"1", "2", "3"}) p->start_routine(waiter(*f.engine, &marks, {WaitKind::NextFrame, 0}, l));
+    for (const char* l : {"1", "2", "3"}) p->start_routine("waiter", waiter(*f.engine, &marks, {WaitKind::NextFrame, 0}, l));
     f.frames(1);
     std::vector<std::string> ends;
     for (auto& [l, fr] : marks.seen)
