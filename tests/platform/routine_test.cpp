@@ -53,6 +53,16 @@ public:
     }
 };
 
+// A delayed call that fails: it reaches through a reference that was never set.
+class Breaker : public Component {
+    TG_COMPONENT(Breaker)
+public:
+    Handle<GameObject> gone;
+    void Break() { gone->set_active(true); }
+    template <class V>
+    void describe(V&) {}
+};
+
 class Routines : public ::testing::Test {
 protected:
     EngineFixture f;
@@ -202,6 +212,47 @@ TEST_F(Routines, ACancelReachesACallDueInTheSameFrame) {
         EXPECT_EQ(c->second, 0);
         EXPECT_FALSE(c->is_invoking("Second"));
     }
+}
+
+TEST_F(Routines, AFailingDelayedCallIsOneLineNamingItAndItsOwnerAndTheRestRun) {
+    auto& b = f.engine->find("P/Kid")->add_component<Breaker>();
+    b.invoke(&Breaker::Break, 0.01f, "Break");
+    p->invoke("Bump", 0.01f);
+    f.frames(3);
+    EXPECT_TRUE(f.error_logged_containing("delayed call Breaker.Break on P/Kid: reference is not set"));
+    EXPECT_EQ(f.log.lines().size(), 1u);
+    EXPECT_EQ(p->counter, 1);
+}
+
+TEST_F(Routines, TheSchedulerListsWhatRunsAndWhatIsPendingWithTheirOwners) {
+    Probe* kid = f.engine->find("P/Kid")->get_component<Probe>();
+    double now = f.engine->time().time;
+    kid->start_routine("Countdown", waiter(*f.engine, &marks, {WaitKind::GameSeconds, 0.5}, "kid"));
+    p->start_routine("Blink", waiter(*f.engine, &marks, {WaitKind::NextFrame, 0}, "p"));
+    p->invoke("Bump", 0.2f);
+    kid->invoke("Bump", 0.1f);
+
+    auto routines = f.engine->scheduler().routines();
+    ASSERT_EQ(routines.size(), 2u);
+    EXPECT_EQ(routines[0].name, "Probe.Countdown");
+    EXPECT_EQ(routines[0].owner, kid);
+    EXPECT_EQ(routines[0].wait, WaitKind::GameSeconds);
+    EXPECT_NEAR(routines[0].resume_at, now + 0.5, 1e-9);
+    EXPECT_EQ(routines[1].name, "Probe.Blink");
+    EXPECT_EQ(routines[1].wait, WaitKind::NextFrame);
+    auto calls = f.engine->scheduler().delayed_calls();
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[0].owner, kid) << "in the order they come due";
+    EXPECT_EQ(calls[0].name, "Probe.Bump");
+    EXPECT_EQ(calls[1].owner, p);
+
+    f.engine->find("P/Kid")->set_active(false);
+    routines = f.engine->scheduler().routines();
+    ASSERT_EQ(routines.size(), 1u) << "the stopped one is not listed";
+    EXPECT_EQ(routines[0].name, "Probe.Blink");
+    f.frames(60);
+    EXPECT_TRUE(f.engine->scheduler().routines().empty());
+    EXPECT_TRUE(f.engine->scheduler().delayed_calls().empty());
 }
 
 }  // namespace

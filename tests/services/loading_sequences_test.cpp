@@ -209,6 +209,18 @@ TEST(LoadingSequence, AMissingGatewayFailsTheStepWithOneErrorLine) {
     int errors = 0;
     for (auto& l : f.log.lines()) errors += l.level == tg::LogLevel::Error;
     EXPECT_EQ(errors, 1);
+    EXPECT_TRUE(f.error_logged_containing("routine TestScreen.loadNext on Screen: "));
+}
+
+TEST(LoadingSequence, TheBarAndTheLoadRunUnderTheirOwnNamesOnTheController) {
+    Sequences s;
+    s.screen().PlayClick();
+    std::vector<std::string> names;
+    for (auto& r : s.engine->scheduler().routines()) {
+        names.push_back(r.name);
+        EXPECT_EQ(r.owner, &s.screen());
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"TestScreen.Loadnext", "TestScreen.LoadBar", "TestScreen.LoadScene"}));
 }
 
 }  // namespace
