@@ -13,6 +13,8 @@
 //  6. routines whose wait is over resume in the order they were started; due delayed calls run;
 //  7. late_update(); 8. frame hooks (the desktop renders); 9. end-of-frame waits resume, deferred
 //     destruction, the store's periodic flush.
+// Each phase visits only the components whose class has that hook (frame_hooks.h), in creation
+// order, so components without per-frame work cost nothing a frame.
 #include <cstdint>
 #include <functional>
 #include <random>
