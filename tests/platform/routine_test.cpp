@@ -164,7 +164,8 @@ TEST_F(Routines, AnErrorInAStepStopsThatRoutineAndIsLogged) {
 }
 
 TEST_F(Routines, RoutinesResumeInTheOrderTheyWereStarted) {
-    for (const char* l : {"1", "2", "3"}) p->start_routine("waiter", waiter(*f.engine, &marks, {WaitKind::NextFrame, 0}, l));
+    for (const char* l : {"1", "2", "3"})
+        p->start_routine("waiter", waiter(*f.engine, &marks, {WaitKind::NextFrame, 0}, l));
     f.frames(1);
     std::vector<std::string> ends;
     for (auto& [l, fr] : marks.seen)

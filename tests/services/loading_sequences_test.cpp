@@ -26,7 +26,9 @@ public:
     Routine LoadBar(float t) { return tg::progress_bar(LoadingSlider, LoadingText, t); }
     Routine LoadScene(float t) { return tg::delayed_scene_load(engine(), "GamePlay", t, &async); }
     // A level selection's Play: panel, bar and load for 4 s, an interstitial at 2 s.
-    Routine Loadnext() { return tg::loading_sequence(*this, LoadingPanel, {"LoadBar", LoadBar(4)}, {"LoadScene", LoadScene(4)}); }
+    Routine Loadnext() {
+        return tg::loading_sequence(*this, LoadingPanel, {"LoadBar", LoadBar(4)}, {"LoadScene", LoadScene(4)});
+    }
     // The numbered level selection's: 0.1 s later, and no interstitial.
     Routine LoadnextQuietly() {
         return tg::quiet_loading_sequence(*this, 0.1f, LoadingPanel, {"LoadBar", LoadBar(4)},
