@@ -86,9 +86,6 @@ public:
     void cancel_invoke();  // all of this component's
     bool is_invoking(std::string_view name) const;
 
-    // The per-frame hooks the frame loop calls on this component.
-    FrameHooks frame_hooks() const { return frame_hooks_; }
-
     // The reflected description of this instance (fields and operations).
     Reflector description();
 
@@ -108,7 +105,7 @@ private:
     bool awoken_ = false;
     bool started_ = false;
     bool enable_called_ = false;  // on_enable ran and on_disable has not yet
-    FrameHooks frame_hooks_ = kAllFrameHooks;
+    FrameHooks frame_hooks_ = kAllFrameHooks;  // the phases the frame loop visits it in
 };
 
 }  // namespace tg

@@ -4,8 +4,8 @@
 //
 // The frame loop resumes due routines (step 6) in the order they were started, then runs due
 // delayed calls in the order they come due; end-of-frame waits resume in step 9. A routine stops
-// when its owner's object leaves the hierarchy or the owner is destroyed; it is freed at a safe
-// point, never while it runs.
+// when its owner's object (or an ancestor) is deactivated or the owner is destroyed; it is freed at
+// a safe point, never while it runs. Delayed calls are dropped only with their owner.
 #include <cstdint>
 #include <functional>
 #include <memory>
