@@ -11,6 +11,8 @@
 //   on_destroy()   when the component or its object is destroyed (end of frame) or its scene unloads.
 // Inside one set_active(true), objects are visited depth-first, parent before children, and each
 // component gets awake then on_enable, in the order the components were added.
+// The per-frame hooks are called only on classes that override them (worked out in frame_hooks.h
+// when the component is made), so a class without them costs nothing a frame.
 #include <functional>
 #include <memory>
 #include <string>
