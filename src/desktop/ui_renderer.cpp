@@ -386,7 +386,23 @@ void UiRenderer::draw_object(GameObject& o, float alpha, double time) {
     }
 }
 
-void UiRenderer::draw(const Engine& engine, const CanvasFit& fit) {
+// A dark rounded box near the bottom, over everything, fading out in its last half second.
+void UiRenderer::draw_notice(const UiNotice& n, double time) {
+    float alpha = static_cast<float>(std::clamp((n.until - time) / 0.5, 0.0, 1.0));
+    glm::vec2 size{960.0f, 120.0f}, centre{kReferenceSize.x * 0.5f, kReferenceSize.y - 170.0f};
+    Box b = to_window(centre - size * 0.5f, centre + size * 0.5f);
+    set_clip(area_clip_);
+    shape(b, b, {0.05f, 0.07f, 0.12f, 0.88f * alpha}, 28.0f * fit_.scale);
+    TextStyle st;
+    st.size = 44.0f;
+    st.color = with_alpha(kWhite, alpha);
+    st.bold = true;
+    st.wrap = false;
+    Box inner{b.min + glm::vec2(24.0f * fit_.scale, 0.0f), b.max - glm::vec2(24.0f * fit_.scale, 0.0f)};
+    text(n.text, inner, st);
+}
+
+void UiRenderer::draw(const Engine& engine, const CanvasFit& fit, const UiNotice* notice) {
     fit_ = fit;
     vertices_.clear();
     batches_.clear();
@@ -409,6 +425,7 @@ void UiRenderer::draw(const Engine& engine, const CanvasFit& fit) {
         draw_object(*o, std::min(alpha, 1.0f), time);
     }
     set_clip(area_clip_);
+    if (notice) draw_notice(*notice, time);
     if (vertices_.empty()) return;
 
     glActiveTexture(GL_TEXTURE0);
