@@ -64,7 +64,9 @@ void DailyRewards::CheckRewards() {
     auto parsed = parse_round_trip(stored);
     if (!parsed) {
         // Only this calendar writes the key; anything unreadable counts as never claimed.
-        log().error("LastRewardTime \"" + stored + "\" is not a date and time; the calendar starts at day 1");
+        if (stored != reported_bad_time_)
+            log().error("LastRewardTime \"" + stored + "\" is not a date and time; the calendar starts at day 1");
+        reported_bad_time_ = stored;
         availableReward = 1;
         return;
     }

@@ -70,6 +70,7 @@ private:
     DateTime claim_clock() const { return {now.ticks + debugTime, now.offset_minutes}; }
     void set_clock_to_device();
     double tick_fraction_ = 0.0;
+    std::string reported_bad_time_;  // an unreadable claim time is reported once
 };
 
 }  // namespace tg

@@ -14,7 +14,7 @@ namespace tg {
 
 namespace {
 
-constexpr float kDaySeconds = 86400.0f;
+constexpr double kDaySeconds = 86400.0;
 constexpr float kPopupSeconds = 3.0f;
 constexpr float kTruckRewardDelay = 1.0f;
 
@@ -71,7 +71,7 @@ void DailyRewardsInterface::fixed_update() {
     for (std::size_t i = 0; i < dailyRewardsUI.size() && i < TimerUI.size(); ++i) {
         DailyRewardUI& cell = *dailyRewardsUI[i];
         if (cell.state != DailyRewardUI::UNCLAIMED_UNAVAILABLE) continue;
-        TimerUI[i] = std::max(0.0f, TimerUI[i] - kFixedStep);
+        TimerUI[i] = std::max(0.0, TimerUI[i] - kFixedStep);
         cell.TimerTxt->text = time_span_text(TimerUI[i]);
     }
 }
@@ -107,21 +107,21 @@ void DailyRewardsInterface::set_cell_states() {
 // Each waiting day counts down to the moment it can be claimed: with a day claimable now, one
 // more day per cell; with none, from the next prize's time on.
 void DailyRewardsInterface::set_countdowns() {
-    float next = std::max(0.0f, static_cast<float>(dailyRewards->GetTimeDifference()) / kTicksPerSecond);
+    double next = std::max(0.0, static_cast<double>(dailyRewards->GetTimeDifference()) / kTicksPerSecond);
     for (std::size_t i = 0; i < dailyRewardsUI.size() && i < TimerUI.size(); ++i) {
         DailyRewardUI& cell = *dailyRewardsUI[i];
         switch (cell.state) {
             case DailyRewardUI::UNCLAIMED_AVAILABLE:
-                TimerUI[i] = 0.0f;
+                TimerUI[i] = 0.0;
                 cell.TimerTxt->text.clear();
                 break;
             case DailyRewardUI::CLAIMED:
-                TimerUI[i] = 0.0f;
+                TimerUI[i] = 0.0;
                 cell.TimerTxt->text = "CLAIMED";
                 break;
             default:
-                TimerUI[i] = dayNum > 0 ? kDaySeconds * static_cast<float>(cell.day - dayNum)
-                                        : next + kDaySeconds * static_cast<float>(cell.day - dailyRewards->lastReward - 1);
+                TimerUI[i] = dayNum > 0 ? kDaySeconds * (cell.day - dayNum)
+                                        : next + kDaySeconds * (cell.day - dailyRewards->lastReward - 1);
                 cell.TimerTxt->text = time_span_text(TimerUI[i]);
         }
     }
@@ -236,6 +236,8 @@ std::optional<FieldProblem> DailyRewardsInterface::check_scene_data() const {
                            Wired{"dayTextCar", bool(dayTextCar)}, Wired{"DayPrizeImage", bool(DayPrizeImage)}})
         if (!w.set) return FieldProblem{w.field, "is not set"};
     if (isDebug && !panelDebug) return FieldProblem{"panelDebug", "the debug tools are on but have no panel"};
+    // Prizes the model cannot use are its own to report.
+    if (model->check_scene_data()) return std::nullopt;
     if (dailyRewardsUI.size() != model->rewards.size())
         return FieldProblem{"dailyRewardsUI", fmt::format("needs one day cell per prize ({}), got {}",
                                                           model->rewards.size(), dailyRewardsUI.size())};

@@ -42,7 +42,8 @@ public:
     bool readyToClaim = false;
     std::vector<Handle<DailyRewardUI>> dailyRewardsUI;  // the day cells in day order
     Handle<DailyRewards> dailyRewards;
-    std::array<float, DailyRewards::kMaxDays> TimerUI{};  // seconds left in each cell's countdown
+    // Seconds left in each cell's countdown; doubles, since a float a week long loses the 0.02 s steps.
+    std::array<double, DailyRewards::kMaxDays> TimerUI{};
     bool vehicleRewardcheck = false;  // no operation uses it
     bool isRewardAvailableNow = false;
     int VSAdChecker = 0;              // no operation uses it
