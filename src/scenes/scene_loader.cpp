@@ -121,13 +121,7 @@ Value as_value(const json& j, const Context& c) {
     c.fail(fmt::format("expected a plain value, got {}", json_kind(j)));
 }
 
-json parse_file_text(const std::string& text, const std::string& origin) {
-    try {
-        return json::parse(text, nullptr, true, /*ignore_comments=*/true);
-    } catch (const json::parse_error& e) {
-        throw SceneError(origin + ": not valid JSON: " + e.what());
-    }
-}
+json parse_file_text(const std::string& text, const std::string& origin);
 
 class Builder {
 public:
@@ -543,6 +537,14 @@ private:
     std::vector<PendingRef> refs_;
     std::vector<PendingBinding> bindings_;
 };
+
+json parse_file_text(const std::string& text, const std::string& origin) {
+    try {
+        return json::parse(text, nullptr, true, /*ignore_comments=*/true);
+    } catch (const json::parse_error& e) {
+        throw SceneError(origin + ": not valid JSON: " + e.what());
+    }
+}
 
 void collect_of_type(GameObject& o, const std::string& type, std::vector<Component*>& out) {
     if (Component* c = o.get_component_by_type(type)) out.push_back(c);
