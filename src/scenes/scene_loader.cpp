@@ -60,9 +60,6 @@ struct PendingBinding {
     std::string owner_field;
 };
 
-// Placements inside placements stop here; a deeper chain is a mistake in the files, not a design.
-constexpr std::size_t kMaxResourceNesting = 16;
-
 const char* json_kind(const json& j) { return j.type_name(); }
 
 float as_float(const json& j, const Context& c) {
@@ -526,6 +523,9 @@ private:
             o->call(arg);
         };
     }
+
+    // Placements inside placements stop here; a deeper chain is a mistake in the files, not a design.
+    static constexpr std::size_t kMaxResourceNesting = 16;
 
     std::string origin_;
     const ComponentRegistry& registry_;
