@@ -138,20 +138,20 @@ TEST_F(Display, TheTypewriterTypesOneCharacterPerDelayOnRealTimeWhileTheGameStan
         EXPECT_EQ(text("Canvas/Line"), expected[i]) << i;
     }
     EXPECT_EQ(tg::TypeWriterEffect::instance->currentText, "Drive");
-    std::size_t running = engine->running_routines();
+    std::size_t running = engine->scheduler().running();
     run_until(t0, 0.65, true);
-    EXPECT_EQ(engine->running_routines(), running - 1) << "L + 1 delays in all";
+    EXPECT_EQ(engine->scheduler().running(), running - 1) << "L + 1 delays in all";
     EXPECT_EQ(engine->time().time, 0.0) << "the game time stood still";
 }
 
 TEST_F(Display, AnEmptyStatementIsShownOnceAndEndsAfterOneDelay) {
     open(typewriter("", 0.2f));
     EXPECT_EQ(text("Canvas/Line"), "");
-    std::size_t running = engine->running_routines();
+    std::size_t running = engine->scheduler().running();
     run_until(engine->time().unscaled_time, 0.15, true);
-    EXPECT_EQ(engine->running_routines(), running);
+    EXPECT_EQ(engine->scheduler().running(), running);
     run_until(engine->time().unscaled_time, 0.1, true);
-    EXPECT_EQ(engine->running_routines(), running - 1);
+    EXPECT_EQ(engine->scheduler().running(), running - 1);
 }
 
 TEST_F(Display, ASecondStatementTypesBesideTheFirstAndTheLastToEndWins) {
