@@ -15,7 +15,8 @@
 
 #include "app/game_session.h"
 #include "app/options.h"
-#include "desktop/desktop_app.h"
+#include "app/session_config.h"
+#include "app/windowed_game.h"
 #include "desktop/world_renderer.h"
 
 namespace {
@@ -42,8 +43,10 @@ Result measure(const Scene& scene, const std::filesystem::path& data) {
     o.window_width = 1280;
     o.window_height = 720;
     o.frames = kFrames;  // unthrottled: no waiting for the display
-    tg::DesktopApp app(o);
-    std::printf("%s\n", app.session().log().lines().front().text.c_str());
+    tg::SessionConfig config = tg::session_config_from(o);
+    tg::GameSession session(config);
+    tg::WindowedGame app(session, tg::window_options(o, config));
+    std::printf("%s\n", session.log().lines().front().text.c_str());
     app.launch();
     for (int i = 0; i < kWarmUp; ++i) app.frame(scene.dt);
     std::vector<double> ms;
@@ -55,7 +58,7 @@ Result measure(const Scene& scene, const std::filesystem::path& data) {
     if (app.engine().active_scene_name() != scene.name)
         throw std::runtime_error(std::string("the scene moved on from ") + scene.name + " while it was measured");
     std::sort(ms.begin(), ms.end());
-    Result r{ms[ms.size() / 2], ms[ms.size() * 9 / 10], app.world_stats().meshes};
+    Result r{ms[ms.size() / 2], ms[ms.size() * 9 / 10], app.window().world_stats().meshes};
     app.shutdown();
     return r;
 }
