@@ -20,7 +20,12 @@ WindowOptions window_options(const Options& o, const SessionConfig& config) {
 WindowedGame::WindowedGame(GameSession& session, const WindowOptions& options)
     : session_(session), window_(options, session.log()) {}
 
-WindowedGame::~WindowedGame() { session_.shutdown(); }
+WindowedGame::~WindowedGame() { shutdown(); }
+
+void WindowedGame::shutdown() {
+    session_.shutdown();
+    window_.detach();
+}
 
 void WindowedGame::launch() {
     session_.launch();

@@ -25,7 +25,7 @@ public:
     // Starts the game at its first scene and plays it here. Throws StoreError or SceneError.
     void launch();
     bool frame(double dt, const std::filesystem::path& capture = {}) { return window_.frame(dt, capture); }
-    void shutdown() { session_.shutdown(); }
+    void shutdown();
 
     GameSession& session() { return session_; }
     DesktopApp& window() { return window_; }

@@ -135,9 +135,13 @@ struct DesktopApp::Impl {
         opener = std::make_unique<UrlOpener>(log);
     }
 
-    void close() {
+    void detach() {
         router.reset();
         engine = nullptr;
+    }
+
+    void close() {
+        detach();
         ui.reset();
         world.reset();
         audio.reset();
@@ -369,6 +373,7 @@ DesktopApp::DesktopApp(const WindowOptions& options, Log& log) : impl_(std::make
 }
 DesktopApp::~DesktopApp() = default;
 void DesktopApp::attach(Engine& engine) { impl_->attach(engine); }
+void DesktopApp::detach() { impl_->detach(); }
 bool DesktopApp::frame(double dt, const std::filesystem::path& capture) { return impl_->frame(dt, capture); }
 Engine& DesktopApp::engine() {
     if (!impl_->engine) throw std::logic_error("no engine is attached to the window");

@@ -40,6 +40,8 @@ public:
     // Plays `engine` here from now on: its input, pictures, sounds and web addresses. Its hooks
     // call this window, so the engine must end before the window closes.
     void attach(Engine& engine);
+    // Lets go of the engine once it has ended; frames need a new one attached.
+    void detach();
     // One frame of `dt` seconds: events, the engine's frame with rendering, then the picture is
     // shown. With `capture`, the frame is also written there as a PNG. False once the player or
     // the game asked to quit (or the capture failed).
