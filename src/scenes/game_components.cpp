@@ -3,6 +3,7 @@
 #include "frontend/display_name.h"
 #include "frontend/loading_instructions.h"
 #include "frontend/main_menu_script.h"
+#include "frontend/share_button.h"
 #include "frontend/type_writer_effect.h"
 #include "frontend/splash.h"
 #include "rewards/daily_reward_ui.h"
@@ -23,6 +24,7 @@ void register_game_components(ComponentRegistry& r) {
     r.add<AdsManager>();
     r.add<ConsentManager>();
     r.add<MainMenuScript>();
+    r.add<ShareButton>();
     r.add<DailyRewardsInterface>();
     r.add<DailyRewards>();
     r.add<DailyRewardUI>();

@@ -13,8 +13,14 @@ namespace keys = tg::keys;
 class MainMenu : public MenuTest {};
 
 TEST_F(MainMenu, AFreshInstallOpensOnTheProfileWithTheFirstChoicesAndDefaultsStored) {
+    claimed_today = false;
     launch();
     EXPECT_TRUE(shown(kProfile));
+    // Both open on a fresh install; the calendar is drawn above the profile and takes the taps.
+    ASSERT_TRUE(shown(kCalendar));
+    auto order = tg::ui_draw_order(engine());
+    auto pos = [&](const char* path) { return std::find(order.begin(), order.end(), &at(path)) - order.begin(); };
+    EXPECT_GT(pos(kCalendar), pos(kProfile));
     EXPECT_FALSE(shown(kMainMenu));
     MainMenuScript& m = menu();
     EXPECT_TRUE(marked(m.Profileimg[0]));
@@ -24,7 +30,7 @@ TEST_F(MainMenu, AFreshInstallOpensOnTheProfileWithTheFirstChoicesAndDefaultsSto
     EXPECT_EQ(store().get_string(keys::GenderName), "Male");
     EXPECT_EQ(store().get_float(keys::ProfileImagAndCountry, 0.0f), 1.0f);
     EXPECT_EQ(store().get_int(keys::ProfileImagAndCountry), 0) << "written as a float, so an integer read is 0";
-    EXPECT_EQ(text("Canvas/MainmenuPanel/Coins/TotalEarningTxt"), " $ 0");
+    EXPECT_EQ(text("Canvas/MainmenuPanel/TitleBand/Coins/TotalEarningTxt"), " $ 0");
     EXPECT_EQ(engine().device().sleep_timeout, tg::kSleepNever);
     EXPECT_TRUE(shown("Gerage"));
     // The page-flip sound follows the panel 0.3 s later.
@@ -33,6 +39,13 @@ TEST_F(MainMenu, AFreshInstallOpensOnTheProfileWithTheFirstChoicesAndDefaultsSto
     EXPECT_EQ(m.FlipSound->play_count(), 1);
     run(1.2);  // the banner's load is answered
     EXPECT_TRUE(game->session.ads().on_screen(*tg::AdsManager::instance->bannerViews[tg::AdsManager::Top]));
+    auto* confirm = at(std::string(kCard) + "ConfirmBtn").get_component<tg::Button>();
+    EXPECT_FALSE(tg::tap_button(engine(), *confirm)) << "the calendar covers the profile";
+    tap(kCalendarBack);
+    EXPECT_TRUE(tg::tap_button(engine(), *confirm));
+    game->frames(2);
+    EXPECT_TRUE(shown(kCalendar)) << "confirming shows the calendar again while a prize waits";
+    EXPECT_EQ(m.FlipSound->play_count(), 2);
 }
 
 TEST_F(MainMenu, ConfirmingWithoutAnyChoiceStoresTheDefaultProfileAndOpensTheMenu) {
@@ -147,11 +160,23 @@ TEST_F(MainMenu, AnyOtherGenderTextChangesNoMarkAndIsStoredAsItIs) {
     EXPECT_EQ(store().get_string(keys::GenderName), "Robot");
 }
 
+TEST_F(MainMenu, ShareHandsTheLineWithTheStoreAddressToTheShareSheet) {
+    launch();
+    tap(std::string(kCard) + "ConfirmBtn");
+    int clicks = tg::SoundManager::instance->ButtonsSound->play_count();
+    tap("Canvas/MainmenuPanel/ShareBtn");
+    ASSERT_EQ(engine().device().shared_texts.size(), 1u);
+    EXPECT_EQ(engine().device().shared_texts[0],
+              "Deliver on time in City Cargo Truck: https://citycargotruck.example/store/city-cargo-truck");
+    EXPECT_EQ(tg::SoundManager::instance->ButtonsSound->play_count(), clicks + 1);
+    EXPECT_TRUE(engine().device().opened_urls.empty()) << "sharing opens no page";
+}
+
 TEST_F(MainMenu, TheCoinBalanceFollowsTheStoreEveryFrame) {
     launch();
     store().set_int(keys::Coin, 1500);
     game->frames(1);
-    EXPECT_EQ(text("Canvas/MainmenuPanel/Coins/TotalEarningTxt"), " $ 1500");
+    EXPECT_EQ(text("Canvas/MainmenuPanel/TitleBand/Coins/TotalEarningTxt"), " $ 1500");
 }
 
 TEST_F(MainMenu, PlayLeadsToTheGarageAndKeepsTheTrafficIntensityFromThenOn) {
@@ -175,7 +200,7 @@ TEST_F(MainMenu, TheExitDialogSwapsTheBannersAndQuitsOnlyOnYes) {
     tap(std::string(kCard) + "ConfirmBtn");
     run(1.2);  // the top banner has loaded
     auto& ads = *tg::AdsManager::instance;
-    tap("Canvas/MainmenuPanel/ExitBtn");
+    tap("Canvas/MainmenuPanel/TitleBand/ExitBtn");
     run(1.2);
     EXPECT_TRUE(shown("Canvas/ExitDialog"));
     EXPECT_FALSE(ads.bannerShowing[tg::AdsManager::Top]);
@@ -185,7 +210,7 @@ TEST_F(MainMenu, TheExitDialogSwapsTheBannersAndQuitsOnlyOnYes) {
     EXPECT_TRUE(ads.bannerShowing[tg::AdsManager::Top]);
     EXPECT_FALSE(ads.bannerShowing[tg::AdsManager::RectangleBottomLeft]);
     EXPECT_FALSE(engine().device().quit_requested);
-    tap("Canvas/MainmenuPanel/ExitBtn");
+    tap("Canvas/MainmenuPanel/TitleBand/ExitBtn");
     tap("Canvas/ExitDialog/Card/ExitYesClick");
     EXPECT_TRUE(engine().device().quit_requested);
 }
@@ -221,6 +246,29 @@ TEST_F(MainMenu, TheThreePagesOpenTheirAddressesWithAClick) {
         EXPECT_EQ(engine().device().opened_urls.back(), url);
         EXPECT_EQ(tg::SoundManager::instance->ButtonsSound->play_count(), clicks + 1);
     }
+}
+
+TEST_F(MainMenu, ACoinAdvertClosedEarlyPaysTheNextRewardWhoeverAskedForIt) {
+    launch();
+    tap(std::string(kCard) + "ConfirmBtn");
+    auto& ads = game->session.ads();
+    run(7.0);  // the rewarded adverts of the start have loaded
+    tap("Canvas/MainmenuPanel/FreeCoinsBtn");
+    ASSERT_TRUE(menu().coinRewardCheck);
+    ASSERT_NE(ads.shown(), nullptr);
+    ads.close_shown();
+    game->frames(1);
+    EXPECT_EQ(store().get_int(keys::Coin), 0) << "no reward for an advert closed early";
+    EXPECT_TRUE(menu().coinRewardCheck) << "nothing clears the flag when the advert closes";
+    run(3.0);  // the next advert has loaded
+    // Another screen's rewarded advert: the stale coin flag is tested first and takes the reward.
+    ASSERT_TRUE(tg::AdsManager::instance->CheckIfRewardVideoRewardInterIsLoaded());
+    tg::AdsManager::instance->ShowRewardVideoRewardInter();
+    ASSERT_TRUE(ads.watch_to_end());
+    game->frames(1);
+    EXPECT_EQ(store().get_int(keys::Coin), 300);
+    EXPECT_FALSE(menu().coinRewardCheck);
+    EXPECT_EQ(text("Canvas/MainmenuPanel/TitleBand/Coins/TotalEarningTxt"), " $ 300");
 }
 
 TEST_F(MainMenu, FreeCoinsWithoutNetworkOrAdvertShowANoticeForTwoAndAHalfSeconds) {

@@ -21,6 +21,7 @@ protected:
         tg::SessionConfig c = test_config();
         c.memory_mb = memory_mb;
         c.offline = offline;
+        game.reset();  // the old run ends first, so its statics clear before the new ones are set
         game = std::make_unique<GameFixture>(c);
         to_menu();
     }
