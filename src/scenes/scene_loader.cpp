@@ -60,9 +60,6 @@ struct PendingBinding {
     std::string owner_field;
 };
 
-// Placements inside placements stop here; a deeper chain is a mistake in the files, not a design.
-constexpr std::size_t kMaxResourceNesting = 16;
-
 const char* json_kind(const json& j) { return j.type_name(); }
 
 float as_float(const json& j, const Context& c) {
@@ -121,13 +118,7 @@ Value as_value(const json& j, const Context& c) {
     c.fail(fmt::format("expected a plain value, got {}", json_kind(j)));
 }
 
-json parse_file_text(const std::string& text, const std::string& origin) {
-    try {
-        return json::parse(text, nullptr, true, /*ignore_comments=*/true);
-    } catch (const json::parse_error& e) {
-        throw SceneError(origin + ": not valid JSON: " + e.what());
-    }
-}
+json parse_file_text(const std::string& text, const std::string& origin);
 
 class Builder {
 public:
@@ -533,6 +524,9 @@ private:
         };
     }
 
+    // Placements inside placements stop here; a deeper chain is a mistake in the files, not a design.
+    static constexpr std::size_t kMaxResourceNesting = 16;
+
     std::string origin_;
     const ComponentRegistry& registry_;
     ResourceReader resources_;
@@ -551,6 +545,14 @@ void check_scene_data(GameObject& o, const std::string& origin) {
             Context{origin, o.path(), std::string(comp->type_name()) + "." + problem->field}.fail(problem->what);
     }
     for (auto& ch : o.children()) check_scene_data(*ch, origin);
+}
+
+json parse_file_text(const std::string& text, const std::string& origin) {
+    try {
+        return json::parse(text, nullptr, true, /*ignore_comments=*/true);
+    } catch (const json::parse_error& e) {
+        throw SceneError(origin + ": not valid JSON: " + e.what());
+    }
 }
 
 void collect_of_type(GameObject& o, const std::string& type, std::vector<Component*>& out) {

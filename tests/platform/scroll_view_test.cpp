@@ -148,3 +148,27 @@ TEST_F(Scrolling, AListThatGetsShorterKeepsItsPositionInRange) {
 }
 
 }  // namespace
+
+namespace {
+
+// A row of avatars wider than its box scrolls sideways only, and back to its start on request.
+TEST(ScrollingSideways, AWideRowMovesAlongItsLengthOnly) {
+    EngineFixture f;
+    f.load(R"({"name":"T","objects":[{"name":"Canvas","components":[{"type":"Canvas"}],"children":[
+      {"name":"Row","rect":{"anchor":[0.5,0.5],"size":[600,200]},
+       "components":[{"type":"Image"},{"type":"ScrollView","content":"Canvas/Row/Strip","vertical":false,"horizontal":true}],
+       "children":[{"name":"Strip","rect":{"anchorMin":[0,0],"anchorMax":[0,1],"offsetMax":[1500,0]}}]}]}]})");
+    f.frames(1);
+    InputRouter router(*f.engine);
+    auto* view = f.engine->find("Canvas/Row")->get_component<ScrollView>();
+    EXPECT_EQ(view->max_scroll(), glm::vec2(900.0f, 0.0f));
+    router.pointer_down(1, {1200, 540});
+    router.pointer_move(1, {900, 600});
+    router.pointer_up(1, {900, 600});
+    EXPECT_EQ(view->scroll(), glm::vec2(300.0f, 0.0f)) << "only the sideways part of the drag";
+    view->scroll_to_start();
+    EXPECT_EQ(view->scroll(), glm::vec2(0.0f));
+    EXPECT_EQ(layout_rect(*f.engine->find("Canvas/Row/Strip")).min.x, 660.0f);
+}
+
+}  // namespace
