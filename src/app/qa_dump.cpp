@@ -86,6 +86,14 @@ json fields_json(Reflector& r) {
     return out;
 }
 
+// The titled separators the description places above its fields, in field order.
+json separators_json(Reflector& r) {
+    json a = json::array();
+    for (auto& f : r.fields())
+        if (f.separator) a.push_back({{"title", *f.separator}, {"above", f.name}});
+    return a;
+}
+
 json object_json(GameObject& o) {
     json j;
     j["name"] = o.name();
@@ -100,7 +108,9 @@ json object_json(GameObject& o) {
     json comps = json::array();
     for (auto& c : o.components()) {
         Reflector r = c->description();
-        comps.push_back({{"type", c->type_name()}, {"enabled", c->enabled()}, {"fields", fields_json(r)}});
+        json comp{{"type", c->type_name()}, {"enabled", c->enabled()}, {"fields", fields_json(r)}};
+        if (json seps = separators_json(r); !seps.empty()) comp["separators"] = std::move(seps);
+        comps.push_back(std::move(comp));
     }
     j["components"] = std::move(comps);
     json kids = json::array();

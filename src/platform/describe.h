@@ -10,6 +10,7 @@
 // QA scripts and button bindings all read and write.
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <type_traits>
 #include <variant>
@@ -19,6 +20,7 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include "platform/object.h"
+#include "platform/separator_attribute.h"
 #include "platform/value.h"
 
 namespace tg {
@@ -53,6 +55,9 @@ using FieldSlot = std::variant<bool*, int*, float*, std::string*, glm::vec2*, gl
 struct FieldRef {
     std::string name;
     FieldSlot slot;
+    // The title of a separator drawn above the field by the tools that show a description (an
+    // empty title is a plain line); none when absent.
+    std::optional<std::string> separator;
 };
 
 struct OperationRef {
@@ -104,7 +109,12 @@ public:
 
     template <class T>
     void field(std::string name, T& ref) {
-        fields_.push_back(FieldRef{std::move(name), slot_for(ref)});
+        fields_.push_back(FieldRef{std::move(name), slot_for(ref), {}});
+    }
+    // The same field with a titled separator above it.
+    template <class T>
+    void field(std::string name, T& ref, const SeparatorAttribute& separator) {
+        fields_.push_back(FieldRef{std::move(name), slot_for(ref), separator.title});
     }
 
     template <class C, class R, class... A>
@@ -171,7 +181,7 @@ public:
             ArraySlot s;
             s.size = [&ref] { return ref.size(); };
             s.resize = [&ref](std::size_t n) { ref.resize(n); };
-            s.at = [&ref](std::size_t i) { return FieldRef{std::to_string(i), slot_for(ref.at(i))}; };
+            s.at = [&ref](std::size_t i) { return FieldRef{std::to_string(i), slot_for(ref.at(i)), {}}; };
             return s;
         } else if constexpr (Describable<U>) {
             return RecordSlot{[&ref](Reflector& r) { ref.describe(r); }};

@@ -70,6 +70,12 @@ public:
     }
 };
 
+// The camera that "the main camera" means: the first enabled camera, active in the hierarchy, on
+// an object tagged "MainCamera"; nullptr when there is none.
+inline constexpr const char* kMainCameraTag = "MainCamera";
+class Engine;
+Camera* main_camera(const Engine& engine);
+
 class Light : public Component {
     TG_COMPONENT(Light)
 public:

@@ -53,11 +53,11 @@ void ScrollView::sync_scrollbar() {
     glm::vec2 m = max_scroll();
     if (sb->vertical) {
         float len = list.size().y;
-        sb->size = len > 0.0f ? std::clamp(view.size().y / len, 0.0f, 1.0f) : 1.0f;
+        if (!sb->fixed_size) sb->size = len > 0.0f ? std::clamp(view.size().y / len, 0.0f, 1.0f) : 1.0f;
         sb->value = m.y > 0.0f ? 1.0f - scroll_.y / m.y : 1.0f;  // 1 is the top
     } else {
         float len = list.size().x;
-        sb->size = len > 0.0f ? std::clamp(view.size().x / len, 0.0f, 1.0f) : 1.0f;
+        if (!sb->fixed_size) sb->size = len > 0.0f ? std::clamp(view.size().x / len, 0.0f, 1.0f) : 1.0f;
         sb->value = m.x > 0.0f ? scroll_.x / m.x : 0.0f;
     }
     bar_value_ = sb->value;

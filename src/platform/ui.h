@@ -232,11 +232,14 @@ public:
     float value = 0.0f;  // 0..1
     float size = 0.2f;   // handle size, 0..1
     bool vertical = true;
+    // The handle keeps the size it is given; a scroll view only moves it.
+    bool fixed_size = false;
     template <class V>
     void describe(V& v) {
         v.field("value", value);
         v.field("size", size);
         v.field("vertical", vertical);
+        v.field("fixedSize", fixed_size);
     }
 };
 

@@ -1,8 +1,11 @@
 #include "scenes/game_components.h"
 
+#include "frontend/camera_move.h"
 #include "frontend/display_name.h"
 #include "frontend/loading_instructions.h"
 #include "frontend/main_menu_script.h"
+#include "frontend/pinch_and_zoom_menu.h"
+#include "frontend/scroll_bar_handle_size.h"
 #include "frontend/share_button.h"
 #include "frontend/type_writer_effect.h"
 #include "frontend/splash.h"
@@ -31,6 +34,9 @@ void register_game_components(ComponentRegistry& r) {
     r.add<LoadingInstructions>();
     r.add<TypeWriterEffect>();
     r.add<DisplayName>();
+    r.add<PinchAndZoomMenu>();
+    r.add<CameraMove>();
+    r.add<ScrollBarHandleSize>();
 }
 
 void register_reward_screens(RewardScreens& s) {

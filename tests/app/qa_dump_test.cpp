@@ -60,4 +60,35 @@ TEST(QaDump, ListsRunningRoutinesAndPendingDelayedCallsWithTheirOwners) {
     EXPECT_EQ(menu->blinks, 1);
 }
 
+// A description in groups: the separators sit above their fields and change nothing else.
+class LevelBook : public Component {
+    TG_COMPONENT(LevelBook)
+public:
+    std::string label;
+    std::vector<int> Level;
+    float notes = 0.0f;
+    template <class V>
+    void describe(V& v) {
+        v.field("label", label);
+        v.field("Level", Level, SeparatorAttribute("Levels Data"));
+        v.field("notes", notes, SeparatorAttribute());
+    }
+};
+
+TEST(QaDump, ShowsTheTitledSeparatorsOfADescriptionAboveTheirFields) {
+    EngineFixture f;
+    f.registry.add<LevelBook>();
+    f.registry.add<Blinker>();
+    f.load(R"({"name":"T","objects":[{"name":"Book","components":[
+               {"type":"LevelBook","label":"five","Level":[3,1,4],"notes":2.5},{"type":"Blinker"}]}]})");
+    auto j = nlohmann::json::parse(qa_dump_json(*f.engine));
+    auto& comps = j["objects"][0]["components"];
+    ASSERT_EQ(comps[0]["type"], "LevelBook");
+    EXPECT_EQ(comps[0]["separators"], nlohmann::json::parse(R"([{"title":"Levels Data","above":"Level"},
+                                                                {"title":"","above":"notes"}])"));
+    // The separated fields load, read and dump as any other.
+    EXPECT_EQ(comps[0]["fields"], nlohmann::json::parse(R"({"label":"five","Level":[3,1,4],"notes":2.5})"));
+    EXPECT_FALSE(comps[1].contains("separators")) << "a description without separators shows none";
+}
+
 }  // namespace
