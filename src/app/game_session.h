@@ -14,6 +14,7 @@
 #include "platform/date_time.h"
 #include "platform/engine.h"
 #include "scenes/scene_loader.h"
+#include "services/reward_routing.h"
 
 namespace tg {
 
@@ -63,6 +64,7 @@ private:
     Input input_;
     std::unique_ptr<Clock> clock_;
     ComponentRegistry registry_;
+    RewardScreens reward_screens_;
     std::unique_ptr<SceneLibrary> scenes_;
     std::unique_ptr<SaveStore> store_;
     std::unique_ptr<Engine> engine_;

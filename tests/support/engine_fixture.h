@@ -9,6 +9,7 @@
 #include "platform/component_registry.h"
 #include "platform/engine.h"
 #include "scenes/scene_loader.h"
+#include "services/reward_routing.h"
 
 namespace tgtest {
 
@@ -42,6 +43,8 @@ public:
     std::unique_ptr<tg::Scene> build_scene(const std::string& name) override;
     std::unique_ptr<tg::GameObject> build_resource(const std::string& name) override;
     const std::vector<std::string>& build_order() const override { return order_; }
+    // The resources added here, for files that place them.
+    tg::ResourceReader reader() const;
 
 private:
     const tg::ComponentRegistry& registry_;
@@ -55,6 +58,7 @@ public:
     EngineFixture();
     ~EngineFixture();
     tg::ComponentRegistry registry;
+    tg::RewardScreens reward_screens;  // the game's, plus any a test adds
     TextScenes scenes{registry};
     tg::SaveStore store;
     tg::Log log;
