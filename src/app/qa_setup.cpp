@@ -3,7 +3,9 @@
 #include "app/qa_ads_commands.h"
 #include "app/qa_pointer_commands.h"
 #include "frontend/display_name.h"
+#include "frontend/level_selection.h"
 #include "frontend/main_menu_script.h"
+#include "frontend/my_level_selection.h"
 #include "frontend/type_writer_effect.h"
 #include "rewards/daily_rewards_interface.h"
 #include "services/ads_manager.h"
@@ -30,6 +32,8 @@ QaInstances qa_game_instances() {
     i.add<DailyRewardsInterface>();
     i.add<TypeWriterEffect>();
     i.add<DisplayName>();
+    i.add<MyLevelSelection>();
+    i.add<LevelSelection>();
     return i;
 }
 
