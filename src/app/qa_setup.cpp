@@ -2,7 +2,7 @@
 
 #include "app/qa_ads_commands.h"
 #include "app/qa_pointer_commands.h"
-#include "app/qa_variant_commands.h"
+#include "app/qa_setup_commands.h"
 #include "frontend/display_name.h"
 #include "frontend/level_selection.h"
 #include "frontend/main_menu_script.h"
@@ -20,7 +20,7 @@ QaCommands qa_game_commands() {
     add_core_qa_commands(c);
     add_ads_qa_commands(c);
     add_pointer_qa_commands(c);
-    add_variant_qa_commands(c);
+    add_setup_qa_commands(c);
     return c;
 }
 
