@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/game_config.h"
 #include "platform/sqlite_store.h"
 #include "scenes/game_components.h"
 
@@ -20,6 +21,8 @@ GameSession::GameSession(SessionConfig config) : config_(std::move(config)) {
     scenes_ = std::make_unique<SceneLibrary>(config_.assets_dir, registry_);
     clip_lengths_ = load_clip_lengths(config_.assets_dir / "audio" / "clips.json");
     ad_config_ = load_ad_network_config(config_.assets_dir / "ads.json");
+    settings_ = load_game_settings(config_.assets_dir / "game.json");
+    if (config_.variant) settings_.variant = *config_.variant;
 }
 
 std::unordered_map<std::string, float> load_clip_lengths(const std::filesystem::path& file) {
@@ -63,6 +66,7 @@ void GameSession::launch() {
     engine_->provide<AdsService>(ads_.get());
     engine_->provide<AnalyticsService>(analytics_.get());
     engine_->provide<RewardRouting>(&reward_screens_);
+    engine_->provide<GameSettings>(&settings_);
     if (launch_hook_) launch_hook_(*engine_);
     engine_->load_scene(config_.first_scene);
 }

@@ -14,6 +14,7 @@
 #include "platform/date_time.h"
 #include "platform/engine.h"
 #include "scenes/scene_loader.h"
+#include "services/game_variant.h"
 #include "services/reward_routing.h"
 
 namespace tg {
@@ -26,6 +27,7 @@ struct SessionConfig {
     std::optional<DateTime> clock_start;  // a fake clock from here; the real one otherwise
     std::uint64_t seed = 1;
     std::string first_scene = "Splash";
+    std::optional<GameVariant> variant;  // overrides the one of assets/game.json
 };
 
 class GameSession {
@@ -52,6 +54,8 @@ public:
     const SessionConfig& config() const { return config_; }
     ComponentRegistry& registry() { return registry_; }
     SceneLibrary& scenes() { return *scenes_; }
+    // The variant of this run: assets/game.json unless the config overrides it.
+    GameSettings& settings() { return settings_; }
     std::filesystem::path save_file() const { return config_.data_dir / "save.db"; }
     // The advert network and the analytics sink of the running engine.
     SimulatedAdNetwork& ads() { return *ads_; }
@@ -70,6 +74,7 @@ private:
     std::unique_ptr<Engine> engine_;
     std::unordered_map<std::string, float> clip_lengths_;
     AdNetworkConfig ad_config_;
+    GameSettings settings_;
     std::unique_ptr<SimulatedAdNetwork> ads_;
     std::unique_ptr<AnalyticsFile> analytics_;
     std::function<void(Engine&)> launch_hook_;

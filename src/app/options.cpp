@@ -28,7 +28,7 @@ std::optional<T> read_decimal(const std::string& text, T min) {
 ParseResult parse_options(const std::vector<std::string>& args) {
     CLI::App app{"truckgame: deliver cargo across the city before the countdown runs out.", "truckgame"};
     Options o;
-    std::string clock_text, window_text, data_dir, script, screenshot, memory_text, seed_text, frames_text;
+    std::string variant_text, clock_text, window_text, data_dir, script, screenshot, memory_text, seed_text, frames_text;
     app.add_flag("--headless", o.headless, "Play without a window (fixed time step, as fast as possible)");
     app.add_option("--dt", o.dt, "Seconds per frame in the headless build (default 1/60)");
     app.add_option("--data-dir", data_dir, "Folder of the save and analytics files");
@@ -44,6 +44,8 @@ ParseResult parse_options(const std::vector<std::string>& args) {
     app.add_flag("--fullscreen", o.fullscreen, "Open the window full screen");
     app.add_option("--screenshot", screenshot, "Write the last frame as a PNG (with --frames)");
     app.add_option("--scene", o.scene, "Start at this scene instead of the splash");
+    app.add_option("--variant", variant_text, "Level screens: delivery or missions (default: assets/game.json)")
+        ->type_name("delivery|missions");
 
     std::vector<std::string> rev(args.rbegin(), args.rend());
     try {
@@ -84,6 +86,10 @@ ParseResult parse_options(const std::vector<std::string>& args) {
             return fail("--window expects WIDTHxHEIGHT like 1280x720, got \"" + window_text + "\"");
         o.window_width = w;
         o.window_height = h;
+    }
+    if (app.count("--variant")) {
+        o.variant = parse_variant(variant_text);
+        if (!o.variant) return fail("--variant must be delivery or missions, got \"" + variant_text + "\"");
     }
     if (!screenshot.empty() && !o.frames) return fail("--screenshot needs --frames N");
     o.data_dir = data_dir;

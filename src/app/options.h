@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/date_time.h"
+#include "services/game_variant.h"
 
 namespace tg {
 
@@ -27,6 +28,7 @@ struct Options {
     bool fullscreen = false;
     std::filesystem::path screenshot;
     std::string scene;  // start here instead of the splash
+    std::optional<GameVariant> variant;  // empty: as assets/game.json says
 };
 
 struct ParseResult {

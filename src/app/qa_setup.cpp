@@ -2,8 +2,11 @@
 
 #include "app/qa_ads_commands.h"
 #include "app/qa_pointer_commands.h"
+#include "app/qa_setup_commands.h"
 #include "frontend/display_name.h"
+#include "frontend/level_selection.h"
 #include "frontend/main_menu_script.h"
+#include "frontend/my_level_selection.h"
 #include "frontend/type_writer_effect.h"
 #include "rewards/daily_rewards_interface.h"
 #include "services/ads_manager.h"
@@ -17,6 +20,7 @@ QaCommands qa_game_commands() {
     add_core_qa_commands(c);
     add_ads_qa_commands(c);
     add_pointer_qa_commands(c);
+    add_setup_qa_commands(c);
     return c;
 }
 
@@ -30,6 +34,8 @@ QaInstances qa_game_instances() {
     i.add<DailyRewardsInterface>();
     i.add<TypeWriterEffect>();
     i.add<DisplayName>();
+    i.add<MyLevelSelection>();
+    i.add<LevelSelection>();
     return i;
 }
 

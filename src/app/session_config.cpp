@@ -18,6 +18,7 @@ SessionConfig session_config_from(const Options& o) {
     c.clock_start = o.clock;
     c.seed = o.seed;
     if (!o.scene.empty()) c.first_scene = o.scene;
+    c.variant = o.variant;
     return c;
 }
 

@@ -7,6 +7,7 @@
 #include <stb/stb_image.h>
 
 #include "desktop/text_layout.h"
+#include "kits/tween.h"
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "platform/render.h"
@@ -288,10 +289,12 @@ GLuint UiRenderer::picture(const std::string& name) {
 }
 
 void UiRenderer::draw_object(GameObject& o, float alpha, double time) {
-    Rect r = layout_rect(o);
+    // A pulsing widget (the tween kit) is drawn grown about its centre, with all that lies on it.
+    PulsedRect pulsed = pulsed_rect(o, layout_rect(o));
+    Rect r = pulsed.rect;
     Box b = to_window(r.min, r.max);
     glm::vec2 size = b.max - b.min;
-    float s = fit_.scale;
+    float s = fit_.scale * pulsed.zoom;
     bool interactable_group = group_interactable(o);
 
     glm::vec4 tint{1.0f};
@@ -400,7 +403,7 @@ void UiRenderer::draw_object(GameObject& o, float alpha, double time) {
     if (auto* t = o.get_component<Text>(); t && t->enabled()) {
         if (t->background.a > 0.0f) shape(b, b, with_alpha(t->background * (tinted ? glm::vec4(1.0f) : tint), alpha), 0.0f);
         TextStyle st;
-        st.size = static_cast<float>(t->font_size);
+        st.size = static_cast<float>(t->font_size) * pulsed.zoom;
         st.color = with_alpha(t->color, alpha);
         st.alignment = t->alignment;
         st.bold = t->bold;

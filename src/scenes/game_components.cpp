@@ -2,13 +2,17 @@
 
 #include "frontend/camera_move.h"
 #include "frontend/display_name.h"
+#include "frontend/level_selection.h"
 #include "frontend/loading_instructions.h"
 #include "frontend/main_menu_script.h"
+#include "frontend/mode_selection.h"
+#include "frontend/my_level_selection.h"
 #include "frontend/pinch_and_zoom_menu.h"
 #include "frontend/scroll_bar_handle_size.h"
 #include "frontend/share_button.h"
 #include "frontend/type_writer_effect.h"
 #include "frontend/splash.h"
+#include "kits/tween.h"
 #include "rewards/daily_reward_ui.h"
 #include "rewards/daily_rewards.h"
 #include "rewards/daily_rewards_interface.h"
@@ -37,10 +41,15 @@ void register_game_components(ComponentRegistry& r) {
     r.add<PinchAndZoomMenu>();
     r.add<CameraMove>();
     r.add<ScrollBarHandleSize>();
+    r.add<Tween>();
+    r.add<ModeSelection>();
+    r.add<MyLevelSelection>();
+    r.add<LevelSelection>();
 }
 
 void register_reward_screens(RewardScreens& s) {
     s.add(reward_screen(RewardRank::MainMenuCoins, &MainMenuScript::coinRewardCheck, &MainMenuScript::GiveCoinsReward));
+    s.add(reward_screen(RewardRank::LevelUnlock, &MyLevelSelection::LSRewarcCheck, &MyLevelSelection::GiveReward));
 }
 
 }  // namespace tg

@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdio>
+#include <fstream>
 #include <sys/wait.h>
 
 #include "support/temp_dir.h"
@@ -40,6 +41,28 @@ TEST(HeadlessRun, TheUnattendedRunStopsOnTheFrameThatReachesTenSeconds) {
         RunResult r = run(std::string("--headless --dt ") + dt + " --data-dir " + dir.path().string());
         EXPECT_EQ(r.exit_code, 0) << r.output;
         EXPECT_NE(r.output.find("[   10.00] stopped after 10 s"), std::string::npos) << r.output;
+    }
+}
+
+TEST(HeadlessRun, ABadVariantIsAnOptionErrorAndABadGameFileNamesItself) {
+    RunResult bad = run("--headless --frames 1 --variant arcade");
+    EXPECT_EQ(bad.exit_code, 2) << bad.output;
+    EXPECT_NE(bad.output.find("--variant must be delivery or missions, got \"arcade\""), std::string::npos) << bad.output;
+
+    tgtest::TempDir dir;
+    std::filesystem::copy(TG_ASSETS_DIR, dir / "assets", std::filesystem::copy_options::recursive);
+    std::ofstream(dir / "assets" / "game.json", std::ios::trunc) << "{\"variant\": \"arcade\"}";
+    for (const char* mode : {"--frames 1", "--script /dev/null"}) {
+        SCOPED_TRACE(mode);
+        RunResult r = run(std::string("--headless ") + mode + " --data-dir " + (dir / "data").string(),
+                          "TRUCKGAME_ASSETS=" + (dir / "assets").string());
+        EXPECT_EQ(r.exit_code, 1) << r.output;
+        EXPECT_NE(r.output.find((dir / "assets" / "game.json").string() + ": \"variant\" must be"), std::string::npos)
+            << r.output;
+        // A broken install stays broken with the option given too.
+        RunResult ok = run(std::string("--headless --variant missions ") + mode + " --data-dir " + (dir / "data").string(),
+                           "TRUCKGAME_ASSETS=" + (dir / "assets").string());
+        EXPECT_EQ(ok.exit_code, 1) << ok.output;
     }
 }
 

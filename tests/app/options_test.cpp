@@ -64,6 +64,9 @@ TEST(Options, BadValuesExitWithTwoAndSayWhatIsWrong) {
         {{"--window", "10x10"}, "--window"},
         {{"--screenshot", "a.png"}, "--frames"},
         {{"--no-such-option"}, "--no-such-option"},
+        {{"--variant", "arcade"}, "--variant must be delivery or missions, got \"arcade\""},
+        {{"--variant", "Missions"}, "--variant"},
+        {{"--variant", ""}, "--variant"},
     };
     for (const Case& c : cases) {
         ParseResult r = parse_options(c.args);
@@ -72,6 +75,12 @@ TEST(Options, BadValuesExitWithTwoAndSayWhatIsWrong) {
         EXPECT_EQ(r.exit_code, 2);
         EXPECT_NE(r.message.find(c.message_part), std::string::npos) << r.message;
     }
+}
+
+TEST(Options, TheVariantOverridesTheGameFileOnlyWhenGiven) {
+    EXPECT_FALSE(parse_options({}).options->variant);
+    EXPECT_EQ(parse_options({"--variant", "missions"}).options->variant, GameVariant::Missions);
+    EXPECT_EQ(parse_options({"--variant", "delivery"}).options->variant, GameVariant::Delivery);
 }
 
 TEST(Options, HelpExitsWithZero) {
