@@ -65,7 +65,7 @@ public:
 
     template <class V>
     void describe(V& v) {
-        v.field("TotalLevels", TotalLevels);
+        v.field("TotalLevels", TotalLevels, SeparatorAttribute("Levels Data"));
         v.field("AdBtn", AdBtn);
         v.field("PlayBtn", PlayBtn);
         v.field("LevelSelectionPanel", LevelSelectionPanel);
