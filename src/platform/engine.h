@@ -37,6 +37,8 @@
 
 namespace tg {
 
+class PhysicsWorld;
+
 struct TimeState {
     double time = 0.0;           // game time, seconds
     double unscaled_time = 0.0;  // real time, seconds
@@ -143,6 +145,8 @@ public:
     void post(std::function<void()> fn) { posted_.push_back(std::move(fn)); }
     void add_frame_hook(FramePhase phase, std::function<void()> fn);
     void set_physics_step(std::function<void(float)> fn) { physics_step_ = std::move(fn); }
+    // The rigid bodies and colliders of this engine; made on first use, stepped as the physics step.
+    PhysicsWorld& physics();
 
     // Runs fn; an exception is caught, logged as one error line naming `where`, and swallowed.
     bool guarded(std::string_view where, const std::function<void()>& fn);
@@ -209,6 +213,7 @@ private:
     bool in_end_of_frame_ = false;
     std::mt19937 rng_{1};
     std::unordered_map<std::type_index, void*> services_by_type_;
+    std::unique_ptr<PhysicsWorld> physics_;  // last: the scene's bodies leave it before it goes
 };
 
 template <class T>
