@@ -120,7 +120,7 @@ struct SuspensionTuning {
     float stiffness = 40.0f;            // per unit of chassis mass
     float damping_compression = 4.0f;
     float damping_relaxation = 5.0f;
-    float friction_slip = 2.2f;
+    float friction_slip = 1.0f;
     float roll_influence = 0.12f;       // below 1: the chassis leans less than the tyres push
     float max_travel_cm = 30.0f;
 };

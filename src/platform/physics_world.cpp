@@ -2,6 +2,8 @@
 // and the static world's boxes are collision objects of their own. Everything is walked in
 // creation order, so the same inputs give the same run.
 #include <algorithm>
+#include <cmath>
+#include <functional>
 #include <map>
 #include <set>
 
@@ -277,32 +279,107 @@ struct PhysicsWorld::Impl {
     }
 };
 
-// ---- the vehicles' rays skip their own chassis and triggers ----
+// ---- rays: exact against boxes (Bullet's general convex cast loses centimetres on a ground
+// box kilometres wide, and a wheel's ray is only a spring's length) ----
 
 namespace {
-struct ChassisRaycaster : btVehicleRaycaster {
-    btDynamicsWorld* world;
-    const btCollisionObject* self;
-    ChassisRaycaster(btDynamicsWorld* w, const btCollisionObject* s) : world(w), self(s) {}
-    void* castRay(const btVector3& from, const btVector3& to, btVehicleRaycasterResult& result) override {
-        struct Cb : btCollisionWorld::ClosestRayResultCallback {
-            const btCollisionObject* self;
-            Cb(const btVector3& f, const btVector3& t, const btCollisionObject* s) : ClosestRayResultCallback(f, t), self(s) {}
-            bool needsCollision(btBroadphaseProxy* proxy) const override {
-                auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-                if (o == self || !o->hasContactResponse()) return false;
-                return ClosestRayResultCallback::needsCollision(proxy);
+
+struct ExactHit {
+    btScalar fraction = 1.0f;
+    btVector3 normal{0, 1, 0};
+    const btCollisionObject* object = nullptr;
+    int child = -1;
+};
+
+bool ray_box(const btTransform& t, const btVector3& half, const btVector3& from, const btVector3& to, btScalar& frac,
+             btVector3& normal) {
+    btTransform inv = t.inverse();
+    btVector3 a = inv * from, d = inv * to - a;
+    btScalar tmin = 0.0f, tmax = 1.0f;
+    int axis = -1;
+    btScalar sign = 1.0f;
+    for (int i = 0; i < 3; ++i) {
+        if (std::abs(d[i]) < 1e-9f) {
+            if (a[i] < -half[i] || a[i] > half[i]) return false;
+            continue;
+        }
+        btScalar t1 = (-half[i] - a[i]) / d[i], t2 = (half[i] - a[i]) / d[i];
+        if (t1 > t2) std::swap(t1, t2);
+        if (t1 > tmin) {
+            tmin = t1;
+            axis = i;
+            sign = d[i] > 0 ? -1.0f : 1.0f;
+        }
+        tmax = std::min(tmax, t2);
+        if (tmin > tmax) return false;
+    }
+    if (axis < 0) return false;  // from inside: a ray meets a box only from outside
+    btVector3 n(0, 0, 0);
+    n[axis] = sign;
+    frac = tmin;
+    normal = t.getBasis() * n;
+    return true;
+}
+
+struct RayCandidates : btBroadphaseRayCallback {
+    btVector3 from, to;
+    std::function<bool(const btCollisionObject*)> accept;
+    ExactHit best;
+    RayCandidates(const btVector3& f, const btVector3& t) : from(f), to(t) {
+        btVector3 dir = (t - f).normalized();
+        for (int i = 0; i < 3; ++i) {
+            m_rayDirectionInverse[i] = dir[i] == 0.0f ? BT_LARGE_FLOAT : 1.0f / dir[i];
+            m_signs[i] = m_rayDirectionInverse[i] < 0.0f;
+        }
+        m_lambda_max = dir.dot(t - f);
+    }
+    void test(const btCollisionObject* o, const btCollisionShape* shape, const btTransform& t, int child) {
+        btScalar frac;
+        btVector3 n;
+        if (shape->getShapeType() == BOX_SHAPE_PROXYTYPE) {
+            auto* box = static_cast<const btBoxShape*>(shape);
+            if (ray_box(t, box->getHalfExtentsWithMargin(), from, to, frac, n) && frac < best.fraction) {
+                best.fraction = frac;
+                best.normal = n;
+                best.object = o;
+                best.child = child;
             }
-        } cb(from, to, self);
-        cb.m_collisionFilterGroup = kGroupBody;  // what a body's ray may meet
-        world->rayTest(from, to, cb);
-        if (!cb.hasHit()) return nullptr;
-        result.m_hitPointInWorld = cb.m_hitPointWorld;
-        result.m_hitNormalInWorld = cb.m_hitNormalWorld.normalized();
-        result.m_distFraction = cb.m_closestHitFraction;
-        return const_cast<btCollisionObject*>(cb.m_collisionObject);
+        } else if (shape->getShapeType() == COMPOUND_SHAPE_PROXYTYPE) {
+            auto* c = static_cast<const btCompoundShape*>(shape);
+            for (int i = 0; i < c->getNumChildShapes(); ++i)
+                test(o, c->getChildShape(i), t * c->getChildTransform(i), i);
+        }
+    }
+    bool process(const btBroadphaseProxy* proxy) override {
+        auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        if (accept(o)) test(o, o->getCollisionShape(), o->getWorldTransform(), -1);
+        return true;
     }
 };
+
+ExactHit exact_ray(btBroadphaseInterface& broadphase, const btVector3& from, const btVector3& to,
+                   const btCollisionObject* skip) {
+    RayCandidates cb(from, to);
+    cb.accept = [skip](const btCollisionObject* o) { return o != skip && o->hasContactResponse(); };
+    broadphase.rayTest(from, to, cb);
+    return cb.best;
+}
+
+// The vehicles' rays skip their own chassis and triggers.
+struct ChassisRaycaster : btVehicleRaycaster {
+    btBroadphaseInterface* broadphase;
+    const btCollisionObject* self;
+    ChassisRaycaster(btBroadphaseInterface* b, const btCollisionObject* s) : broadphase(b), self(s) {}
+    void* castRay(const btVector3& from, const btVector3& to, btVehicleRaycasterResult& result) override {
+        ExactHit h = exact_ray(*broadphase, from, to, self);
+        if (!h.object) return nullptr;
+        result.m_hitPointInWorld = from.lerp(to, h.fraction);
+        result.m_hitNormalInWorld = h.normal;
+        result.m_distFraction = h.fraction;
+        return const_cast<btCollisionObject*>(h.object);
+    }
+};
+
 }  // namespace
 
 PhysicsWorld::PhysicsWorld(Engine& engine) : engine_(engine), impl_(std::make_unique<Impl>()) {
@@ -555,28 +632,13 @@ std::optional<RayHit> PhysicsWorld::raycast(glm::vec3 origin, glm::vec3 directio
     glm::vec3 to = origin + direction / len * max_distance;
     const btCollisionObject* skip = nullptr;
     if (const Impl::Body* b = m.body_of(ignore)) skip = b->body.get();
-    struct Cb : btCollisionWorld::ClosestRayResultCallback {
-        const btCollisionObject* skip;
-        int child = -1;
-        Cb(const btVector3& f, const btVector3& t, const btCollisionObject* s) : ClosestRayResultCallback(f, t), skip(s) {}
-        bool needsCollision(btBroadphaseProxy* proxy) const override {
-            auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-            if (o == skip || !o->hasContactResponse()) return false;
-            return ClosestRayResultCallback::needsCollision(proxy);
-        }
-        btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normal_in_world) override {
-            child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
-            return ClosestRayResultCallback::addSingleResult(r, normal_in_world);
-        }
-    } cb(bt(origin), bt(to), skip);
-    cb.m_collisionFilterGroup = kGroupBody;
-    m.world.rayTest(bt(origin), bt(to), cb);
-    if (!cb.hasHit()) return std::nullopt;
+    ExactHit h = exact_ray(m.broadphase, bt(origin), bt(to), skip);
+    if (!h.object) return std::nullopt;
     RayHit hit;
-    hit.point = gl(cb.m_hitPointWorld);
-    hit.normal = glm::normalize(gl(cb.m_hitNormalWorld));
-    hit.distance = cb.m_closestHitFraction * max_distance;
-    hit.collider = m.collider_of(cb.m_collisionObject, cb.child);
+    hit.point = glm::mix(origin, to, static_cast<float>(h.fraction));
+    hit.normal = gl(h.normal);
+    hit.distance = h.fraction * max_distance;
+    hit.collider = m.collider_of(h.object, h.child);
     return hit;
 }
 
@@ -596,7 +658,7 @@ VehicleId PhysicsWorld::add_vehicle(Rigidbody& chassis, const std::vector<WheelS
     v.tuning.m_frictionSlip = tuning.friction_slip;
     v.tuning.m_maxSuspensionTravelCm = tuning.max_travel_cm;
     v.tuning.m_maxSuspensionForce = std::max(chassis.mass, 1.0f) * 9.81f * 3.0f;
-    v.raycaster = std::make_unique<ChassisRaycaster>(&m.world, b->body.get());
+    v.raycaster = std::make_unique<ChassisRaycaster>(&m.broadphase, b->body.get());
     v.vehicle = std::make_unique<btRaycastVehicle>(v.tuning, b->body.get(), v.raycaster.get());
     v.vehicle->setCoordinateSystem(0, 1, 2);  // right = x, up = y, forward = z
     b->body->setActivationState(DISABLE_DEACTIVATION);

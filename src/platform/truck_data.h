@@ -33,6 +33,11 @@ struct TruckData {
 
 inline constexpr std::size_t kTruckCount = 6;
 
+// The trucks of this run, as the application read them; engines offer it as a service.
+struct TruckCatalog {
+    std::vector<TruckData> trucks;
+};
+
 // Parses the truck list; `origin` names the file in errors. Throws TruckDataError.
 std::vector<TruckData> parse_truck_data(const std::string& text, const std::string& origin);
 // Reads assets/trucks.json (or another file). Throws TruckDataError.

@@ -1,6 +1,7 @@
 #include "scenes/game_components.h"
 
 #include "frontend/splash.h"
+#include "kits/vehicle/vehicle_kit.h"
 #include "scenes/gallery_components.h"
 #include "services/ads_manager.h"
 #include "services/consent_manager.h"
@@ -10,6 +11,7 @@ namespace tg {
 
 void register_game_components(ComponentRegistry& r) {
     register_platform_components(r);
+    register_vehicle_kit(r);
     r.add<Splash>();
     r.add<GalleryCounter>();
     r.add<SoundManager>();
