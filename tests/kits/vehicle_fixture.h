@@ -21,7 +21,7 @@ inline std::string read_asset(const std::string& rel) {
 
 struct VehicleFixture : EngineFixture {
     tg::TruckCatalog catalog;
-    explicit VehicleFixture(const std::string& extra_objects = "", const std::string& truck_extra = "",
+    explicit VehicleFixture(const std::string& extra_objects = "", const std::string& controller_fields = "",
                             int truck = 0) {
         dt = 0.02;
         catalog.trucks = tg::load_truck_data(tg::assets_dir() / "trucks.json");
@@ -32,7 +32,7 @@ struct VehicleFixture : EngineFixture {
         std::string text = R"({"name":"GamePlay","objects":[
             {"name":"Ground","transform":{"position":[0,-0.5,0]},"components":[{"type":"BoxCollider","size":[6000,1,20000]}]},
             {"name":"Truck","components":[{"type":"VehicleController","truckIndex":)" +
-                           std::to_string(truck) + "}]" + truck_extra + "}" + extra_objects + "]}";
+                           std::to_string(truck) + controller_fields + "}]}" + extra_objects + "]}";
         load(text);
         frames(50);  // settle on the springs
     }

@@ -86,7 +86,7 @@ float VehicleInput::toward(float value, float target, float dt) const {
     return value + std::clamp(target - value, -rate, rate);
 }
 
-void VehicleInput::update() {
+void VehicleInput::late_update() {
     Engine& e = engine();
     const Input& in = e.input();
     float dt = e.time().unscaled_delta;

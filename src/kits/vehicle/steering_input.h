@@ -82,7 +82,8 @@ public:
         v.field("throttle", controls.throttle);
         v.field("brake", controls.brake);
     }
-    void update() override;
+    // After every control's own update, so a press counts in the frame it happens.
+    void late_update() override;
 
     // Tilt angle in degrees from a gravity reading (positive: the right side down).
     static float tilt_degrees(glm::vec3 gravity);

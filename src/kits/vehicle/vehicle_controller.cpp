@@ -57,8 +57,10 @@ void VehicleController::awake() {
     body_ = get_component<Rigidbody>();
     if (!body_) body_ = &game_object().add_component<Rigidbody>();
     body_->mass = mass_kg;
-    body_->drag = std::max(body_->drag, 0.0f);
     build_model();
+    if (!trailer_resource.empty() && !game_object().find("Trailer")) {
+        if (GameObject* t = engine().instantiate(trailer_resource, &game_object())) t->set_name("Trailer");
+    }
 }
 
 void VehicleController::apply_truck_data() {

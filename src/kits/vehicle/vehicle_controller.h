@@ -45,6 +45,7 @@ public:
     // Which truck of assets/trucks.json; -1 keeps the fields below as the scene sets them.
     int truck_index = -1;
     std::string model;
+    std::string trailer_resource;  // a trailer resource hitched at the start, or none
     float top_speed_kmh = 80.0f;
     float mass_kg = 9000.0f;
     bool is_player = true;
@@ -62,6 +63,7 @@ public:
     void describe(V& v) {
         v.field("truckIndex", truck_index);
         v.field("model", model);
+        v.field("trailer", trailer_resource);
         v.field("topSpeedKmh", top_speed_kmh);
         v.field("massKg", mass_kg);
         v.field("isPlayer", is_player);
