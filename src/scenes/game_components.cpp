@@ -6,6 +6,7 @@
 #include "frontend/share_button.h"
 #include "frontend/type_writer_effect.h"
 #include "frontend/splash.h"
+#include "kits/vehicle/vehicle_kit.h"
 #include "rewards/daily_reward_ui.h"
 #include "rewards/daily_rewards.h"
 #include "rewards/daily_rewards_interface.h"
@@ -18,6 +19,7 @@ namespace tg {
 
 void register_game_components(ComponentRegistry& r) {
     register_platform_components(r);
+    register_vehicle_kit(r);
     r.add<Splash>();
     r.add<GalleryCounter>();
     r.add<SoundManager>();
