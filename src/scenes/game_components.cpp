@@ -5,11 +5,13 @@
 #include "frontend/main_menu_script.h"
 #include "frontend/share_button.h"
 #include "frontend/type_writer_effect.h"
+#include "frontend/vehicle_selection.h"
 #include "frontend/splash.h"
 #include "kits/vehicle/vehicle_kit.h"
 #include "rewards/daily_reward_ui.h"
 #include "rewards/daily_rewards.h"
 #include "rewards/daily_rewards_interface.h"
+#include "rewards/truck_cooldowns.h"
 #include "scenes/gallery_components.h"
 #include "services/ads_manager.h"
 #include "services/consent_manager.h"
@@ -33,10 +35,17 @@ void register_game_components(ComponentRegistry& r) {
     r.add<LoadingInstructions>();
     r.add<TypeWriterEffect>();
     r.add<DisplayName>();
+    r.add<VehicleSelection>();
+    r.add<DailyReward1>();
+    r.add<DailyReward2>();
+    r.add<DailyReward3>();
+    r.add<DailyReward4>();
+    r.add<DailyReward5>();
 }
 
 void register_reward_screens(RewardScreens& s) {
     s.add(reward_screen(RewardRank::MainMenuCoins, &MainMenuScript::coinRewardCheck, &MainMenuScript::GiveCoinsReward));
+    s.add(reward_screen(RewardRank::GarageTruck, &VehicleSelection::RewardCheck, &VehicleSelection::GiveReward));
 }
 
 }  // namespace tg
