@@ -1,10 +1,8 @@
 #include "app/game_session.h"
 
 #include <cstdlib>
-#include <fstream>
 
-#include <nlohmann/json.hpp>
-
+#include "platform/json_file.h"
 #include "platform/sqlite_store.h"
 #include "scenes/game_components.h"
 
@@ -22,20 +20,20 @@ GameSession::GameSession(SessionConfig config) : config_(std::move(config)) {
 }
 
 std::unordered_map<std::string, float> load_clip_lengths(const std::filesystem::path& file) {
-    std::ifstream in(file);
-    if (!in) throw SceneError(file.string() + ": cannot read the clip list");
     nlohmann::json j;
     try {
-        j = nlohmann::json::parse(in, nullptr, true, true);
-    } catch (const nlohmann::json::parse_error& e) {
-        throw SceneError(file.string() + ": not valid JSON: " + e.what());
+        j = read_json_file(file);
+    } catch (const JsonFileError& e) {
+        throw SceneError(e.what());
     }
     std::unordered_map<std::string, float> out;
     if (!j.is_object()) throw SceneError(file.string() + ": expected an object of clip lengths");
     for (auto& [name, len] : j.items()) {
-        if (!len.is_number() || len.get<float>() <= 0.0f)
-            throw SceneError(file.string() + ": clip \"" + name + "\" needs a positive length in seconds");
-        out[name] = len.get<float>();
+        auto seconds = json_float(len);
+        if (!seconds || *seconds <= 0.0f)
+            throw SceneError(file.string() + ": clip \"" + name + "\" needs a positive length in seconds, got " +
+                             (len.is_number() ? len.dump() : json_kind(len)));
+        out[name] = *seconds;
     }
     return out;
 }

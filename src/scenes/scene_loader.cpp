@@ -1,14 +1,13 @@
 #include "scenes/scene_loader.h"
 
 #include <climits>
-#include <fstream>
-#include <sstream>
 
 #include <fmt/format.h>
 #include <glm/gtc/quaternion.hpp>
 #include <nlohmann/json.hpp>
 
 #include "platform/audio.h"
+#include "platform/json_file.h"
 #include "platform/ui.h"
 
 namespace tg {
@@ -42,11 +41,15 @@ struct PendingBinding {
     ValueKind event_arg;  // what the event passes: a slider its value, an input field its text
 };
 
-const char* json_kind(const json& j) { return j.type_name(); }
+// Objects nested deeper than any scene needs are refused before they exhaust the stack.
+constexpr int kMaxNesting = 256;
 
 float as_float(const json& j, const Context& c) {
+    if (auto n = out_of_range_number(j)) c.fail(*n + " is beyond the range of any number");
     if (!j.is_number()) c.fail(fmt::format("expected a number, got {}", json_kind(j)));
-    return j.get<float>();
+    auto f = json_float(j);
+    if (!f) c.fail(j.dump() + " is beyond a float's range");
+    return *f;
 }
 
 // A whole number that fits an int; larger ones would wrap silently.
@@ -95,7 +98,7 @@ Value as_value(const json& j, const Context& c) {
     if (j.is_null()) return {};
     if (j.is_boolean()) return j.get<bool>();
     if (j.is_number_integer()) return as_int(j, c);
-    if (j.is_number()) return j.get<float>();
+    if (j.is_number()) return as_float(j, c);
     if (j.is_string()) return j.get<std::string>();
     c.fail(fmt::format("expected a plain value, got {}", json_kind(j)));
 }
@@ -104,8 +107,9 @@ class Builder {
 public:
     Builder(std::string origin, const ComponentRegistry& registry) : origin_(std::move(origin)), registry_(registry) {}
 
-    std::unique_ptr<GameObject> build_object(const json& j, const std::string& parent_path) {
+    std::unique_ptr<GameObject> build_object(const json& j, const std::string& parent_path, int depth = 1) {
         Context c{origin_, parent_path, ""};
+        if (depth > kMaxNesting) c.fail(fmt::format("objects nest deeper than {} levels", kMaxNesting));
         if (!j.is_object()) c.fail("an object entry must be a JSON object");
         if (!j.contains("name") || !j["name"].is_string()) c.fail("an object needs a \"name\" text");
         std::string name = j["name"].get<std::string>();
@@ -141,7 +145,7 @@ public:
             const json& kids = j["children"];
             if (!kids.is_array()) c.fail("\"children\" must be an array");
             for (const json& kj : kids) {
-                auto child = build_object(kj, path);
+                auto child = build_object(kj, path, depth + 1);
                 for (auto& existing : obj->children())
                     if (existing->name() == child->name())
                         Context{origin_, path + "/" + child->name(), ""}.fail("two children share this name");
@@ -368,23 +372,34 @@ private:
 
 json parse_file_text(const std::string& text, const std::string& origin) {
     try {
-        return json::parse(text, nullptr, true, /*ignore_comments=*/true);
-    } catch (const json::parse_error& e) {
-        throw SceneError(origin + ": not valid JSON: " + e.what());
+        return parse_json_text(text, origin);
+    } catch (const JsonFileError& e) {
+        throw SceneError(e.what());
+    }
+}
+
+json read_file(const std::filesystem::path& p) {
+    try {
+        return read_json_file(p);
+    } catch (const JsonFileError& e) {
+        throw SceneError(e.what());
+    }
+}
+
+// The checks above name the file, object and field; anything the JSON library still raises is
+// reported as a load error of the file too, never as an exception of its own type.
+template <class F>
+auto guard_json(const std::string& origin, F&& build) {
+    try {
+        return build();
+    } catch (const nlohmann::json::exception& e) {
+        throw SceneError(origin + ": " + e.what());
     }
 }
 
 void collect_of_type(GameObject& o, const std::string& type, std::vector<Component*>& out) {
     if (Component* c = o.get_component_by_type(type)) out.push_back(c);
     for (auto& ch : o.children()) collect_of_type(*ch, type, out);
-}
-
-std::string read_text_file(const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    if (!in) throw SceneError(p.string() + ": cannot read the file");
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
 }
 
 void read_environment(Environment& env, const json& j, const std::string& origin) {
@@ -406,10 +421,10 @@ void read_environment(Environment& env, const json& j, const std::string& origin
 
 }  // namespace
 
-std::unique_ptr<Scene> load_scene_text(const std::string& text, const std::string& origin,
-                                       const ComponentRegistry& registry,
+namespace {
+
+std::unique_ptr<Scene> scene_from_json(const json& j, const std::string& origin, const ComponentRegistry& registry,
                                        const std::map<std::string, SceneBuilder>& builders) {
-    json j = parse_file_text(text, origin);
     Context c{origin, "", ""};
     if (!j.is_object()) c.fail("a scene file is a JSON object");
     if (!j.contains("name") || !j["name"].is_string()) c.fail("a scene needs a \"name\" text");
@@ -453,9 +468,8 @@ std::unique_ptr<Scene> load_scene_text(const std::string& text, const std::strin
     return scene;
 }
 
-std::unique_ptr<GameObject> load_resource_text(const std::string& text, const std::string& origin,
+std::unique_ptr<GameObject> resource_from_json(const json& j, const std::string& origin,
                                                const ComponentRegistry& registry) {
-    json j = parse_file_text(text, origin);
     Builder b(origin, registry);
     auto root = b.build_object(j, "");
     GameObject* r = root.get();
@@ -473,6 +487,21 @@ std::unique_ptr<GameObject> load_resource_text(const std::string& text, const st
     return root;
 }
 
+}  // namespace
+
+std::unique_ptr<Scene> load_scene_text(const std::string& text, const std::string& origin,
+                                       const ComponentRegistry& registry,
+                                       const std::map<std::string, SceneBuilder>& builders) {
+    json j = parse_file_text(text, origin);
+    return guard_json(origin, [&] { return scene_from_json(j, origin, registry, builders); });
+}
+
+std::unique_ptr<GameObject> load_resource_text(const std::string& text, const std::string& origin,
+                                               const ComponentRegistry& registry) {
+    json j = parse_file_text(text, origin);
+    return guard_json(origin, [&] { return resource_from_json(j, origin, registry); });
+}
+
 const std::vector<std::string>& game_build_order() {
     static const std::vector<std::string> order{"Splash", "MainMenu", "GamePlay", "GameOver"};
     return order;
@@ -487,7 +516,8 @@ std::unique_ptr<Scene> SceneLibrary::build_scene(const std::string& name) {
         throw SceneError("\"" + name + "\" is not a scene name");
     auto path = assets_ / "scenes" / (name + ".json");
     if (!std::filesystem::exists(path)) throw SceneError("no scene named \"" + name + "\" (" + path.string() + ")");
-    auto scene = load_scene_text(read_text_file(path), path.string(), registry_, builders_);
+    json j = read_file(path);
+    auto scene = guard_json(path.string(), [&] { return scene_from_json(j, path.string(), registry_, builders_); });
     if (scene->name() != name)
         throw SceneError(path.string() + ": the file names its scene \"" + scene->name() + "\"");
     return scene;
@@ -498,7 +528,8 @@ std::unique_ptr<GameObject> SceneLibrary::build_resource(const std::string& name
         throw SceneError("\"" + name + "\" is not a resource name");
     auto path = assets_ / "resources" / (name + ".json");
     if (!std::filesystem::exists(path)) throw SceneError("no resource named \"" + name + "\" (" + path.string() + ")");
-    return load_resource_text(read_text_file(path), path.string(), registry_);
+    json j = read_file(path);
+    return guard_json(path.string(), [&] { return resource_from_json(j, path.string(), registry_); });
 }
 
 }  // namespace tg
