@@ -3,6 +3,8 @@
 
 #include <array>
 #include <cstdio>
+#include <fstream>
+#include <unistd.h>
 #include <sys/wait.h>
 
 #include "support/temp_dir.h"
@@ -54,6 +56,37 @@ TEST(HeadlessRun, ABrokenInstallIsAClearErrorNotACrash) {
         EXPECT_NE(r.output.find("truckgame: "), std::string::npos) << r.output;
         EXPECT_NE(r.output.find("clips.json"), std::string::npos) << r.output;
     }
+}
+
+TEST(HeadlessRun, ADataFolderThatCannotBeUsedIsOneClearLine) {
+    tgtest::TempDir dir;
+    std::ofstream(dir / "file") << "not a folder";
+    std::filesystem::create_symlink(dir / "gone", dir / "dangling");
+    std::filesystem::create_directories(dir / "locked");
+    std::filesystem::permissions(dir / "locked", std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    struct Case {
+        std::filesystem::path folder;
+        std::string reason;
+    } cases[] = {
+        {dir / "file", "it is not a folder"},
+        {dir / "file" / "save", "Not a directory"},
+        {dir / "dangling", "it is a link to " + (dir / "gone").string() + ", which does not exist"},
+        {dir / "locked", "Permission denied"},
+        {dir / "locked" / "save", "Permission denied"},
+    };
+    for (auto& c : cases) {
+        if (geteuid() == 0 && c.reason == "Permission denied") continue;  // root writes anywhere
+        for (const char* mode : {"--frames 1", "--script /dev/null", ""}) {
+            SCOPED_TRACE(c.folder.string() + " " + mode);
+            RunResult r = run("--headless --dt 0.1 " + std::string(mode) + " --data-dir " + c.folder.string());
+            EXPECT_EQ(r.exit_code, 1) << r.output;
+            EXPECT_NE(r.output.find("truckgame: cannot use data folder " + c.folder.string() + ": " + c.reason + "\n"),
+                      std::string::npos)
+                << r.output;
+        }
+    }
+    EXPECT_EQ(run("--headless --frames 1 --data-dir ''").exit_code, 2);
+    std::filesystem::permissions(dir / "locked", std::filesystem::perms::owner_all);
 }
 
 TEST(HeadlessRun, ABadOptionIsExitTwo) {

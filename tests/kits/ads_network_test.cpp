@@ -287,6 +287,8 @@ TEST(NetworkSettings, TheGamesFileReadsAndABadOneNamesTheKey) {
         {R"({ "fil": {} })", "\"fil\": unknown setting"},
         {R"([1, 2])", "expected an object"},
         {R"({ "fill": )", "not valid JSON"},
+        {R"({ "loadDelaySeconds": 1e309 })", "\"loadDelaySeconds\": expected seconds, 0 or more, got 1e309"},
+        {R"({ "advertSeconds": { "rewarded": -1e400 } })", "\"advertSeconds.rewarded\": expected seconds"},
     };
     TempDir dir;
     for (auto& c : cases) {
