@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include "app/console_log.h"
 #include "app/game_session.h"
 #include "app/qa_runner.h"
 #include "app/session_config.h"
@@ -27,14 +28,9 @@ int run_headless(const Options& options) {
         return 1;
     }
     GameSession& session = *owned;
-    if (!options.frames) {
-        // Print the log as it is written, with the game time.
-        session.log().set_echo([&session](const LogLine& line) {
-            double t = session.running() ? session.engine().time().time : 0.0;
-            std::fprintf(line.level == LogLevel::Error ? stderr : stdout, "[%8.2f] %s%s\n", t,
-                         line.level == LogLevel::Error ? "error: " : "", line.text.c_str());
-        });
-    }
+    echo_log_to_console(
+        session.log(), [&session] { return session.running() ? session.engine().time().time : 0.0; },
+        options.frames ? ConsoleLog::ErrorsOnly : ConsoleLog::Everything);
     try {
         session.launch();
     } catch (const std::exception& e) {

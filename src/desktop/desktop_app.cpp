@@ -13,6 +13,7 @@
 #include <SDL.h>
 #include <epoxy/gl.h>
 
+#include "app/console_log.h"
 #include "app/game_session.h"
 #include "app/headless.h"
 #include "app/session_config.h"
@@ -403,13 +404,9 @@ int run_desktop(const Options& options) {
         return 1;
     }
     Engine* engine = nullptr;
-    if (!options.frames) {
-        app->session().log().set_echo([&engine](const LogLine& line) {
-            double t = engine ? engine->time().time : 0.0;
-            std::fprintf(line.level == LogLevel::Error ? stderr : stdout, "[%8.2f] %s%s\n", t,
-                         line.level == LogLevel::Error ? "error: " : "", line.text.c_str());
-        });
-    }
+    echo_log_to_console(
+        app->session().log(), [&engine] { return engine ? engine->time().time : 0.0; },
+        options.frames ? ConsoleLog::ErrorsOnly : ConsoleLog::Everything);
     try {
         app->launch();
     } catch (const std::exception& e) {

@@ -89,6 +89,44 @@ TEST(HeadlessRun, ADataFolderThatCannotBeUsedIsOneClearLine) {
     std::filesystem::permissions(dir / "locked", std::filesystem::perms::owner_all);
 }
 
+// What reaches standard error alone.
+RunResult run_stderr(const std::string& args) {
+    std::string cmd = std::string(TG_TRUCKGAME_BIN) + " " + args + " 2>&1 >/dev/null";
+    FILE* p = popen(cmd.c_str(), "r");
+    std::string out;
+    std::array<char, 4096> buf{};
+    while (std::size_t n = std::fread(buf.data(), 1, buf.size(), p)) out.append(buf.data(), n);
+    int status = pclose(p);
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
+}
+
+// A damaged save is set aside with an error line: every run but a quiet QA script shows it.
+TEST(HeadlessRun, ErrorLinesReachStandardErrorExceptInAQuietScript) {
+    tgtest::TempDir dir;
+    std::ofstream(dir / "script.qa") << "frames 2\n";
+    struct Case {
+        const char* mode;
+        bool shown;
+    } cases[] = {
+        {"--frames 3", true},
+        {"", true},
+        {"--script SCRIPT", false},
+    };
+    for (auto& c : cases) {
+        std::string mode = c.mode;
+        if (auto at = mode.find("SCRIPT"); at != std::string::npos) mode.replace(at, 6, (dir / "script.qa").string());
+        SCOPED_TRACE(mode);
+        auto data = dir / ("data" + std::to_string(&c - cases));
+        std::filesystem::create_directories(data);
+        std::ofstream(data / "save.db") << std::string(4096, 'x');
+        RunResult r = run_stderr("--headless --dt 0.1 " + mode + " --data-dir " + data.string());
+        EXPECT_EQ(r.exit_code, 0) << r.output;
+        EXPECT_EQ(r.output.find("error: the save " + (data / "save.db").string() + " is damaged") != std::string::npos,
+                  c.shown)
+            << r.output;
+    }
+}
+
 TEST(HeadlessRun, ABadOptionIsExitTwo) {
     RunResult r = run("--headless --dt zero");
     EXPECT_EQ(r.exit_code, 2);
