@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "app/session_config.h"
 #include "kits/ads_network.h"
 #include "kits/analytics_file.h"
 #include "platform/component_registry.h"
@@ -20,8 +21,9 @@ public:
     std::unique_ptr<tg::Scene> build_scene(const std::string&) override {
         return tg::load_scene_text(text_, "fuzz.json", registry_);
     }
+    // The shipped resources, the advert network's screens among them.
     std::unique_ptr<tg::GameObject> build_resource(const std::string& name) override {
-        throw tg::SceneError("no resource \"" + name + "\" in a fuzzed scene");
+        return tg::SceneLibrary(tg::assets_dir(), registry_).build_resource(name);
     }
     const std::vector<std::string>& build_order() const override { return tg::game_build_order(); }
 

@@ -4,6 +4,8 @@
 // persistent canvas above everything else, so they cover the game (and take its taps) without
 // pausing it: a full-screen advert has a countdown and a close button and pays its reward only
 // when its countdown has run out; banners are marked placeholders; the consent form is a dialog.
+// These screens are the resources AdOverlay, AdBanner, AdFullScreen and AdConsentForm
+// (assets/resources/), built through the engine's scene source like any scene content.
 // Every answer and event is posted to the engine, so it arrives at the start of a frame.
 #include <memory>
 #include <string>

@@ -28,8 +28,11 @@ std::unique_ptr<tg::Scene> TextScenes::build_scene(const std::string& name) {
 
 std::unique_ptr<tg::GameObject> TextScenes::build_resource(const std::string& name) {
     auto it = resources_.find(name);
-    if (it == resources_.end()) throw tg::SceneError("no test resource \"" + name + "\"");
-    return tg::load_resource_text(it->second, name + ".json", registry_);
+    if (it != resources_.end()) return tg::load_resource_text(it->second, name + ".json", registry_);
+    // The shipped resources (the advert network's screens among them) are there in every test.
+    if (std::filesystem::exists(tg::assets_dir() / "resources" / (name + ".json")))
+        return tg::SceneLibrary(tg::assets_dir(), registry_).build_resource(name);
+    throw tg::SceneError("no test resource \"" + name + "\"");
 }
 
 EngineFixture::EngineFixture() {
