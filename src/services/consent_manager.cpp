@@ -4,16 +4,13 @@
 
 #include "platform/engine.h"
 #include "services/ads_manager.h"
+#include "services/required_service.h"
 
 namespace tg {
 
 namespace {
 
-AdsService& ads_of(Engine& e) {
-    auto* s = e.service<AdsService>();
-    if (!s) throw MissingReference("no advertising service was provided to the engine");
-    return *s;
-}
+AdsService& ads_of(Engine& e) { return required_service<AdsService>(e, "advertising"); }
 
 }  // namespace
 
