@@ -16,7 +16,7 @@
 #include "desktop/canvas_fit.h"
 #include "desktop/font_atlas.h"
 #include "desktop/frame_capture.h"
-#include "desktop/input_router.h"
+#include "platform/input_router.h"
 #include "desktop/ui_renderer.h"
 #include "desktop/url_opener.h"
 #include "desktop/world_renderer.h"
@@ -92,7 +92,8 @@ struct DesktopApp::Impl {
     WorldStats stats;
     bool quit = false, minimized = false, focused = true, background = false;
     bool screensaver_held = false, text_input = false, screenshot_wanted = false;
-    std::size_t urls_seen = 0;
+    std::size_t urls_seen = 0, shares_seen = 0;
+    UiNotice notice;  // what the desktop says about a share
 
     ~Impl() { close(); }
 
@@ -160,6 +161,8 @@ struct DesktopApp::Impl {
     void attach(Engine& e) {
         engine = &e;
         router = std::make_unique<InputRouter>(e);
+        // Pinch to zoom where the computer has a touch screen; the mouse wheel everywhere else.
+        e.device().touch_supported = SDL_GetNumTouchDevices() > 0;
         audio->attach(e);
         // Sources that started while the first scene woke up.
         for (auto& h : e.audio().sources)
@@ -257,8 +260,11 @@ struct DesktopApp::Impl {
                     router->pointer_down(InputRouter::kMouse, reference(static_cast<float>(ev.button.x), static_cast<float>(ev.button.y)));
                 break;
             case SDL_MOUSEMOTION:
-                if (ev.motion.which != SDL_TOUCH_MOUSEID && (ev.motion.state & SDL_BUTTON_LMASK))
+                if (ev.motion.which == SDL_TOUCH_MOUSEID) break;
+                if (ev.motion.state & SDL_BUTTON_LMASK)
                     router->pointer_move(InputRouter::kMouse, reference(static_cast<float>(ev.motion.x), static_cast<float>(ev.motion.y)));
+                else
+                    router->pointer_hover(reference(static_cast<float>(ev.motion.x), static_cast<float>(ev.motion.y)));
                 break;
             case SDL_MOUSEBUTTONUP:
                 if (ev.button.which != SDL_TOUCH_MOUSEID && ev.button.button == SDL_BUTTON_LEFT)
@@ -268,10 +274,11 @@ struct DesktopApp::Impl {
                 if (ev.wheel.which != SDL_TOUCH_MOUSEID) {
                     float y = ev.wheel.preciseY;
                     if (ev.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) y = -y;
-                    router->wheel(y * 0.1f);  // a tenth per notch, the axis's usual scale
+                    router->wheel(y);
                 }
                 break;
             case SDL_FINGERDOWN:
+                engine->device().touch_supported = true;  // a touch screen that came later
                 router->pointer_down(ev.tfinger.fingerId, reference(ev.tfinger.x * ws.x, ev.tfinger.y * ws.y));
                 break;
             case SDL_FINGERMOTION:
@@ -326,11 +333,13 @@ struct DesktopApp::Impl {
 
     void render() {
         Engine& e = *engine;
+        auto& shared = e.device().shared_texts;
+        for (; shares_seen < shared.size(); ++shares_seen) share(e, shared[shares_seen]);
         if (!minimized) {
             glm::ivec2 size = drawable_size();
             CanvasFit fit = fit_canvas(size);
             stats = world->draw(e, size, fit.gl_area());
-            ui->draw(e, fit);
+            ui->draw(e, fit, notice.until > e.time().unscaled_time ? &notice : nullptr);
         }
         audio->sync(e);
         auto& urls = e.device().opened_urls;
@@ -342,6 +351,16 @@ struct DesktopApp::Impl {
             hold ? SDL_DisableScreenSaver() : SDL_EnableScreenSaver();
         }
     }
+
+    // A computer has no share sheet: the text goes to the clipboard, and a notice says so.
+    void share(Engine& e, const std::string& text) {
+        bool copied = SDL_SetClipboardText(text.c_str()) == 0;
+        if (copied) e.log().info("shared text copied to the clipboard");
+        else e.log().error(std::string("cannot put the shared text on the clipboard: ") + SDL_GetError());
+        notice.text = copied ? "Link copied - paste it to share" : "Could not copy the link";
+        notice.until = e.time().unscaled_time + kNoticeSeconds;
+    }
+    static constexpr double kNoticeSeconds = 2.5;
 
     bool frame(double dt, const std::filesystem::path& capture) {
         if (!engine) throw std::logic_error("no engine is attached to the window");

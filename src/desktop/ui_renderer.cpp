@@ -135,6 +135,17 @@ UiRenderer::Box UiRenderer::to_window(glm::vec2 min, glm::vec2 max) const {
 
 void UiRenderer::set_clip(std::optional<glm::ivec4> clip) { clip_ = clip; }
 
+// A window box as a scissor rectangle (OpenGL counts rows from the bottom), inside `within`.
+glm::ivec4 UiRenderer::gl_clip(Box box, std::optional<glm::ivec4> within) const {
+    glm::ivec2 lo{static_cast<int>(std::floor(box.min.x)), fit_.window.y - static_cast<int>(std::ceil(box.max.y))};
+    glm::ivec2 hi{static_cast<int>(std::ceil(box.max.x)), fit_.window.y - static_cast<int>(std::floor(box.min.y))};
+    if (within) {
+        lo = glm::max(lo, glm::ivec2(within->x, within->y));
+        hi = glm::min(hi, glm::ivec2(within->x + within->z, within->y + within->w));
+    }
+    return {lo.x, lo.y, std::max(hi.x - lo.x, 0), std::max(hi.y - lo.y, 0)};
+}
+
 void UiRenderer::push(const Vertex& v, GLuint picture, bool square) {
     if (batches_.empty() || batches_.back().picture != picture || batches_.back().clip != clip_ ||
         batches_.back().square != square)
@@ -361,9 +372,7 @@ void UiRenderer::draw_object(GameObject& o, float alpha, double time) {
         float w = empty ? 0.0f : text_width(decode_utf8(f->text), false, px);
         // Long names scroll so the end being typed stays in view.
         float scroll = std::min(0.0f, (inner.max.x - inner.min.x) - w - 4.0f * s);
-        glm::ivec4 clip{static_cast<int>(inner.min.x), fit_.window.y - static_cast<int>(inner.max.y),
-                        static_cast<int>(inner.max.x - inner.min.x), static_cast<int>(inner.max.y - inner.min.y)};
-        set_clip(clip);
+        set_clip(gl_clip(inner, object_clip_));
         text(empty ? f->placeholder : f->text, inner, st, empty ? 0.0f : scroll);
         if (f->focused && std::fmod(time, 1.0) < 0.6) {
             float cx = inner.min.x + w + scroll + 2.0f * s;
@@ -371,7 +380,7 @@ void UiRenderer::draw_object(GameObject& o, float alpha, double time) {
             Box caret{{cx, cy - ch * 0.5f}, {cx + 3.0f * s, cy + ch * 0.5f}};
             shape(caret, caret, with_alpha(kFieldText, alpha), 0.0f);
         }
-        set_clip(area_clip_);
+        set_clip(object_clip_);
     }
 
     if (auto* t = o.get_component<Text>(); t && t->enabled()) {
@@ -386,7 +395,23 @@ void UiRenderer::draw_object(GameObject& o, float alpha, double time) {
     }
 }
 
-void UiRenderer::draw(const Engine& engine, const CanvasFit& fit) {
+// A dark rounded box near the bottom, over everything, fading out in its last half second.
+void UiRenderer::draw_notice(const UiNotice& n, double time) {
+    float alpha = static_cast<float>(std::clamp((n.until - time) / 0.5, 0.0, 1.0));
+    glm::vec2 size{960.0f, 120.0f}, centre{kReferenceSize.x * 0.5f, kReferenceSize.y - 170.0f};
+    Box b = to_window(centre - size * 0.5f, centre + size * 0.5f);
+    set_clip(area_clip_);
+    shape(b, b, {0.05f, 0.07f, 0.12f, 0.88f * alpha}, 28.0f * fit_.scale);
+    TextStyle st;
+    st.size = 44.0f;
+    st.color = with_alpha(kWhite, alpha);
+    st.bold = true;
+    st.wrap = false;
+    Box inner{b.min + glm::vec2(24.0f * fit_.scale, 0.0f), b.max - glm::vec2(24.0f * fit_.scale, 0.0f)};
+    text(n.text, inner, st);
+}
+
+void UiRenderer::draw(const Engine& engine, const CanvasFit& fit, const UiNotice* notice) {
     fit_ = fit;
     vertices_.clear();
     batches_.clear();
@@ -397,8 +422,19 @@ void UiRenderer::draw(const Engine& engine, const CanvasFit& fit) {
     for (GameObject* o : ui_draw_order(engine)) {
         float alpha = group_alpha(*o);
         if (alpha <= 0.0f) continue;
+        // Inside a scroll view only what lies in its box shows.
+        object_clip_ = area_clip_;
+        if (std::optional<Rect> box = ui_clip_rect(*o)) {
+            Rect r = layout_rect(*o);
+            if (r.max.x <= box->min.x || r.min.x >= box->max.x || r.max.y <= box->min.y || r.min.y >= box->max.y)
+                continue;
+            object_clip_ = gl_clip(to_window(box->min, box->max), area_clip_);
+        }
+        set_clip(object_clip_);
         draw_object(*o, std::min(alpha, 1.0f), time);
     }
+    set_clip(area_clip_);
+    if (notice) draw_notice(*notice, time);
     if (vertices_.empty()) return;
 
     glActiveTexture(GL_TEXTURE0);

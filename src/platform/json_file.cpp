@@ -105,14 +105,16 @@ json parse_json_text(std::string_view text, const std::string& origin) {
     return j;
 }
 
-json read_json_file(const std::filesystem::path& file) {
+std::string read_file_text(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
     if (!in) throw JsonFileError(file.string() + ": cannot read the file");
     std::ostringstream ss;
     ss << in.rdbuf();
     if (in.bad()) throw JsonFileError(file.string() + ": cannot read the file");
-    return parse_json_text(ss.str(), file.string());
+    return ss.str();
 }
+
+json read_json_file(const std::filesystem::path& file) { return parse_json_text(read_file_text(file), file.string()); }
 
 std::optional<std::string> out_of_range_number(const json& value) {
     if (!value.is_binary()) return std::nullopt;

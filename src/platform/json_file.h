@@ -21,6 +21,8 @@ public:
 // `origin` names the text in errors ("FILE: not valid JSON: ..."). Throws only JsonFileError.
 nlohmann::json parse_json_text(std::string_view text, const std::string& origin);
 nlohmann::json read_json_file(const std::filesystem::path& file);
+// The bytes of the file, for callers that parse later ("FILE: cannot read the file").
+std::string read_file_text(const std::filesystem::path& file);
 
 // The number as written, when `value` is one that no double holds.
 std::optional<std::string> out_of_range_number(const nlohmann::json& value);

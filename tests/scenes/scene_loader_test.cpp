@@ -2,6 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <set>
+
+#include <nlohmann/json.hpp>
 
 #include "../platform/probe.h"
 #include "app/session_config.h"
@@ -77,8 +82,26 @@ TEST(SceneFiles, EveryShippedSceneAndResourceLoads) {
         ++scenes;
     }
     EXPECT_GE(scenes, 4);
+    // A resource that a file places is checked where it is placed (its buttons may call the scene's
+    // controllers); one that no file places is made by code on its own, so it must load alone.
+    std::set<std::string> placed;
+    std::function<void(const nlohmann::json&)> collect = [&](const nlohmann::json& j) {
+        if (j.is_object()) {
+            if (j.contains("resource") && j["resource"].is_string()) placed.insert(j["resource"].get<std::string>());
+            for (auto& [k, v] : j.items()) collect(v);
+        } else if (j.is_array()) {
+            for (auto& v : j) collect(v);
+        }
+    };
+    for (const char* folder : {"scenes", "resources"})
+        if (std::filesystem::exists(assets_dir() / folder))
+            for (auto& e : std::filesystem::directory_iterator(assets_dir() / folder)) {
+                std::ifstream in(e.path());
+                collect(nlohmann::json::parse(in, nullptr, true, true));
+            }
     if (std::filesystem::exists(assets_dir() / "resources")) {
         for (auto& e : std::filesystem::directory_iterator(assets_dir() / "resources")) {
+            if (placed.count(e.path().stem().string())) continue;
             EXPECT_NO_THROW(lib.build_resource(e.path().stem().string())) << e.path();
         }
     }
@@ -220,6 +243,30 @@ TEST(SceneLoader, ObjectsNestUpTo256LevelsAndDeeperIsALoadError) {
                       std::string::npos)
                 << e.what();
         }
+    }
+}
+
+// A placed resource nests on from where it is placed.
+TEST(SceneLoader, PlacedResourcesCountTowardsTheNestingLimit) {
+    ComponentRegistry reg = make_registry();
+    std::string chain;  // a resource 200 objects deep
+    for (int i = 1; i < 200; ++i) chain += R"({"name":"R","children":[)";
+    chain += R"({"name":"End"})";
+    for (int i = 1; i < 200; ++i) chain += "]}";
+    ResourceReader reader = [&](const std::string&) { return ResourceFile{chain, "resources/Chain.json"}; };
+    auto placed_at = [](int depth) {
+        std::string text = R"({"name":"T","objects":[)";
+        for (int i = 1; i < depth; ++i) text += R"({"name":"N","children":[)";
+        text += R"({"resource":"Chain"})";
+        for (int i = 1; i < depth; ++i) text += "]}";
+        return text + "]}";
+    };
+    EXPECT_NO_THROW(load_scene_text(placed_at(57), "deep.json", reg, {}, reader));
+    try {
+        load_scene_text(placed_at(58), "deep.json", reg, {}, reader);
+        ADD_FAILURE() << "accepted";
+    } catch (const SceneError& e) {
+        EXPECT_NE(std::string(e.what()).find("objects nest deeper than 256 levels"), std::string::npos) << e.what();
     }
 }
 
