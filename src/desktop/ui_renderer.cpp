@@ -39,8 +39,8 @@ void main() {
 }
 )";
 
-// Shapes are rounded boxes measured in pixels by their distance to the edge, which also gives
-// smooth edges without multisampling; glyphs read their distance from the font atlas.
+// Rounded boxes and outlines are measured in pixels by their distance to the edge, which also
+// gives smooth edges without multisampling; glyphs read their distance from the font atlas.
 const char* kFragment = R"(#version 330 core
 in vec2 v_uv;
 in vec4 v_color;
@@ -70,6 +70,21 @@ void main() {
 }
 )";
 
+// Square boxes (most panels, backgrounds and bars) cover whole pixels as the rasterizer fills
+// them, so they skip the distance: a full-screen panel costs a colour per pixel and no more.
+const char* kFlatFragment = R"(#version 330 core
+in vec2 v_uv;
+in vec4 v_color;
+in vec3 v_shape;
+uniform sampler2D u_picture;
+out vec4 o_color;
+void main() {
+    vec4 c = v_color;
+    if (v_shape.z > 1.5) c *= texture(u_picture, v_uv);
+    o_color = c;
+}
+)";
+
 std::string lower(std::string_view s) {
     std::string out;
     for (char c : s) out.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
@@ -87,7 +102,11 @@ constexpr glm::vec4 kWhite{1.0f};
 }  // namespace
 
 UiRenderer::UiRenderer(FontAtlas& fonts, Log& log, std::filesystem::path images_dir)
-    : fonts_(fonts), log_(log), images_dir_(std::move(images_dir)), program_(kVertex, kFragment, "ui") {
+    : fonts_(fonts),
+      log_(log),
+      images_dir_(std::move(images_dir)),
+      program_(kVertex, kFragment, "ui"),
+      flat_program_(kVertex, kFlatFragment, "ui squares") {
     glBindVertexArray(vao_.id);
     glBindBuffer(GL_ARRAY_BUFFER, vbo_.id);
     auto attr = [](GLuint i, GLint n, std::size_t offset) {
@@ -129,9 +148,10 @@ glm::ivec4 UiRenderer::gl_clip(Box box, std::optional<glm::ivec4> within) const 
     return {lo.x, lo.y, std::max(hi.x - lo.x, 0), std::max(hi.y - lo.y, 0)};
 }
 
-void UiRenderer::push(const Vertex& v, GLuint picture) {
-    if (batches_.empty() || batches_.back().picture != picture || batches_.back().clip != clip_)
-        batches_.push_back({picture, clip_, vertices_.size(), 0});
+void UiRenderer::push(const Vertex& v, GLuint picture, bool square) {
+    if (batches_.empty() || batches_.back().picture != picture || batches_.back().clip != clip_ ||
+        batches_.back().square != square)
+        batches_.push_back({picture, clip_, square, vertices_.size(), 0});
     vertices_.push_back(v);
     ++batches_.back().count;
 }
@@ -144,8 +164,9 @@ void UiRenderer::shape(Box box, Box g, glm::vec4 color, float radius, float bord
         glm::vec2 uv = (p - box.min) / size;
         return Vertex{p, uv, color, p - centre, half, radius, border, pic ? 2.0f : 0.0f};
     };
+    bool square = radius <= 0.0f && border <= 0.0f;
     Vertex a = v(g.min), b = v({g.max.x, g.min.y}), c = v(g.max), d = v({g.min.x, g.max.y});
-    for (const Vertex& x : {a, b, c, a, c, d}) push(x, pic);
+    for (const Vertex& x : {a, b, c, a, c, d}) push(x, pic, square);
 }
 
 // Fills clockwise from twelve o'clock, as countdown dials read.
@@ -169,11 +190,13 @@ void UiRenderer::radial(Box box, float amount, glm::vec4 color, float radius) {
         return centre + dir * t;
     };
     auto v = [&](glm::vec2 p) { return Vertex{p, {0, 0}, color, p - centre, half, radius, 0.0f, 0.0f}; };
+    // The fan follows a square box's edge by itself; only rounded corners need cutting.
+    bool square = radius <= 0.0f;
     float prev = 0.0f;
     for (float a : angles) {
         if (a > end) break;
         if (a <= prev) continue;
-        for (const Vertex& x : {v(centre), v(edge_point(prev)), v(edge_point(a))}) push(x, 0);
+        for (const Vertex& x : {v(centre), v(edge_point(prev)), v(edge_point(a))}) push(x, 0, square);
         prev = a;
     }
 }
@@ -228,7 +251,7 @@ void UiRenderer::text(const std::string& s, Box box, const TextStyle& st, float 
                 };
                 Vertex a = v(p0, g.uv0), b = v({p1.x, p0.y}, {g.uv1.x, g.uv0.y}), c2 = v(p1, g.uv1),
                        d = v({p0.x, p1.y}, {g.uv0.x, g.uv1.y});
-                for (const Vertex& q : {a, b, c2, a, c2, d}) push(q, 0);
+                for (const Vertex& q : {a, b, c2, a, c2, d}) push(q, 0, false);
             }
             x += g.advance * k;
         }
@@ -442,13 +465,21 @@ void UiRenderer::draw(const Engine& engine, const CanvasFit& fit, const UiNotice
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glEnable(GL_SCISSOR_TEST);
+    flat_program_.use();
+    flat_program_.set("u_window", glm::vec2(fit.window));
+    flat_program_.set("u_picture", 1);
     program_.use();
     program_.set("u_window", glm::vec2(fit.window));
     program_.set("u_atlas", 0);
     program_.set("u_picture", 1);
     program_.set("u_edge", FontAtlas::kEdge);
     glBindVertexArray(vao_.id);
+    bool square = false;
     for (const Batch& bt : batches_) {
+        if (bt.square != square) {
+            square = bt.square;
+            (square ? flat_program_ : program_).use();
+        }
         glm::ivec4 c = bt.clip.value_or(area);
         glScissor(c.x, c.y, std::max(c.z, 0), std::max(c.w, 0));
         glActiveTexture(GL_TEXTURE1);

@@ -53,6 +53,7 @@ private:
     struct Batch {
         GLuint picture = 0;
         std::optional<glm::ivec4> clip;
+        bool square = false;  // drawn without the distance to a rounded edge
         std::size_t first = 0, count = 0;
     };
     struct TextStyle {
@@ -70,7 +71,7 @@ private:
     void radial(Box box, float amount, glm::vec4 color, float radius);
     void text(const std::string& s, Box box, const TextStyle& style, float x_scroll = 0.0f);
     float text_width(const std::u32string& s, bool bold, float px);
-    void push(const Vertex& v, GLuint picture);
+    void push(const Vertex& v, GLuint picture, bool square);
     void set_clip(std::optional<glm::ivec4> clip);
     glm::ivec4 gl_clip(Box box, std::optional<glm::ivec4> within) const;
     Box to_window(glm::vec2 min, glm::vec2 max) const;
@@ -80,6 +81,7 @@ private:
     Log& log_;
     std::filesystem::path images_dir_;
     GlProgram program_;
+    GlProgram flat_program_;
     GlVertexArray vao_;
     GlBuffer vbo_;
     std::size_t capacity_ = 0;
