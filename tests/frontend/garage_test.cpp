@@ -119,12 +119,12 @@ TEST_F(Garage, NextStoresTheTruckAndShowsTheModesAfterFourSecondsWithOneIntersti
         }
     }
     EXPECT_TRUE(shown(P(""))) << "still behind the loading panel";
-    EXPECT_FALSE(shown("Canvas/ModePanel"));
+    EXPECT_FALSE(shown("Canvas/ModeSelectionPanel"));
     run(0.2);
     EXPECT_EQ(interstitials, 1);
     EXPECT_FALSE(interstitial_on_screen());
     EXPECT_FALSE(shown(P("")));
-    EXPECT_TRUE(shown("Canvas/ModePanel"));
+    EXPECT_TRUE(shown("Canvas/ModeSelectionPanel"));
     EXPECT_TRUE(shown("ModeSelectionScript"));
     EXPECT_FALSE(shown("Canvas/LoadingPanel"));
     EXPECT_EQ(engine().active_scene_name(), "MainMenu") << "no scene is loaded";
