@@ -10,6 +10,7 @@
 
 #include "desktop/frame_capture.h"
 #include "desktop_window.h"
+#include "frontend/main_menu_script.h"
 #include "platform/engine.h"
 #include "support/temp_dir.h"
 
@@ -27,6 +28,12 @@ const std::vector<PanelCase>& panels() {
         {"settings", {"MainmenuPanel", "SettingsPanel"}},
         {"loading", {"MainmenuPanel", "LoadingPanel"}},
         {"garage", {"VehicleSelectionPanel"}},
+        {"modes", {"ModeSelectionPanel"}},
+        {"delivery_levels", {"LevelSelectionPanel"}},
+        {"numbered_levels", {"NumberedLevelPanel"}},
+        {"garage_no_coins", {"VehicleSelectionPanel", "VehicleSelectionPanel/insuficientCash"}},
+        {"delivery_level_locked", {"LevelSelectionPanel", "LevelSelectionPanel/LockPanel"}},
+        {"numbered_level_locked", {"NumberedLevelPanel", "NumberedLevelPanel/LockPanel"}},
         {"exit_dialog", {"MainmenuPanel", "ExitDialog"}},
         {"avatar_exit_dialog", {"ProfilePanel", "AvatarExitDialog"}},
         {"no_internet", {"MainmenuPanel", "internetPanel"}},
@@ -41,7 +48,11 @@ const std::vector<PanelCase>& panels() {
 
 // Only the background and the given panels on screen. A panel inside a placed part ("A/B")
 // shows its part's object and, of that object's children, only what is listed.
+// A notice inside a panel that an earlier case showed is hidden again first.
 void show_only(tgtest::DesktopWindow& w, const std::vector<const char*>& shown) {
+    static std::vector<std::string> nested_shown;
+    for (const std::string& path : nested_shown) w.object(path).set_active(false);
+    nested_shown.clear();
     for (auto& child : w.object("Canvas").children())
         if (child->name() != "Background") child->set_active(false);
     for (const char* name : shown) {
@@ -51,6 +62,8 @@ void show_only(tgtest::DesktopWindow& w, const std::vector<const char*>& shown) 
             tg::GameObject& part = w.object(path.substr(0, slash));
             if (!part.active_self())
                 for (auto& child : part.children()) child->set_active(false);
+            else if (!w.object(path).active_self())
+                nested_shown.push_back(path);
             part.set_active(true);
         }
         w.object(path).set_active(true);
@@ -107,5 +120,46 @@ TEST_P(MenuPictures, EveryPanelDrawsMoreThanTheBareBackground) {
 INSTANTIATE_TEST_SUITE_P(PhoneShapes, MenuPictures,
                          ::testing::Values(glm::ivec2{1280, 720}, glm::ivec2{1920, 1080}, glm::ivec2{1440, 1080}),
                          [](const auto& info) { return std::to_string(info.param.x) + "x" + std::to_string(info.param.y); });
+
+// The garage as the main menu's Play opens it: the stage drawn behind the panel by the garage
+// camera, which turns round the truck by itself and zooms with the wheel.
+TEST(GaragePicture, TheTruckShowsBehindThePanelTurningAndZooming) {
+    tgtest::DesktopWindow w("MainMenu", {1280, 720});
+    tgtest::TempDir dir;
+    const char* keep = std::getenv("TG_PICTURE_DIR");
+    std::filesystem::path out = keep ? std::filesystem::path(keep) : dir.path();
+    w.frames(2);
+    tg::MainMenuScript::instance->PlayClick();
+    show_only(w, {"VehicleSelectionPanel"});
+    auto capture = [&](const std::string& name) {
+        auto png = out / ("garage_stage_" + name + ".png");
+        EXPECT_TRUE(w.app().frame(tgtest::DesktopWindow::kDt, png));
+        return tg::read_png(png);
+    };
+    w.frames(2);
+    tg::Picture first = capture("first");
+    w.frames(90);  // 1.5 s: about 9 degrees round
+    tg::Picture turned = capture("turned");
+    EXPECT_GT(differing_share(first, turned), 0.003) << "the camera turned";
+
+    w.object("Gerage").set_active(false);
+    tg::Picture empty = capture("empty");
+    EXPECT_GT(differing_share(turned, empty), 0.02) << "the truck and its turntable fill a good part of the view";
+    w.object("Gerage").set_active(true);
+
+    // A desktop without a touch screen zooms with the wheel: the truck grows.
+    w.engine().device().touch_supported = false;
+    auto& cam = w.component<tg::Camera>("Garage Camera");
+    float before = cam.field_of_view;
+    SDL_Event e{};
+    e.type = SDL_MOUSEWHEEL;
+    e.wheel.y = -10;  // ten notches toward the player
+    e.wheel.preciseY = -10.0f;
+    SDL_PushEvent(&e);
+    w.frames(1);
+    EXPECT_LT(cam.field_of_view, before - 10.0f);
+    tg::Picture zoomed = capture("zoomed");
+    EXPECT_GT(differing_share(turned, zoomed), 0.02);
+}
 
 }  // namespace
