@@ -161,6 +161,8 @@ struct DesktopApp::Impl {
     void attach(Engine& e) {
         engine = &e;
         router = std::make_unique<InputRouter>(e);
+        // Pinch to zoom where the computer has a touch screen; the mouse wheel everywhere else.
+        e.device().touch_supported = SDL_GetNumTouchDevices() > 0;
         audio->attach(e);
         // Pinch to zoom where the computer has a touch screen; the mouse wheel everywhere else.
         e.device().touch_supported = SDL_GetNumTouchDevices() > 0;

@@ -291,6 +291,8 @@ std::optional<FieldProblem> MainMenuScript::check_scene_data() const {
         if (button->get() && button->get()->children().empty())
             return FieldProblem{field, "\"" + (*button)->path() + "\" needs its selection mark as its first child"};
     }
+    if (TextInputName.get() && !TextInputName->get_component<InputField>())
+        return FieldProblem{"TextInputName", "\"" + TextInputName->path() + "\" needs the name's InputField"};
     if (auto p = check_slider_range(AgeSlider, "AgeSlider", kAgeRange)) return p;
     if (auto p = check_slider_range(TrafficIntensitySlider, "TrafficIntensitySlider", kTrafficRange)) return p;
     for (auto [field, url] : {std::pair{"MoreAppsUrl", &MoreAppsUrl}, {"RateUsUrl", &RateUsUrl},

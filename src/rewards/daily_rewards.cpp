@@ -68,6 +68,7 @@ void DailyRewards::CheckRewards() {
             log().error("LastRewardTime \"" + stored + "\" is not a date and time; the calendar starts at day 1");
         reported_bad_time_ = stored;
         availableReward = 1;
+        lastReward = 0;
         return;
     }
     lastRewardTime = *parsed;

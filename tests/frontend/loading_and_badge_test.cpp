@@ -44,6 +44,11 @@ protected:
         return *o;
     }
     bool shown(const std::string& path) { return at(path).active_self(); }
+    int typing() const {
+        int n = 0;
+        for (auto& r : engine->scheduler().routines()) n += r.name == "TypeWriterEffect.ShowText";
+        return n;
+    }
     std::string text(const std::string& path) { return at(path).get_component<tg::Text>()->text; }
     // Runs frames until the game or real time since `from` reaches `t`.
     void run_until(double from, double t, bool real = false) {
@@ -138,20 +143,19 @@ TEST_F(Display, TheTypewriterTypesOneCharacterPerDelayOnRealTimeWhileTheGameStan
         EXPECT_EQ(text("Canvas/Line"), expected[i]) << i;
     }
     EXPECT_EQ(tg::TypeWriterEffect::instance->currentText, "Drive");
-    std::size_t running = engine->scheduler().running();
+    EXPECT_EQ(typing(), 1);
     run_until(t0, 0.65, true);
-    EXPECT_EQ(engine->scheduler().running(), running - 1) << "L + 1 delays in all";
+    EXPECT_EQ(typing(), 0) << "L + 1 delays in all";
     EXPECT_EQ(engine->time().time, 0.0) << "the game time stood still";
 }
 
 TEST_F(Display, AnEmptyStatementIsShownOnceAndEndsAfterOneDelay) {
     open(typewriter("", 0.2f));
     EXPECT_EQ(text("Canvas/Line"), "");
-    std::size_t running = engine->scheduler().running();
     run_until(engine->time().unscaled_time, 0.15, true);
-    EXPECT_EQ(engine->scheduler().running(), running);
+    EXPECT_EQ(typing(), 1);
     run_until(engine->time().unscaled_time, 0.1, true);
-    EXPECT_EQ(engine->scheduler().running(), running - 1);
+    EXPECT_EQ(typing(), 0);
 }
 
 TEST_F(Display, ASecondStatementTypesBesideTheFirstAndTheLastToEndWins) {

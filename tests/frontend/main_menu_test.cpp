@@ -248,6 +248,18 @@ TEST_F(MainMenu, TheThreePagesOpenTheirAddressesWithAClick) {
     }
 }
 
+TEST_F(MainMenu, ASecondTapWithoutNetworkIsHiddenByTheFirstTimer) {
+    launch(4096, true);
+    tap(std::string(kCard) + "ConfirmBtn");
+    tap("Canvas/MainmenuPanel/FreeCoinsBtn");
+    run(2.0);
+    tap("Canvas/MainmenuPanel/FreeCoinsBtn");
+    run(0.45);
+    EXPECT_TRUE(shown("Canvas/internetPanel"));
+    run(0.1);
+    EXPECT_FALSE(shown("Canvas/internetPanel")) << "the first notice's timer hides it half a second after the second tap";
+}
+
 TEST_F(MainMenu, ACoinAdvertClosedEarlyPaysTheNextRewardWhoeverAskedForIt) {
     launch();
     tap(std::string(kCard) + "ConfirmBtn");

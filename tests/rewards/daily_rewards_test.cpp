@@ -221,6 +221,7 @@ TEST_F(CalendarTest, AStoredClaimTimeThatIsNoDateStartsAtDayOne) {
     store.set_int(keys::LastReward, 4);
     open();
     EXPECT_EQ(model().availableReward, 1);
+    EXPECT_EQ(cell(2).state, DailyRewardUI::UNCLAIMED_UNAVAILABLE) << "no day counts as claimed";
     EXPECT_EQ(errors_containing("LastRewardTime \"yesterday\""), 1) << "one line, however often it is checked";
 }
 

@@ -76,9 +76,12 @@ TEST_P(MenuPictures, EveryPanelDrawsMoreThanTheBareBackground) {
     std::filesystem::path out = keep ? std::filesystem::path(keep) : dir.path();
     std::string suffix = std::to_string(size.x) + "x" + std::to_string(size.y);
 
+    // A player with a name and an avatar, so the badge on the main menu shows them.
+    w.engine().store().set_string("ProfileName", "Mira");
+    w.engine().store().set_int("ProfileImage", 2);
     auto capture = [&](const std::string& name) {
         auto png = out / (name + "_" + suffix + ".png");
-        w.frames(2);
+        w.frames(8);  // the badge fills in 0.1 s after it shows
         EXPECT_TRUE(w.app().frame(tgtest::DesktopWindow::kDt, png));
         return tg::read_png(png);
     };
