@@ -26,6 +26,11 @@ GameSession::GameSession(SessionConfig config) : config_(std::move(config)) {
     ad_config_ = load_ad_network_config(config_.assets_dir / "ads.json");
     settings_ = load_game_settings(config_.assets_dir / "game.json");
     if (config_.variant) settings_.variant = *config_.variant;
+    try {
+        trucks_.trucks = load_truck_data(config_.assets_dir / "trucks.json");
+    } catch (const TruckDataError& e) {
+        throw SceneError(e.what());
+    }
 }
 
 std::unordered_map<std::string, float> load_clip_lengths(const std::filesystem::path& file) {
@@ -91,6 +96,7 @@ void GameSession::launch() {
     engine_->provide<AnalyticsService>(analytics_.get());
     engine_->provide<RewardRouting>(&reward_screens_);
     engine_->provide<GameSettings>(&settings_);
+    engine_->provide<TruckCatalog>(&trucks_);
     if (launch_hook_) launch_hook_(*engine_);
     engine_->load_scene(config_.first_scene);
 }

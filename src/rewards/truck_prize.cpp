@@ -1,10 +1,15 @@
 #include "rewards/truck_prize.h"
 
+#include "frontend/vehicle_selection.h"
 #include "state/keys.h"
 
 namespace tg {
 
 void give_daily_truck_prize(SaveStore& store, Log& log) {
+    if (VehicleSelection::instance) {
+        VehicleSelection::instance->GiveTruckRewardOnDailyReward();
+        return;
+    }
     log.info(" Vehicle Unlock Called");
     store.set_int(keys::Vehicle6, 1);
 }

@@ -5,8 +5,9 @@
 
 namespace tg {
 
-// Until the garage takes the prize itself, the calendar unlocks the truck as the garage would,
-// so a day-7 claim is never lost.
+// Through the garage when it has been opened in this scene, so its screen shows the truck as
+// bought; otherwise the calendar unlocks the truck as the garage would, so a day-7 claim is never
+// lost.
 void give_daily_truck_prize(SaveStore& store, Log& log);
 
 }  // namespace tg

@@ -8,11 +8,14 @@
 #include "frontend/my_level_selection.h"
 #include "frontend/share_button.h"
 #include "frontend/type_writer_effect.h"
+#include "frontend/vehicle_selection.h"
 #include "frontend/splash.h"
 #include "kits/tween.h"
+#include "kits/vehicle/vehicle_kit.h"
 #include "rewards/daily_reward_ui.h"
 #include "rewards/daily_rewards.h"
 #include "rewards/daily_rewards_interface.h"
+#include "rewards/truck_cooldowns.h"
 #include "scenes/gallery_components.h"
 #include "services/ads_manager.h"
 #include "services/consent_manager.h"
@@ -22,6 +25,7 @@ namespace tg {
 
 void register_game_components(ComponentRegistry& r) {
     register_platform_components(r);
+    register_vehicle_kit(r);
     r.add<Splash>();
     r.add<GalleryCounter>();
     r.add<SoundManager>();
@@ -39,10 +43,17 @@ void register_game_components(ComponentRegistry& r) {
     r.add<ModeSelection>();
     r.add<MyLevelSelection>();
     r.add<LevelSelection>();
+    r.add<VehicleSelection>();
+    r.add<DailyReward1>();
+    r.add<DailyReward2>();
+    r.add<DailyReward3>();
+    r.add<DailyReward4>();
+    r.add<DailyReward5>();
 }
 
 void register_reward_screens(RewardScreens& s) {
     s.add(reward_screen(RewardRank::MainMenuCoins, &MainMenuScript::coinRewardCheck, &MainMenuScript::GiveCoinsReward));
+    s.add(reward_screen(RewardRank::GarageTruck, &VehicleSelection::RewardCheck, &VehicleSelection::GiveReward));
     s.add(reward_screen(RewardRank::LevelUnlock, &MyLevelSelection::LSRewarcCheck, &MyLevelSelection::GiveReward));
 }
 
