@@ -6,7 +6,7 @@
 
 namespace tg {
 
-// Reads `file`; a missing file, bad JSON, an unknown key or a variant other than "delivery" or
+// Reads `file` (comments allowed); a missing file, bad JSON, an unknown key or a variant other than "delivery" or
 // "missions" throws SceneError naming the file.
 GameSettings load_game_settings(const std::filesystem::path& file);
 

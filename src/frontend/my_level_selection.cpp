@@ -72,6 +72,13 @@ void MyLevelSelection::on_enable() {
     showLevelObjectiveTxt(LevelIndex);
 }
 
+// The notices' timers stop with this object; a notice still showing would come back with the
+// screen and never hide, so it goes now.
+void MyLevelSelection::on_disable() {
+    for (auto* notice : {&internetPanel, &adnotavailpanel, &LockPanel})
+        if (GameObject* n = notice->get()) n->set_active(false);
+}
+
 void MyLevelSelection::setOffGlow() {
     for (auto& c : TotalLevels) {
         set_child(*c, kOpenGlow, false);

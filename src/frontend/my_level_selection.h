@@ -40,6 +40,7 @@ public:
 
     void awake() override;
     void on_enable() override;
+    void on_disable() override;
     void on_destroy() override;
 
     void LevelSelect(int SelectIndex);

@@ -25,12 +25,12 @@ TEST(GameSettingsFile, ReadsEitherVariantAndNamesTheFileForEveryFault) {
     } cases[] = {
         {"{\"variant\": \"missions\"}", GameVariant::Missions, nullptr},
         {"// the build\n{\"variant\": \"delivery\"}", GameVariant::Delivery, nullptr},
-        {nullptr, std::nullopt, "cannot read the game settings"},
+        {nullptr, std::nullopt, "cannot read the file"},
         {"{\"variant\": ", std::nullopt, "not valid JSON"},
         {"[\"delivery\"]", std::nullopt, "expected an object"},
         {"{}", std::nullopt, "\"variant\" is missing"},
         {"{\"variant\": \"arcade\"}", std::nullopt, "\"variant\" must be \"delivery\" or \"missions\", got \"arcade\""},
-        {"{\"variant\": 2}", std::nullopt, "got 2"},
+        {"{\"variant\": 2}", std::nullopt, "got number"},
         {"{\"variant\": \"delivery\", \"levels\": 9}", std::nullopt, "unknown key \"levels\""},
     };
     for (const Case& c : cases) {

@@ -21,13 +21,15 @@ protected:
         to_menu();
         tap(std::string(kCard) + "ConfirmBtn");
     }
-    // The garage's Next, after its loading panel: the garage hides, the mode screen opens.
+    // Play on the main menu, then the garage's Next with the first truck: the mode screen opens
+    // behind the loading panel 4 s later, after the interstitial at 2 s is closed.
     void open_modes() {
         tap("Canvas/MainmenuPanel/PlayBtn");
-        at("Canvas/VehicleSelectionPanel").set_active(false);
-        at(kModePanel).set_active(true);
-        at(kModeScript).set_active(true);
-        game->frames(1);
+        tap("Canvas/VehicleSelectionPanel/NextBtn");
+        run(2.05);
+        if (game->session.ads().shown()) game->session.ads().close_shown();
+        run(2.0);
+        ASSERT_TRUE(shown(kModePanel));
     }
     void open_levels() {
         open_modes();

@@ -221,6 +221,25 @@ TEST_F(DeliveryLevels, WithoutNetworkOrAdvertANoticeShowsForTwoAndAHalfSecondsAn
     }
 }
 
+TEST_F(DeliveryLevels, ANoticeLetsTapsThroughAndDoesNotOutliveTheScreen) {
+    launch_to_menu(tg::GameVariant::Delivery, true);
+    open_levels();
+    tap(delivery_card(2));
+    tap(std::string(kLevels) + "/AdBtn");
+    ASSERT_TRUE(shown(std::string(kLevels) + "/internetPanel"));
+    // A second tap 2 s later starts a second timer; the first still hides the notice.
+    run(2.0);
+    tap(std::string(kLevels) + "/AdBtn");
+    run(0.55);
+    EXPECT_FALSE(shown(std::string(kLevels) + "/internetPanel"));
+    // Leaving while it shows stops its timer, so it goes with the screen.
+    tap(std::string(kLevels) + "/AdBtn");
+    reopen_levels();
+    EXPECT_FALSE(shown(std::string(kLevels) + "/internetPanel"));
+    run(3.0);
+    EXPECT_FALSE(shown(std::string(kLevels) + "/internetPanel"));
+}
+
 TEST_F(DeliveryLevels, BuyingAllLevelsShowsOnTheNextTapAndTheLockNoticeHidesItself) {
     launch_to_menu();
     open_levels();
