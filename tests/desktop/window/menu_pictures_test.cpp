@@ -10,6 +10,7 @@
 
 #include "desktop/frame_capture.h"
 #include "desktop_window.h"
+#include "frontend/camera_move.h"
 #include "frontend/main_menu_script.h"
 #include "platform/engine.h"
 #include "support/temp_dir.h"
@@ -160,6 +161,19 @@ TEST(GaragePicture, TheTruckShowsBehindThePanelTurningAndZooming) {
     EXPECT_LT(cam.field_of_view, before - 10.0f);
     tg::Picture zoomed = capture("zoomed");
     EXPECT_GT(differing_share(turned, zoomed), 0.02);
+
+    // The mouse held down and moved left across the stage turns the camera the other way.
+    auto& move = w.component<tg::CameraMove>("Garage Camera");
+    ASSERT_GT(move.x, 0.0f);
+    w.mouse_down({1250, 420});
+    w.frames(1);
+    for (int i = 1; i <= 30; ++i) {
+        w.mouse_move({1250.0f - 15.0f * i, 420});
+        w.frames(1);
+    }
+    EXPECT_LT(move.x, -1.0f);
+    w.mouse_up({800, 420});
+    w.frames(1);
 }
 
 }  // namespace
