@@ -80,12 +80,12 @@ void TruckCooldown::click() {
 
 void TruckCooldown::update() {
     if (ready()) {
-        TimerVS->text = " ";
+        TimerVS->text.assign(1, kReadyText);
         return;
     }
     std::string t = cooldown_text(seconds_left());
     TimerVS->text = t;
-    RewardStatusText->text = kStatusLead + t;
+    RewardStatusText->text = fmt::format("{}{}", kStatusLead, t);
 }
 
 }  // namespace tg

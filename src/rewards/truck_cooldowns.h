@@ -35,6 +35,7 @@ public:
     void click();
 
     static constexpr const char* kStatusLead = "rewarded add will be back after ";
+    static constexpr char kReadyText = ' ';  // the countdown once the advert may run again
 
 protected:
     explicit TruckCooldown(int number) : number_(number) {}
