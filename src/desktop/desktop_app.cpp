@@ -164,8 +164,6 @@ struct DesktopApp::Impl {
         // Pinch to zoom where the computer has a touch screen; the mouse wheel everywhere else.
         e.device().touch_supported = SDL_GetNumTouchDevices() > 0;
         audio->attach(e);
-        // Pinch to zoom where the computer has a touch screen; the mouse wheel everywhere else.
-        e.device().touch_supported = SDL_GetNumTouchDevices() > 0;
         // Sources that started while the first scene woke up.
         for (auto& h : e.audio().sources)
             if (auto* s = dynamic_cast<AudioSource*>(h.get()); s && s->is_playing() && e.audio().on_play)

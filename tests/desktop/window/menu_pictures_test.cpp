@@ -43,6 +43,14 @@ const std::vector<PanelCase>& panels() {
         {"calendar_over_profile", {"ProfilePanel", "DailyRewards/DailyRewardPanel"}},
         {"coin_prize", {"MainmenuPanel", "DailyRewards/DailyRewardPanel", "DailyRewards/panelReward"}},
         {"truck_prize", {"MainmenuPanel", "DailyRewards/DailyRewardPanel", "DailyRewards/panelRewardCar"}},
+        {"modes", {"ModeSelectionPanel"}},
+        {"delivery_levels", {"LevelSelectionPanel"}},
+        {"numbered_levels", {"NumberedLevelPanel"}},
+        // The level screens' own notices, each alone over the background (they live in the panel).
+        {"delivery_no_internet", {"LevelSelectionPanel/internetPanel"}},
+        {"delivery_no_advert", {"LevelSelectionPanel/adnotavailpanel"}},
+        {"delivery_locked", {"LevelSelectionPanel/LockPanel"}},
+        {"numbered_locked", {"NumberedLevelPanel/LockPanel"}},
     };
     return cases;
 }
