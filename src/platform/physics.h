@@ -153,6 +153,7 @@ public:
     // Raycast vehicles on a body (the vehicle kit's trucks).
     VehicleId add_vehicle(Rigidbody& chassis, const std::vector<WheelSetup>& wheels, const SuspensionTuning& tuning);
     void remove_vehicle(VehicleId id);
+    // Positive steering turns towards +X, a +Z-facing truck's right.
     void set_wheel(VehicleId id, int wheel, float engine_force, float brake_force, float steer_radians);
     WheelState wheel_state(VehicleId id, int wheel) const;
     // Signed speed along the chassis's forward (+Z) axis, metres a second.

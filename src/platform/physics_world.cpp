@@ -689,8 +689,8 @@ void PhysicsWorld::set_wheel(VehicleId id, int wheel, float engine_force, float 
     v.applyEngineForce(engine_force, wheel);
     // Bullet's brake is the most rolling impulse a step may take.
     v.setBrake(brake_force * kFixedStep, wheel);
-    // Positive steers right; about +Y that turns the wheel towards -X.
-    v.setSteeringValue(-steer_radians, wheel);
+    // Positive steers right: about +Y, towards +X, the right of a truck facing +Z on screen.
+    v.setSteeringValue(steer_radians, wheel);
 }
 
 WheelState PhysicsWorld::wheel_state(VehicleId id, int wheel) const {

@@ -1,6 +1,7 @@
 #include "scenes/game_components.h"
 
 #include "frontend/splash.h"
+#include "kits/minimap/minimap.h"
 #include "kits/vehicle/vehicle_kit.h"
 #include "scenes/gallery_components.h"
 #include "services/ads_manager.h"
@@ -12,6 +13,7 @@ namespace tg {
 void register_game_components(ComponentRegistry& r) {
     register_platform_components(r);
     register_vehicle_kit(r);
+    register_minimap_kit(r);
     r.add<Splash>();
     r.add<GalleryCounter>();
     r.add<SoundManager>();

@@ -33,12 +33,12 @@ TEST(Trailer, CutsInsideTheTrucksPathInATurn) {
     glm::quat rot = f.truck_object().world_rotation();
     glm::vec3 rear_axle = f.truck_object().world_position() + rot * glm::vec3(0, 0, -1.4f);
     float radius = v.speed() / omega;
-    glm::vec3 centre = rear_axle + rot * glm::vec3(1, 0, 0) * radius;  // +X is the truck's left
+    glm::vec3 centre = rear_axle + rot * glm::vec3(1, 0, 0) * radius;  // +X is the truck's right
     float truck_r = ground_distance(rear_axle, centre);
     float trailer_r = ground_distance(t.axle_position(), centre);
     EXPECT_LT(trailer_r, truck_r - 1.0f) << "truck " << truck_r << " trailer " << trailer_r;
-    EXPECT_GT(t.angle_degrees, 10.0f);  // the truck heads further left than its trailer
-    EXPECT_LE(t.angle_degrees, t.max_angle);
+    EXPECT_LT(t.angle_degrees, -10.0f);  // the truck heads further left than its trailer
+    EXPECT_GE(t.angle_degrees, -t.max_angle);
     // Its collider went with it.
     auto hit = f.engine->physics().raycast(t.axle_position() + glm::vec3(0, 10, 0), {0, -1, 0}, 20.0f);
     ASSERT_TRUE(hit);

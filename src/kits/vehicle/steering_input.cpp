@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include <fmt/format.h>
+
 #include "kits/vehicle/vehicle_controller.h"
 #include "platform/engine.h"
 #include "platform/ui.h"
@@ -147,6 +149,23 @@ void VehicleInput::late_update() {
     c.handbrake = c.handbrake || in.driving.handbrake || (in.pad_connected && in.pad.handbrake);
     controls = c;
     if (VehicleController* v = VehicleController::player(e)) v->controls = c;
+}
+
+}  // namespace tg
+
+namespace tg {
+
+void VehicleInput::NextSteeringMode() {
+    SteeringSetting& s = engine().steering();
+    s.mode = static_cast<SteeringMode>((static_cast<int>(s.mode) + 1) % 3);
+}
+
+void VehicleDashboard::late_update() {
+    VehicleController* v = VehicleController::player(engine());
+    if (!v) return;
+    if (Text* t = speed_text.get()) t->text = fmt::format("{} km/h", static_cast<int>(std::lround(std::abs(v->speed_kmh))));
+    if (Text* t = gear_text.get())
+        t->text = v->current_gear == -1 ? "R" : v->current_gear == 0 ? "N" : std::to_string(v->current_gear);
 }
 
 }  // namespace tg

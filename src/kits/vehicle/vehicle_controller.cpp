@@ -170,6 +170,7 @@ void VehicleController::fixed_update() {
     const float dt = kFixedStep;
     speed_ms_ = world.vehicle_speed(vehicle_);
     speed_kmh = speed_ms_ * 3.6f;
+    shown_speed_kmh = static_cast<int>(std::lround(std::abs(speed_kmh)));
     if (body_->is_kinematic()) {
         for (std::size_t i = 0; i < wheels_.size(); ++i) world.set_wheel(vehicle_, static_cast<int>(i), 0.0f, 0.0f, 0.0f);
         return;

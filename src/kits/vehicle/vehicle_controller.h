@@ -54,6 +54,7 @@ public:
     float max_steer_degrees = 38.0f;
     float brake_decel = 5.0f;  // m/s^2 at full brake
     float speed_kmh = 0.0f;    // signed, forward positive; a readout
+    int shown_speed_kmh = 0;   // what the speedometer shows: whole km/h, backwards too
     float rpm = 0.0f;          // a readout
     VehicleControls controls;
     Drivetrain drivetrain;
@@ -71,7 +72,7 @@ public:
         v.field("currentGear", current_gear);
         v.field("maxSteerDegrees", max_steer_degrees);
         v.field("brakeDecel", brake_decel);
-        v.field("speedKmh", speed_kmh);
+        v.field("speedKmh", shown_speed_kmh);
         v.field("rpm", rpm);
         v.operation("StartEngine", &VehicleController::StartEngine);
         v.operation("KillEngine", &VehicleController::KillEngine);
