@@ -108,7 +108,9 @@ TEST(SteeringInput, TiltHasADeadZoneAFullLockAndSmoothing) {
         f.mode(SteeringMode::Tilt);
         f.tilt(c.degrees);
         f.frames(10);  // one smoothing time: most of the way
-        if (c.steer != 0.0f) EXPECT_GT(std::abs(f.steer()), std::abs(c.steer) * 0.55f);
+        if (c.steer != 0.0f) {
+            EXPECT_GT(std::abs(f.steer()), std::abs(c.steer) * 0.55f);
+        }
         f.frames(100);
         EXPECT_NEAR(f.steer(), c.steer, 0.01f);
     }

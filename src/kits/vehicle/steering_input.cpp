@@ -131,8 +131,9 @@ void VehicleInput::late_update() {
             float target = in.tilt_sensor ? tilt_steer(tilt_degrees(in.acceleration), feel) : 0.0f;
             float k = dt <= 0.0f ? 0.0f : std::min(1.0f, dt / feel.tilt_smoothing_seconds);
             tilt_ += (target - tilt_) * k;
-            // A connected pad takes over from tilt.
-            mobile = in.pad_connected ? 0.0f : tilt_;
+            // A connected pad takes over from the phone's tilt; a pad that is itself the sensor
+            // tilts, with its stick still first.
+            mobile = in.pad_connected && !in.tilt_from_pad ? 0.0f : tilt_;
             break;
         }
     }
