@@ -126,7 +126,7 @@ DrivingInput Autopilot::drive(const VehicleController& truck) {
     if (v < want - 0.5f) {
         in.throttle = std::clamp((want - v) * 0.4f, 0.25f, 1.0f);
     } else if (v > want + 0.5f) {
-        in.brake = std::clamp((v - want) * 0.25f, 0.1f, 1.0f);
+        in.brake = std::clamp((v - want) * 0.6f, 0.15f, 1.0f);
         // Never hold the brake at a standstill: that would back the truck up.
         if (std::abs(v) < 0.4f) in.brake = 0.0f;
     }

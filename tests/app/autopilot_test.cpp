@@ -1,0 +1,72 @@
+// The autopilot on TestTrack: it follows the road round the loop with the truck's own inputs and
+// stops at its target.
+#include <gtest/gtest.h>
+
+#include "app/autopilot.h"
+#include "kits/vehicle/road_path.h"
+#include "kits/vehicle/vehicle_controller.h"
+#include "support/engine_fixture.h"
+
+using namespace tg;
+using namespace tgtest;
+
+namespace {
+
+SessionConfig track_config() {
+    SessionConfig c = test_config();
+    c.first_scene = "TestTrack";
+    return c;
+}
+
+// Ground distance from p to the nearest stretch of the road.
+float off_road(const RoadPath& road, glm::vec3 p) {
+    float best = 1e9f;
+    for (std::size_t i = 0; i < road.points.size(); ++i) {
+        glm::vec2 a{road.points[i].x, road.points[i].z}, b{road.points[road.next(i)].x, road.points[road.next(i)].z};
+        glm::vec2 q{p.x, p.z}, ab = b - a;
+        float t = glm::clamp(glm::dot(q - a, ab) / std::max(glm::dot(ab, ab), 1e-6f), 0.0f, 1.0f);
+        best = std::min(best, glm::length(q - (a + ab * t)));
+    }
+    return best;
+}
+
+}  // namespace
+
+TEST(Autopilot, FollowsTheRoadRoundTheBendAndStopsAtTheTarget) {
+    GameFixture f(track_config());
+    f.dt = 1.0 / 60.0;
+    f.frames(30);
+    VehicleController* truck = VehicleController::player(f.engine());
+    ASSERT_NE(truck, nullptr);
+    const RoadPath& road = *f.engine().find("Yard/Road")->get_component<RoadPath>();
+    // On the far straight: north along the road, round the top bend, then south.
+    glm::vec3 target{80.0f, 0.0f, 60.0f};
+    Autopilot pilot(f.engine(), *truck, target);
+    ASSERT_GT(pilot.route().size(), 10u);
+    Input& in = f.engine().input();
+    in.pad_connected = true;
+    float worst = 0.0f, fastest = 0.0f;
+    int frames = 0;
+    while (pilot.distance_left(*truck) > 3.0f && frames < 120 * 60) {
+        in.pad = pilot.drive(*truck);
+        f.frames(1);
+        ++frames;
+        worst = std::max(worst, off_road(road, truck->game_object().world_position()));
+        fastest = std::max(fastest, truck->speed_kmh);
+    }
+    EXPECT_LE(pilot.distance_left(*truck), 3.0f);
+    EXPECT_LT(frames, 100 * 60);
+    EXPECT_LT(worst, 5.0f);  // the road is 10 m wide
+    EXPECT_GT(fastest, 30.0f);
+    // Slow on arrival: it braked for the stop, not past it.
+    EXPECT_LT(truck->speed_kmh, 20.0f);
+}
+
+TEST(Autopilot, GoesStraightToATargetOffTheRoad) {
+    GameFixture f(track_config());
+    f.frames(30);
+    VehicleController* truck = VehicleController::player(f.engine());
+    glm::vec3 target{-60.0f, 0.0f, -80.0f};  // far from every road point
+    Autopilot pilot(f.engine(), *truck, target);
+    EXPECT_EQ(pilot.route().size(), 1u);
+}
