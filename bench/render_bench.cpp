@@ -1,7 +1,8 @@
-// Milliseconds per frame of the desktop renderer on the two developer galleries at 1280x720:
-// the world (about 500 primitives, fog, transparency, a line, a map camera) and the UI. Each
-// frame is a whole desktop frame (events, engine, drawing, showing). Run it on a display, or
-// under `xvfb-run -a` where there is none.
+// Milliseconds per frame of the desktop renderer at 1280x720 on the developer scenes: the world
+// gallery (about 500 primitives, fog, transparency, a line, a map camera), the UI gallery, and the
+// TestTrack yard as a driver sees it (follow camera, two mirrors, the minimap). Each frame is a
+// whole desktop frame (events, engine, drawing, showing). Run it on a display, or under
+// `xvfb-run -a` where there is none.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -55,7 +56,7 @@ int main() {
     auto data = std::filesystem::temp_directory_path() / ("truckgame-render-bench-" + std::to_string(::getpid()));
     int rc = 0;
     try {
-        for (const char* scene : {"WorldGallery", "UiGallery"}) {
+        for (const char* scene : {"WorldGallery", "UiGallery", "TestTrack"}) {
             Result r = measure(scene, data);
             std::printf("%-13s 1280x720  %4d meshes  median %6.2f ms/frame  p90 %6.2f ms  (%d frames)\n", scene,
                         r.meshes, r.median, r.p90, kFrames);
