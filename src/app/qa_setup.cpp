@@ -2,6 +2,7 @@
 
 #include "app/qa_ads_commands.h"
 #include "app/qa_drive_commands.h"
+#include "app/qa_pointer_commands.h"
 #include "services/ads_manager.h"
 #include "services/sound_manager.h"
 
@@ -13,6 +14,7 @@ QaCommands qa_game_commands() {
     add_core_qa_commands(c);
     add_ads_qa_commands(c);
     add_drive_qa_commands(c);
+    add_pointer_qa_commands(c);
     return c;
 }
 

@@ -3,6 +3,7 @@
 #include "platform/audio.h"
 #include "platform/physics.h"
 #include "platform/render.h"
+#include "platform/scroll_view.h"
 #include "platform/ui.h"
 
 namespace tg {
@@ -17,6 +18,7 @@ void register_platform_components(ComponentRegistry& r) {
     r.add<Slider>();
     r.add<InputField>();
     r.add<Scrollbar>();
+    r.add<ScrollView>();
     r.add<AudioSource>();
     r.add<MeshRenderer>();
     r.add<LineRenderer>();

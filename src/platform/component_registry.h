@@ -14,7 +14,7 @@ class ComponentRegistry {
 public:
     template <class T>
     void add() {
-        factories_[T::kTypeName] = [] { return std::unique_ptr<Component>(new T()); };
+        factories_[T::kTypeName] = [] { return std::unique_ptr<Component>(make_component<T>()); };
     }
     std::unique_ptr<Component> create(const std::string& type) const {
         auto it = factories_.find(type);

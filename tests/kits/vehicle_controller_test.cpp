@@ -163,7 +163,9 @@ TEST(VehicleController, GearChangeRoutineRunsByNameAndCutsTheDrive) {
     ASSERT_GT(seconds_to(f, 30.0f, 20.0), 0.0);
     f.truck().change_gear(0);
     EXPECT_TRUE(f.truck().shifting());
-    EXPECT_EQ(f.engine->running_routines(), 1u);
+    auto routines = f.engine->scheduler().routines();
+    ASSERT_EQ(routines.size(), 1u);
+    EXPECT_EQ(routines[0].name, "VehicleController.ChangeGear");
     float before = f.truck().speed_kmh;
     f.drive(1, 0, 0, 0.1);
     EXPECT_LE(f.truck().speed_kmh, before + 0.2f);  // no drive while the clutch is out
