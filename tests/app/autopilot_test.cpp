@@ -2,6 +2,8 @@
 // stops at its target.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "app/autopilot.h"
 #include "kits/vehicle/road_path.h"
 #include "kits/vehicle/vehicle_controller.h"
@@ -69,4 +71,30 @@ TEST(Autopilot, GoesStraightToATargetOffTheRoad) {
     glm::vec3 target{-60.0f, 0.0f, -80.0f};  // far from every road point
     Autopilot pilot(f.engine(), *truck, target);
     EXPECT_EQ(pilot.route().size(), 1u);
+}
+
+TEST(Autopilot, TheSameDriveTwiceEndsInTheSamePlaceBitForBit) {
+    auto run = [] {
+        GameFixture f(track_config());
+        f.frames(10);
+        VehicleController* truck = VehicleController::player(f.engine());
+        Autopilot pilot(f.engine(), *truck, {80.0f, 0.0f, 100.0f});
+        f.engine().input().pad_connected = true;
+        for (int i = 0; i < 40 * 60; ++i) {
+            f.engine().input().pad = pilot.drive(*truck);
+            f.frames(1);
+        }
+        std::vector<float> state;
+        for (const char* path : {"Truck", "Truck/Trailer", "Yard/Box1", "Yard/Box2"}) {
+            GameObject* o = f.engine().find(path);
+            glm::vec3 p = o->world_position();
+            glm::quat q = o->world_rotation();
+            state.insert(state.end(), {p.x, p.y, p.z, q.x, q.y, q.z, q.w});
+        }
+        return state;
+    };
+    std::vector<float> a = run(), b = run();
+    ASSERT_EQ(a.size(), b.size());
+    EXPECT_EQ(std::memcmp(a.data(), b.data(), a.size() * sizeof(float)), 0);
+    EXPECT_GT(std::abs(a[0]) + std::abs(a[2]), 50.0f);  // it did get somewhere
 }

@@ -92,6 +92,33 @@ TEST(VehicleController, EveryTruckIsSlowToSpeedAndHoldsItsTopSpeed) {
     }
 }
 
+TEST(VehicleController, TheDrivesRestingDragStillLetsEveryTruckReachItsTopSpeed) {
+    // The drive sets the body's drag to 0.022 whenever the brake button is let go.
+    for (int truck = 0; truck < 6; ++truck) {
+        SCOPED_TRACE("truck " + std::to_string(truck + 1));
+        VehicleFixture f("", R"(,"trailer":"Trailer")", truck);
+        f.truck().body()->drag = 0.022f;
+        float most = 0.0f;
+        for (int i = 0; i < 9000; ++i) {
+            f.drive(1, 0, 0, f.dt);
+            most = std::max(most, f.truck().speed_kmh);
+        }
+        EXPECT_GT(most, f.truck().effective_top_speed_kmh() - 1.5f);
+    }
+}
+
+TEST(VehicleController, BrakesStopFromTopSpeedWithinATrucksDistance) {
+    VehicleFixture f("", "", 5);
+    float top = f.truck().top_speed_kmh;
+    ASSERT_GT(seconds_to(f, top - 1.0f, 120.0), 0.0);
+    float v = f.truck().speed() , z0 = f.truck_object().world_position().z;
+    while (f.truck().speed_kmh > 0.2f) f.drive(0, 1, 0, f.dt);
+    float distance = f.truck_object().world_position().z - z0;
+    // Between 3.5 and 7 m/s^2 of average deceleration.
+    EXPECT_LE(distance, v * v / (2.0f * 3.5f));
+    EXPECT_GE(distance, v * v / (2.0f * 7.0f));
+}
+
 TEST(VehicleController, BrakesStopFromSixtyLikeATruck) {
     VehicleFixture f;
     ASSERT_GT(seconds_to(f, 60.0f, 40.0), 0.0);

@@ -199,7 +199,10 @@ void VehicleController::fixed_update() {
     bool in_drive = engine_running && ratio > 0.0f && !shifting_ && shift_timer_ <= 0.0f;
     if (in_drive && throttle > 0.0f) {
         float torque = d.peak_torque_per_kg * mass_kg * d.torque_share(rpm);
-        drive = throttle * torque * ratio * d.final_drive * d.efficiency / radius;
+        float pull = torque * ratio * d.final_drive * d.efficiency / radius;
+        // A loaded truck pulls no harder than the tractor alone can: it only gets there slower.
+        pull = std::min({pull, d.max_drive_accel * mass_kg, d.power_per_kg * mass_kg / std::max(std::abs(speed_ms_), 1.0f)});
+        drive = throttle * pull;
         // The governor: no drive past the top speed (reverse is slow), fading over the last 2 km/h.
         float limit = current_gear == -1 ? d.reverse_kmh : effective_top_speed_kmh();
         float over = std::abs(speed_kmh) - (limit - 2.0f);

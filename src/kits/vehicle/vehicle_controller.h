@@ -24,7 +24,10 @@ class Trailer;
 struct Drivetrain {
     float idle_rpm = 650.0f;
     float max_rpm = 2300.0f;
-    float peak_torque_per_kg = 0.1f;  // N m per kg of truck at the torque peak
+    float peak_torque_per_kg = 0.2f;  // N m per kg of the tractor at the torque peak
+    // What the wheels can put down: a tractor's pull at low speed, and its engine's power above.
+    float max_drive_accel = 2.0f;     // m/s^2 of the tractor's own mass
+    float power_per_kg = 32.0f;       // W per kg of the tractor
     // Steps under 1.5, the up/down shift points' ratio, so a shift never asks for the next one back.
     std::vector<float> ratios{7.2f, 5.2f, 3.8f, 2.75f, 2.0f, 1.45f, 1.05f, 0.78f};
     float reverse_ratio = 7.0f;
