@@ -153,6 +153,8 @@ public:
     // Raycast vehicles on a body (the vehicle kit's trucks).
     VehicleId add_vehicle(Rigidbody& chassis, const std::vector<WheelSetup>& wheels, const SuspensionTuning& tuning);
     void remove_vehicle(VehicleId id);
+    // False once the vehicle was removed, or went with its chassis body.
+    bool has_vehicle(VehicleId id) const;
     // Positive steering turns towards +X, a +Z-facing truck's right.
     void set_wheel(VehicleId id, int wheel, float engine_force, float brake_force, float steer_radians);
     WheelState wheel_state(VehicleId id, int wheel) const;

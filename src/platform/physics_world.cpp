@@ -51,6 +51,7 @@ struct PhysicsWorld::Impl {
         std::vector<Collider*> solids;  // compound child index -> collider
         bool in_world = false;
         bool kinematic = false;
+        bool keep_awake = false;  // a vehicle's chassis: its wheels push it, so it must never sleep
         glm::vec3 written_pos{0.0f};
         glm::quat written_rot{1.0f, 0.0f, 0.0f, 0.0f};
         glm::vec3 force{0.0f}, torque{0.0f};
@@ -65,7 +66,7 @@ struct PhysicsWorld::Impl {
         int group = 0;
     };
     struct Vehicle {
-        Rigidbody* rb = nullptr;
+        std::uint64_t body_id = 0;  // the chassis Rigidbody's id; it may go before the vehicle
         std::unique_ptr<btVehicleRaycaster> raycaster;
         std::unique_ptr<btRaycastVehicle> vehicle;
         btRaycastVehicle::btVehicleTuning tuning;
@@ -139,7 +140,7 @@ struct PhysicsWorld::Impl {
     void remove_body_from_world(Body& b) {
         if (!b.in_world) return;
         for (auto& [id, v] : vehicles)
-            if (v.rb == b.rb && v.in_world) {
+            if (v.body_id == b.rb->instance_id() && v.in_world) {
                 world.removeAction(v.vehicle.get());
                 v.in_world = false;
             }
@@ -182,7 +183,9 @@ struct PhysicsWorld::Impl {
         if (b.kinematic) {
             b.body->setLinearVelocity({0, 0, 0});
             b.body->setAngularVelocity({0, 0, 0});
-            b.body->setActivationState(DISABLE_DEACTIVATION);
+        }
+        if (b.kinematic || b.keep_awake) {
+            b.body->forceActivationState(DISABLE_DEACTIVATION);
         } else if (b.body->getActivationState() == DISABLE_DEACTIVATION) {
             b.body->forceActivationState(ACTIVE_TAG);
         }
@@ -270,7 +273,8 @@ struct PhysicsWorld::Impl {
 
     void sync_vehicles() {
         for (auto& [id, v] : vehicles) {
-            Body* b = body_of(v.rb);
+            auto it = bodies.find(v.body_id);
+            Body* b = it == bodies.end() ? nullptr : &it->second;
             if (!v.in_world && b && b->in_world) {
                 world.addAction(v.vehicle.get());
                 v.in_world = true;
@@ -425,6 +429,8 @@ void PhysicsWorld::remove(Rigidbody& rb) {
     auto it = impl_->bodies.find(rb.instance_id());
     if (it == impl_->bodies.end()) return;
     impl_->remove_body_from_world(it->second);
+    // Its vehicles go with it; their owners add them again on the body's return.
+    std::erase_if(impl_->vehicles, [&](const auto& kv) { return kv.second.body_id == rb.instance_id(); });
     for (auto& [id, b] : impl_->bodies)
         if (&b != &it->second) b.body->setIgnoreCollisionCheck(it->second.body.get(), false);
     for (int i = 0; i < it->second.shape->getNumChildShapes(); ++i) delete it->second.shape->getChildShape(i);
@@ -650,7 +656,8 @@ VehicleId PhysicsWorld::add_vehicle(Rigidbody& chassis, const std::vector<WheelS
     Impl::Body* b = m.body_of(&chassis);
     if (!b) throw std::logic_error("a vehicle needs an enabled Rigidbody in the world");
     Impl::Vehicle v;
-    v.rb = &chassis;
+    v.body_id = chassis.instance_id();
+    b->keep_awake = true;
     v.wheels = wheels;
     v.tuning.m_suspensionStiffness = tuning.stiffness;
     v.tuning.m_suspensionCompression = tuning.damping_compression;
@@ -675,6 +682,8 @@ VehicleId PhysicsWorld::add_vehicle(Rigidbody& chassis, const std::vector<WheelS
     return id;
 }
 
+bool PhysicsWorld::has_vehicle(VehicleId id) const { return impl_->vehicles.count(id) != 0; }
+
 void PhysicsWorld::remove_vehicle(VehicleId id) {
     auto it = impl_->vehicles.find(id);
     if (it == impl_->vehicles.end()) return;
@@ -696,7 +705,9 @@ void PhysicsWorld::set_wheel(VehicleId id, int wheel, float engine_force, float 
 WheelState PhysicsWorld::wheel_state(VehicleId id, int wheel) const {
     WheelState s;
     auto it = impl_->vehicles.find(id);
-    if (it == impl_->vehicles.end() || wheel < 0 || wheel >= it->second.vehicle->getNumWheels()) return s;
+    if (it == impl_->vehicles.end() || !impl_->bodies.count(it->second.body_id) || wheel < 0 ||
+        wheel >= it->second.vehicle->getNumWheels())
+        return s;
     btRaycastVehicle& v = *it->second.vehicle;
     v.updateWheelTransform(wheel, false);
     const btWheelInfo& w = v.getWheelInfo(wheel);
@@ -710,7 +721,7 @@ WheelState PhysicsWorld::wheel_state(VehicleId id, int wheel) const {
 
 float PhysicsWorld::vehicle_speed(VehicleId id) const {
     auto it = impl_->vehicles.find(id);
-    if (it == impl_->vehicles.end()) return 0.0f;
+    if (it == impl_->vehicles.end() || !impl_->bodies.count(it->second.body_id)) return 0.0f;
     const btRigidBody* b = it->second.vehicle->getRigidBody();
     btVector3 fwd = b->getWorldTransform().getBasis().getColumn(2);
     return static_cast<float>(b->getLinearVelocity().dot(fwd));

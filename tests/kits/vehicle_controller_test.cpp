@@ -175,6 +175,36 @@ TEST(VehicleController, LeansInTurnsButNeverRollsOnTheFlat) {
     }
 }
 
+TEST(VehicleController, DrivesAgainAfterStandingPausedOrSwitchedOff) {
+    VehicleFixture f;
+    f.drive(0, 0, 0, 10.0);  // long enough for a resting body to fall asleep
+    EXPECT_FALSE(f.truck().body()->sleeping());
+    f.drive(1, 0, 0, 2.0);
+    EXPECT_GT(f.truck().speed_kmh, 5.0f);
+    // Frozen (the drive's pause and coupling make it kinematic), then let go.
+    f.truck().body()->set_kinematic(true);
+    f.drive(1, 0, 0, 2.0);
+    float z = f.truck_object().world_position().z;
+    f.drive(1, 0, 0, 1.0);
+    EXPECT_FLOAT_EQ(f.truck_object().world_position().z, z);
+    f.truck().body()->set_kinematic(false);
+    f.drive(0, 0, 0, 5.0);
+    f.drive(1, 0, 0, 2.0);
+    EXPECT_GT(f.truck().speed_kmh, 5.0f);
+    // Its body switched off and on, and the whole truck too.
+    f.truck().body()->set_enabled(false);
+    f.frames(5);
+    f.truck().body()->set_enabled(true);
+    f.drive(1, 0, 0, 2.0);
+    EXPECT_GT(f.truck().speed_kmh, 5.0f);
+    f.truck_object().set_active(false);
+    f.frames(5);
+    f.truck_object().set_active(true);
+    f.drive(0, 1, 0, 4.0);
+    f.drive(1, 0, 0, 2.0);
+    EXPECT_GT(f.truck().speed_kmh, 3.0f);
+}
+
 TEST(VehicleController, KilledEngineDoesNotDrive) {
     VehicleFixture f;
     f.truck().KillEngine();

@@ -110,6 +110,7 @@ void VehicleController::build_model() {
 }
 
 void VehicleController::attach_vehicle() {
+    if (vehicle_ && !engine().physics().has_vehicle(vehicle_)) vehicle_ = 0;  // its body left the world
     if (vehicle_ || wheels_.empty() || !body_ || !body_->is_active_and_enabled()) return;
     vehicle_ = engine().physics().add_vehicle(*body_, wheels_, suspension);
 }
