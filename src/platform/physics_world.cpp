@@ -540,13 +540,11 @@ void PhysicsWorld::step(float dt) {
             bool moving = (ra && !ra->is_kinematic()) || (rb && !rb->is_kinematic());
             if (!moving || solid_info.count(key)) continue;
             solids.insert(key);
-            Collider* low = swap ? b : a;
             Collision c;
             c.point = gl(swap ? pt.getPositionWorldOnA() : pt.getPositionWorldOnB());
             // The manifold's normal points from body 1 to body 0.
             glm::vec3 normal = gl(pt.m_normalWorldOnB);
             c.normal = swap ? -normal : normal;
-            (void)low;
             solid_info[key] = c;
         }
     }

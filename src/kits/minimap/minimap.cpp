@@ -40,8 +40,7 @@ void MinimapIcon::remove() {
     marker_.reset();
 }
 
-bool MinimapIcon::remove_from(Engine& engine, GameObject& object) {
-    (void)engine;
+bool MinimapIcon::remove_from(Engine&, GameObject& object) {
     bool had = false;
     for (auto& c : object.components())
         if (auto* icon = dynamic_cast<MinimapIcon*>(c.get()); icon && !icon->removed()) {
