@@ -165,6 +165,10 @@ void VehicleController::automatic_gearbox(float throttle, float brake) {
 }
 
 void VehicleController::fixed_update() {
+    // The lean is only for the eye: the physics step (which may rebuild the body from the model's
+    // colliders) and the hitch see the model upright; late_update leans it again.
+    if (GameObject* root = model_root_.get(); root && root != &game_object())
+        root->transform().rotation = glm::quat(1.0f, 0.0f, 0.0f, 0.0f);
     attach_vehicle();
     if (!vehicle_ || !body_) return;
     PhysicsWorld& world = engine().physics();
