@@ -34,6 +34,12 @@ glm::vec3 lossy_scale(const GameObject& o) {
     return glm::abs(s);
 }
 
+// Far beyond any map, or not a number: such a place would break the broadphase, so it stays out.
+bool placeable(const btTransform& t) {
+    const btVector3& o = t.getOrigin();
+    return std::isfinite(o.x() + o.y() + o.z()) && o.length2() < 1.0e14f;
+}
+
 bool same_or_ancestor(const GameObject* a, const GameObject* b) {
     for (const GameObject* o = b; o; o = o->parent())
         if (o == a) return true;
@@ -134,7 +140,9 @@ struct PhysicsWorld::Impl {
         glm::quat inv = glm::inverse(frame_rot);
         out.setOrigin(bt(inv * (centre - frame_pos)));
         out.setRotation(bt(glm::normalize(inv * o.world_rotation())));
-        half = glm::max(glm::abs(c.size) * scale * 0.5f, glm::vec3(0.005f));
+        // Within what a float broadphase handles: from 5 mm to 100 km a side.
+        half = glm::clamp(glm::abs(c.size) * scale * 0.5f, glm::vec3(0.005f), glm::vec3(5.0e4f));
+        if (!std::isfinite(half.x + half.y + half.z)) half = glm::vec3(0.5f);
     }
 
     void remove_body_from_world(Body& b) {
@@ -167,7 +175,7 @@ struct PhysicsWorld::Impl {
             b.solids.push_back(c);
         }
         b.kinematic = rb.is_kinematic();
-        btScalar mass = b.kinematic || b.solids.empty() ? 0.0f : std::max(rb.mass, 0.001f);
+        btScalar mass = b.kinematic || b.solids.empty() ? 0.0f : std::clamp(rb.mass, 0.001f, 1.0e7f);
         btVector3 inertia(0, 0, 0);
         if (mass > 0) shape->calculateLocalInertia(mass, inertia);
         b.body->setCollisionShape(shape.get());
@@ -190,7 +198,7 @@ struct PhysicsWorld::Impl {
             b.body->forceActivationState(ACTIVE_TAG);
         }
         b.body->updateInertiaTensor();
-        if (!b.solids.empty()) {
+        if (!b.solids.empty() && placeable(frame)) {
             world.addRigidBody(b.body.get(), kGroupBody, kGroupAll);
             b.in_world = true;
         }
@@ -207,6 +215,10 @@ struct PhysicsWorld::Impl {
         btTransform t;
         glm::vec3 half;
         collider_frame(*box, glm::vec3(0.0f), glm::quat(1.0f, 0.0f, 0.0f, 0.0f), t, half);
+        if (!placeable(t)) {
+            remove_loose(l);
+            return;
+        }
         if (half != l.half) {
             l.half = half;
             l.shape = std::make_unique<btBoxShape>(bt(half));
