@@ -1,6 +1,7 @@
 // The cost of physics in a frame of one fixed step (0.02 s): an empty engine for reference, the
 // TestTrack yard with its truck driving round (truck, trailer, boxes, trigger), and 40 boxes kept
-// awake tumbling on a floor. Compare each with BM_EmptyStepFrame for the ratio.
+// awake tumbling on a floor. Compare each with BM_EmptyStepFrame for the ratio, and TestTrack with
+// the same yard paused for what its physics alone costs.
 #include <benchmark/benchmark.h>
 
 #include <fmt/format.h>
@@ -72,6 +73,17 @@ void BM_TestTrackFrame(benchmark::State& state) {
     state.counters["bodies"] = static_cast<double>(session.engine().physics().body_count());
 }
 BENCHMARK(BM_TestTrackFrame);
+
+// The same yard paused (time scale 0: no fixed step): what the frame costs without physics.
+void BM_TestTrackFrameWithoutSteps(benchmark::State& state) {
+    tg::GameSession session(config("TestTrack"));
+    session.launch();
+    session.engine().input().driving.throttle = 0.6f;
+    for (int i = 0; i < 200; ++i) session.tick(kStep);
+    session.engine().set_time_scale(0.0f);
+    for (auto _ : state) session.tick(kStep);
+}
+BENCHMARK(BM_TestTrackFrameWithoutSteps);
 
 void BM_FortyAwakeBodies(benchmark::State& state) {
     std::string boxes;

@@ -186,3 +186,24 @@ TEST(SteeringInput, PedalButtonsAndTheirPressingFlag) {
     f.frames(1);
     EXPECT_FLOAT_EQ(f.truck().controls.brake, 1.0f);
 }
+
+TEST(SteeringInput, TheControlsFollowThePlayerTruckWhenItChanges) {
+    VehicleFixture f(std::string(kControls) +
+                     R"(,{"name":"Other","transform":{"position":[30,0,0]},"components":[{"type":"VehicleController","truckIndex":1}]})");
+    VehicleController& other = *f.engine->find("Other")->get_component<VehicleController>();
+    f.input.driving.throttle = 1.0f;
+    f.frames(2);
+    EXPECT_FLOAT_EQ(f.truck().controls.throttle, 1.0f);
+    EXPECT_FLOAT_EQ(other.controls.throttle, 0.0f);
+    // The level's truck is switched off and another shown: it takes the pedals from then on.
+    f.truck_object().set_active(false);
+    f.frames(2);
+    EXPECT_FLOAT_EQ(other.controls.throttle, 1.0f);
+    // Buttons shown later (a mode switch) are found too.
+    f.input.driving = {};
+    f.engine->steering().mode = SteeringMode::Buttons;
+    f.frames(1);
+    f.engine->find("Controls/Buttons/Right")->get_component<Button>()->pressed = true;
+    f.frames(60);
+    EXPECT_FLOAT_EQ(other.controls.steer, 1.0f);
+}

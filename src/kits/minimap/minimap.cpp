@@ -64,7 +64,7 @@ void MinimapIcon::late_update() {
 void MinimapCamera::late_update() {
     GameObject* t = target.get();
     if (!t)
-        if (VehicleController* v = VehicleController::player(engine())) t = &v->game_object();
+        if (VehicleController* v = player_.get(engine())) t = &v->game_object();
     if (auto* cam = get_component<Camera>()) {
         cam->orthographic = true;
         cam->orthographic_size = half_size;

@@ -5,6 +5,7 @@
 
 #include <glm/glm.hpp>
 
+#include "kits/vehicle/vehicle_controller.h"
 #include "platform/component.h"
 
 namespace tg {
@@ -56,6 +57,9 @@ public:
         v.field("rotateWithTarget", rotate_with_target);
     }
     void late_update() override;
+
+private:
+    PlayerVehicleCache player_;
 };
 
 void register_minimap_kit(class ComponentRegistry& registry);

@@ -29,9 +29,9 @@ glm::quat look_rotation(glm::vec3 dir, glm::vec3 up) {
     return glm::normalize(glm::quat_cast(glm::mat3(r, u, f)));
 }
 
-GameObject* FollowCamera::followed() const {
+GameObject* FollowCamera::followed() {
     if (GameObject* t = target.get()) return t;
-    VehicleController* v = VehicleController::player(engine());
+    VehicleController* v = player_.get(engine());
     return v ? &v->game_object() : nullptr;
 }
 
@@ -98,7 +98,7 @@ void FollowCamera::late_update() {
 void MirrorCamera::late_update() {
     GameObject* t = target.get();
     if (!t)
-        if (VehicleController* v = VehicleController::player(engine())) t = &v->game_object();
+        if (VehicleController* v = player_.get(engine())) t = &v->game_object();
     if (!t) return;
     glm::vec3 m = mount;
     if (!right_side) m.x = -m.x;

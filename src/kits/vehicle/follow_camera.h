@@ -9,6 +9,7 @@
 //   top view      straight down from high above, the truck's heading up the screen.
 #include <glm/glm.hpp>
 
+#include "kits/vehicle/vehicle_controller.h"
 #include "platform/component.h"
 
 namespace tg {
@@ -50,7 +51,8 @@ public:
     glm::vec3 chase_point(glm::vec3 pos, glm::vec3 fwd) const;
 
 private:
-    GameObject* followed() const;
+    GameObject* followed();
+    PlayerVehicleCache player_;
     bool snap_ = true;
     glm::vec3 smoothed_{0.0f};
 };
@@ -69,6 +71,9 @@ public:
         v.field("mount", mount);
     }
     void late_update() override;
+
+private:
+    PlayerVehicleCache player_;
 };
 
 // A rotation whose +Z (where a camera looks) points along `dir`, with `up` kept up.

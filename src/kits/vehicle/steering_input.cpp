@@ -1,6 +1,7 @@
 #include "kits/vehicle/steering_input.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cmath>
 
 #include <fmt/format.h>
@@ -88,6 +89,16 @@ float VehicleInput::toward(float value, float target, float dt) const {
     return value + std::clamp(target - value, -rate, rate);
 }
 
+void VehicleInput::find_controls() {
+    Engine& e = engine();
+    buttons_.clear();
+    for (VehicleButton* b : e.find_objects_of_type<VehicleButton>(true)) buttons_.emplace_back(b);
+    auto wheels = e.find_objects_of_type<SteeringWheel>(true);
+    wheel_ = wheels.empty() ? nullptr : wheels.front();
+    found_at_frame_ = e.time().frame_count;
+    found_ = true;
+}
+
 void VehicleInput::late_update() {
     Engine& e = engine();
     const Input& in = e.input();
@@ -98,10 +109,15 @@ void VehicleInput::late_update() {
     if (wheel_panel) wheel_panel->set_active(mode == SteeringMode::Wheel);
     if (buttons_panel) buttons_panel->set_active(mode == SteeringMode::Buttons);
 
+    // Once a second, or when one went, the scene is searched again for its controls.
+    bool lost = std::any_of(buttons_.begin(), buttons_.end(), [](const Handle<VehicleButton>& h) { return !h; });
+    if (!found_ || lost || e.time().frame_count >= found_at_frame_ + 60) find_controls();
+
     VehicleControls c;
     bool left = false, right = false;
-    for (VehicleButton* b : e.find_objects_of_type<VehicleButton>()) {
-        if (!b->pressing) continue;
+    for (auto& h : buttons_) {
+        VehicleButton* b = h.get();
+        if (!b || !b->pressing || !b->is_active_and_enabled()) continue;
         if (b->action == "Throttle") c.throttle = 1.0f;
         else if (b->action == "Brake") c.brake = 1.0f;
         else if (b->action == "Handbrake") c.handbrake = true;
@@ -118,9 +134,8 @@ void VehicleInput::late_update() {
     float mobile = 0.0f;
     switch (mode) {
         case SteeringMode::Wheel: {
-            SteeringWheel* w = nullptr;
-            for (SteeringWheel* sw : e.find_objects_of_type<SteeringWheel>()) w = w ? w : sw;
-            mobile = w ? w->steer() : 0.0f;
+            SteeringWheel* w = wheel_.get();
+            mobile = w && w->is_active_and_enabled() ? w->steer() : 0.0f;
             break;
         }
         case SteeringMode::Buttons:
@@ -149,7 +164,7 @@ void VehicleInput::late_update() {
                         in.pad_connected ? std::clamp(in.pad.brake, 0.0f, 1.0f) : 0.0f});
     c.handbrake = c.handbrake || in.driving.handbrake || (in.pad_connected && in.pad.handbrake);
     controls = c;
-    if (VehicleController* v = VehicleController::player(e)) v->controls = c;
+    if (VehicleController* v = player_.get(e)) v->controls = c;
 }
 
 }  // namespace tg
@@ -162,7 +177,7 @@ void VehicleInput::NextSteeringMode() {
 }
 
 void VehicleDashboard::late_update() {
-    VehicleController* v = VehicleController::player(engine());
+    VehicleController* v = player_.get(engine());
     if (!v) return;
     if (Text* t = speed_text.get()) t->text = fmt::format("{} km/h", static_cast<int>(std::lround(std::abs(v->speed_kmh))));
     if (Text* t = gear_text.get())

@@ -10,6 +10,7 @@
 
 #include <glm/glm.hpp>
 
+#include "kits/vehicle/vehicle_controller.h"
 #include "kits/vehicle/vehicle_controls.h"
 #include "platform/component.h"
 #include "platform/ui.h"
@@ -96,6 +97,14 @@ public:
 
 private:
     float toward(float value, float target, float dt) const;
+    void find_controls();
+    PlayerVehicleCache player_;
+    // The scene's on-screen controls, found now and then rather than every frame (inactive ones
+    // too: a mode switch shows them).
+    std::vector<Handle<VehicleButton>> buttons_;
+    Handle<SteeringWheel> wheel_;
+    std::uint64_t found_at_frame_ = 0;
+    bool found_ = false;
     float keys_steer_ = 0.0f;
     float buttons_steer_ = 0.0f;
     float tilt_ = 0.0f;
@@ -113,6 +122,9 @@ public:
         v.field("gearText", gear_text);
     }
     void late_update() override;
+
+private:
+    PlayerVehicleCache player_;
 };
 
 }  // namespace tg

@@ -37,6 +37,14 @@ VehicleController* VehicleController::player(const Engine& engine) {
     return nullptr;
 }
 
+VehicleController* PlayerVehicleCache::get(const Engine& engine) {
+    VehicleController* v = cached_.get();
+    if (v && v->is_player && v->is_active_and_enabled() && &v->engine() == &engine) return v;
+    v = VehicleController::player(engine);
+    cached_ = v;
+    return v;
+}
+
 Trailer* VehicleController::trailer() const {
     Trailer* t = game_object().get_component_in_children<Trailer>();
     return t && t->is_active_and_enabled() ? t : nullptr;

@@ -138,4 +138,14 @@ private:
     float since_shift_ = 10.0f;
 };
 
+// Remembers the player vehicle between frames, so the controls and cameras need not walk the scene
+// every frame: it looks again only once the remembered one is gone, inactive or not the player's.
+class PlayerVehicleCache {
+public:
+    VehicleController* get(const Engine& engine);
+
+private:
+    Handle<VehicleController> cached_;
+};
+
 }  // namespace tg
