@@ -4,6 +4,7 @@
 #include "kits/minimap/minimap.h"
 #include "kits/vehicle/vehicle_kit.h"
 #include "scenes/gallery_components.h"
+#include "scenes/track_components.h"
 #include "services/ads_manager.h"
 #include "services/consent_manager.h"
 #include "services/sound_manager.h"
@@ -16,6 +17,7 @@ void register_game_components(ComponentRegistry& r) {
     register_minimap_kit(r);
     r.add<Splash>();
     r.add<GalleryCounter>();
+    r.add<TrackCheckpoint>();
     r.add<SoundManager>();
     r.add<AdsManager>();
     r.add<ConsentManager>();
