@@ -6,6 +6,7 @@
 
 #include "app/autopilot.h"
 #include "kits/vehicle/road_path.h"
+#include "kits/vehicle/trailer.h"
 #include "kits/vehicle/vehicle_controller.h"
 #include "support/engine_fixture.h"
 
@@ -97,4 +98,30 @@ TEST(Autopilot, TheSameDriveTwiceEndsInTheSamePlaceBitForBit) {
     ASSERT_EQ(a.size(), b.size());
     EXPECT_EQ(std::memcmp(a.data(), b.data(), a.size() * sizeof(float)), 0);
     EXPECT_GT(std::abs(a[0]) + std::abs(a[2]), 50.0f);  // it did get somewhere
+}
+
+TEST(TestTrack, OverTheRampAndBackOntoTheRoadByRespawn) {
+    GameFixture f(track_config());
+    f.dt = 0.02;
+    f.frames(10);
+    VehicleController* truck = VehicleController::player(f.engine());
+    // Lined up with the ramp west of the road, then full throttle up it and off the deck.
+    truck->body()->teleport({-35.0f, 0.3f, -20.0f}, glm::quat(1, 0, 0, 0));
+    truck->trailer()->straighten();
+    float highest = 0.0f;
+    for (int i = 0; i < 25 * 50; ++i) {
+        truck->controls = {1.0f, 0.0f, 0.0f, false};
+        f.frames(1);
+        highest = std::max(highest, truck->game_object().world_position().y);
+    }
+    EXPECT_GT(highest, 2.0f);  // it did climb onto the deck
+    truck->controls = {};
+    truck->Respawn();
+    f.frames(100);
+    glm::vec3 p = truck->game_object().world_position();
+    const RoadPath& road = *f.engine().find("Yard/Road")->get_component<RoadPath>();
+    EXPECT_LT(off_road(road, p), 0.5f);
+    EXPECT_GT((truck->game_object().world_rotation() * glm::vec3(0, 1, 0)).y, 0.99f);
+    EXPECT_LT(std::abs(truck->speed_kmh), 1.0f);
+    EXPECT_NEAR(truck->trailer()->angle_degrees, 0.0f, 1.0f);
 }
