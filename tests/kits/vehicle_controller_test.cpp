@@ -205,6 +205,25 @@ TEST(VehicleController, DrivesAgainAfterStandingPausedOrSwitchedOff) {
     EXPECT_GT(f.truck().speed_kmh, 3.0f);
 }
 
+TEST(VehicleController, TheLeanIsForTheEyeAndNeverBakedIntoTheBody) {
+    VehicleFixture f;
+    seconds_to(f, 60.0f, 40.0);
+    f.drive(1, 0, 1, 2.0);
+    ASSERT_GT(std::abs(f.truck().lean_degrees()), 2.0f);
+    // A change of mass rebuilds the body from the model's colliders in the middle of the turn.
+    f.truck().body()->set_mass(f.truck().mass_kg + 1.0f);
+    f.drive(0, 1, 0, 6.0);
+    f.drive(0, 0, 0, 3.0);
+    // Both sides of the cab roof at one height: the colliders were taken upright.
+    glm::quat r = f.truck_object().world_rotation();
+    glm::vec3 at = f.truck_object().world_position();
+    auto left = f.engine->physics().raycast(at + r * glm::vec3(-0.9f, 10.0f, 2.2f), {0, -1, 0}, 20.0f);
+    auto right = f.engine->physics().raycast(at + r * glm::vec3(0.9f, 10.0f, 2.2f), {0, -1, 0}, 20.0f);
+    ASSERT_TRUE(left && right);
+    EXPECT_EQ(left->collider->game_object().name(), "Cab");
+    EXPECT_NEAR(left->point.y, right->point.y, 0.02f);
+}
+
 TEST(VehicleController, KilledEngineDoesNotDrive) {
     VehicleFixture f;
     f.truck().KillEngine();
