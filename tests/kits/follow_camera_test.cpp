@@ -31,7 +31,7 @@ TEST(FollowCamera, ThirdPersonSitsBehindAndAboveLookingAtTheTruck) {
     glm::vec3 d = f.looking();
     EXPECT_GT(d.z, 0.9f);  // forward, a little down
     EXPECT_LT(d.y, 0.0f);
-    // The distance, height and offset of Part of the drive's camera settings.
+    // The drive sets the distance and offset per truck.
     f.cam().distance = 18.2f;
     f.cam().offset = {2.0f, 0.0f, 0.0f};
     f.cam().snap();
