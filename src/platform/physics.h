@@ -27,6 +27,9 @@ class Collider : public Component {
 public:
     bool is_trigger = false;
     glm::vec3 center{0.0f};  // in the object's space
+    // Set by code for a part its body carries but that turns on its own (a trailer's box): it
+    // collides as part of the body and adds nothing to how hard the body is to turn.
+    bool swings_freely = false;
     // The body this collider moves with; nullptr for the static world.
     Rigidbody* attached_rigidbody() const;
     void on_enable() override;

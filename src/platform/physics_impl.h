@@ -201,7 +201,15 @@ struct PhysicsWorld::Impl {
         b.kinematic = rb.is_kinematic();
         btScalar mass = b.kinematic || b.solids.empty() ? 0.0f : std::clamp(rb.mass, 0.001f, 1.0e7f);
         btVector3 inertia(0, 0, 0);
-        if (mass > 0) shape->calculateLocalInertia(mass, inertia);
+        if (mass > 0) {
+            // Parts that swing on a body of their own making (a trailer) collide with it but do not
+            // make it harder to turn.
+            btCompoundShape turning(false);
+            for (int i = 0; i < shape->getNumChildShapes(); ++i)
+                if (!b.solids[static_cast<std::size_t>(i)]->swings_freely)
+                    turning.addChildShape(shape->getChildTransform(i), shape->getChildShape(i));
+            (turning.getNumChildShapes() > 0 ? turning : *shape).calculateLocalInertia(mass, inertia);
+        }
         b.body->setCollisionShape(shape.get());
         for (int i = 0; b.shape && i < b.shape->getNumChildShapes(); ++i) delete b.shape->getChildShape(i);
         b.shape = std::move(shape);
@@ -231,6 +239,34 @@ struct PhysicsWorld::Impl {
         b.written_pos = rb.game_object().world_position();
         b.written_rot = rb.game_object().world_rotation();
         b.body->activate(true);
+    }
+
+    // Colliders that moved on their body since it was built (a trailer swinging behind its truck)
+    // take their new place in its compound shape.
+    void refresh_children(Body& b) {
+        if (!b.in_world || b.solids.empty()) return;
+        btTransform frame;
+        body_frame(*b.rb, frame);
+        glm::vec3 fpos = gl(frame.getOrigin());
+        glm::quat frot = gl(frame.getRotation());
+        bool moved = false;
+        for (int i = 0; i < static_cast<int>(b.solids.size()); ++i) {
+            auto* box = dynamic_cast<BoxCollider*>(b.solids[static_cast<std::size_t>(i)]);
+            if (!box) continue;
+            btTransform t;
+            glm::vec3 half;
+            collider_frame(*box, fpos, frot, t, half);
+            const btTransform& old = b.shape->getChildTransform(i);
+            bool same = (old.getOrigin() - t.getOrigin()).length2() < 1e-8f &&
+                        std::abs(old.getRotation().dot(t.getRotation())) > 1.0f - 1e-7f;
+            if (same) continue;
+            b.shape->updateChildTransform(i, t, false);
+            moved = true;
+        }
+        if (moved) {
+            b.shape->recalculateLocalAabb();
+            world.updateSingleAabb(b.body.get());
+        }
     }
 
     void place_loose(Loose& l) {

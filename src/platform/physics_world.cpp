@@ -109,6 +109,7 @@ void PhysicsWorld::step(float dt) {
         }
         b.force = b.torque = glm::vec3(0.0f);
     }
+    for (auto& [id, b] : m.bodies) m.refresh_children(b);
     for (auto& [id, l] : m.loose) m.place_loose(l);
 
     m.world.stepSimulation(dt, 0);

@@ -105,8 +105,9 @@ TEST(TestTrack, OverTheRampAndBackOntoTheRoadByRespawn) {
     f.dt = 0.02;
     f.frames(10);
     VehicleController* truck = VehicleController::player(f.engine());
-    // Lined up with the ramp west of the road, then full throttle up it and off the deck.
-    truck->body()->teleport({-35.0f, 0.3f, -20.0f}, glm::quat(1, 0, 0, 0));
+    // Lined up with the ramp west of the road (clear of the building behind), then full throttle
+    // up it, off the deck and on into the next building.
+    truck->body()->teleport({-35.0f, 0.3f, 5.0f}, glm::quat(1, 0, 0, 0));
     truck->trailer()->straighten();
     float highest = 0.0f;
     for (int i = 0; i < 25 * 50; ++i) {

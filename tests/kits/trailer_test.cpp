@@ -96,3 +96,17 @@ TEST(Trailer, ATruckCanHitchOneFromTheStart) {
     EXPECT_LT(glm::length(f.truck().trailer()->game_object().world_position() - f.truck().hitch()->world_position()), 0.01f);
     EXPECT_NEAR(f.truck().trailer()->angle_degrees, 0.0f, 0.01f);
 }
+
+TEST(Trailer, IsSolidToTheWorld) {
+    // A wall across the yard just behind the trailer's tail.
+    VehicleFixture f(R"(,{"name":"Wall","transform":{"position":[0,2,-18]},"components":[{"type":"BoxCollider","size":[30,4,1]}]})",
+                     R"(,"trailer":"Trailer")");
+    Trailer& t = *f.truck().trailer();
+    f.drive(0, 1, 0, 1.0);  // into reverse
+    ASSERT_EQ(f.truck().current_gear, -1);
+    f.drive(0, 1, 0, 8.0);  // backing up into the wall
+    // The tail stops at the wall (13 m of box from just ahead of the kingpin) and the truck with it.
+    glm::vec3 tail = t.game_object().world_position() + t.game_object().world_rotation() * glm::vec3(0, 0, -12.5f);
+    EXPECT_GT(tail.z, -17.6f);
+    EXPECT_LT(std::abs(f.truck().speed_kmh), 1.0f);
+}
