@@ -131,7 +131,8 @@ void add_drive_qa_commands(QaCommands& c) {
                                if (!arrived)
                                    qa.fail(fmt::format("the truck within 3 m of {} in {} s", t.text, limit),
                                            fmt::format("{:.1f} m away", left));
-                               qa.out() << fmt::format("drive-to {}: arrived, {:.1f} m off\n", t.text, left);
+                               // A passing script stays quiet; the log (shown with --verbose) tells how close.
+                               qa.session().log().info(fmt::format("drive-to {}: arrived, {:.1f} m off", t.text, left));
                            };
                        }});
     c.add("expect-near", {"expect-near TARGET TARGET METRES", [](const QaArgs& a) -> QaAction {

@@ -48,7 +48,10 @@ TEST_F(DriveRun, HoldPressesTheInputsForTheTimeThenLetsGo) {
 
 TEST_F(DriveRun, DriveToReachesTheGoalAndExpectNearMeasures) {
     ASSERT_EQ(run("drive-to Goal 60\nexpect-near Truck Goal 3\n"), 0) << err.str();
-    EXPECT_NE(out.str().find("drive-to Goal: arrived"), std::string::npos);
+    EXPECT_EQ(out.str(), "");  // a passing script is quiet
+    bool logged = false;
+    for (auto& l : session->log().lines()) logged = logged || l.text.rfind("drive-to Goal: arrived, ", 0) == 0;
+    EXPECT_TRUE(logged);
     EXPECT_EQ(run("expect-near Truck Yard/Ramp 3\n"), 1);
     EXPECT_NE(err.str().find("line 1: expected Truck within 3 m of Yard/Ramp, got "), std::string::npos) << err.str();
 }
