@@ -151,6 +151,23 @@ TEST(VehicleController, SteeringLockNarrowsWithSpeed) {
     EXPECT_GT(f.truck().steer_angle_degrees(), 5.0f);
 }
 
+TEST(VehicleController, FrontWheelsPointAtOneTurningCentre) {
+    VehicleFixture f;
+    f.drive(0, 0, 1, 1.5);  // full lock to the right at a standstill
+    // The wheels' axles (their spin leaves the axle alone) give each wheel's steering angle.
+    auto steer_of = [&](const char* wheel) {
+        glm::vec3 axle = f.truck_object().find(std::string("Model/") + wheel)->world_rotation() * glm::vec3(1, 0, 0);
+        return glm::degrees(std::atan2(-axle.z, axle.x));
+    };
+    float inner = steer_of("WheelFR"), outer = steer_of("WheelFL");
+    EXPECT_GT(inner, outer + 3.0f);
+    EXPECT_GT(outer, 20.0f);
+    // Both axles meet the rear axle's line at one point.
+    float wheelbase = f.truck().wheelbase(), track = 2.1f;
+    float r_inner = wheelbase / std::tan(glm::radians(inner)), r_outer = wheelbase / std::tan(glm::radians(outer));
+    EXPECT_NEAR(r_outer - r_inner, track, 0.15f);
+}
+
 TEST(VehicleController, LeansInTurnsButNeverRollsOnTheFlat) {
     for (int truck : {0, 5}) {
         SCOPED_TRACE("truck " + std::to_string(truck + 1));

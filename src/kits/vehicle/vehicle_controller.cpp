@@ -247,7 +247,15 @@ void VehicleController::fixed_update() {
             force = 0.0f;
             b = std::max(b, brake_decel * 1.5f * mass_kg / n);
         }
-        float angle = w.steered ? steer_angle_deg_ * kPi / 180.0f : 0.0f;
+        float angle = 0.0f;
+        if (w.steered && std::abs(steer_angle_deg_) > 0.01f) {
+            // Ackermann: both front wheels point at the one turning centre, the inner more.
+            float d = steer_angle_deg_ * kPi / 180.0f;
+            float radius = wheelbase_ / std::tan(std::abs(d));
+            bool inner = (d > 0.0f) == (w.connection.x > 0.0f);
+            float half_track = std::abs(w.connection.x);
+            angle = std::copysign(std::atan(wheelbase_ / std::max(0.5f, radius + (inner ? -half_track : half_track))), d);
+        }
         world.set_wheel(vehicle_, static_cast<int>(i), force, b, angle);
     }
 
