@@ -72,6 +72,42 @@ struct ChassisRaycaster : btVehicleRaycaster {
 
 using namespace physics_detail;
 
+// What placed a box last time: the local transforms from its object up to its body (or the root)
+// and its own shape. Comparing them is far cheaper than building world matrices every step.
+struct Placement {
+    std::vector<Transform> chain;
+    glm::vec3 size{0.0f}, center{0.0f};
+    bool trigger = false;
+    bool valid = false;
+    // True when nothing changed since the last call; either way it remembers the present.
+    bool unchanged(const BoxCollider& c, const GameObject* stop) {
+        bool same = valid && size == c.size && center == c.center && trigger == c.is_trigger;
+        std::size_t i = 0;
+        for (const GameObject* g = &c.game_object(); g && g != stop; g = g->parent(), ++i) {
+            const Transform& t = g->transform();
+            if (i >= chain.size()) {
+                chain.push_back(t);
+                same = false;
+                continue;
+            }
+            Transform& k = chain[i];
+            if (k.position != t.position || k.rotation != t.rotation || k.scale != t.scale) {
+                k = t;
+                same = false;
+            }
+        }
+        if (chain.size() != i) {
+            chain.resize(i);
+            same = false;
+        }
+        size = c.size;
+        center = c.center;
+        trigger = c.is_trigger;
+        valid = true;
+        return same;
+    }
+};
+
 struct PhysicsWorld::Impl {
     struct Body {
         Rigidbody* rb = nullptr;
@@ -79,6 +115,7 @@ struct PhysicsWorld::Impl {
         std::unique_ptr<btCompoundShape> shape;
         std::unique_ptr<btRigidBody> body;
         std::vector<Collider*> solids;  // compound child index -> collider
+        std::vector<Placement> placed;  // of each solid, relative to the body's object
         bool in_world = false;
         bool kinematic = false;
         bool keep_awake = false;  // a vehicle's chassis: its wheels push it, so it must never sleep
@@ -94,6 +131,7 @@ struct PhysicsWorld::Impl {
         glm::vec3 half{0.0f};
         bool in_world = false;
         int group = 0;
+        Placement placed;
     };
     struct Vehicle {
         std::uint64_t body_id = 0;  // the chassis Rigidbody's id; it may go before the vehicle
@@ -189,6 +227,7 @@ struct PhysicsWorld::Impl {
         glm::quat frot = gl(frame.getRotation());
         auto shape = std::make_unique<btCompoundShape>(false);
         b.solids.clear();
+        b.placed.clear();
         for (auto& [id, c] : colliders) {
             auto* box = dynamic_cast<BoxCollider*>(c);
             if (!box || c->is_trigger || c->attached_rigidbody() != &rb) continue;
@@ -245,14 +284,21 @@ struct PhysicsWorld::Impl {
     // take their new place in its compound shape.
     void refresh_children(Body& b) {
         if (!b.in_world || b.solids.empty()) return;
+        b.placed.resize(b.solids.size());
+        const GameObject* body_object = &b.rb->game_object();
+        std::vector<int> changed;
+        for (int i = 0; i < static_cast<int>(b.solids.size()); ++i) {
+            auto* box = dynamic_cast<BoxCollider*>(b.solids[static_cast<std::size_t>(i)]);
+            if (box && !b.placed[static_cast<std::size_t>(i)].unchanged(*box, body_object)) changed.push_back(i);
+        }
+        if (changed.empty()) return;
         btTransform frame;
         body_frame(*b.rb, frame);
         glm::vec3 fpos = gl(frame.getOrigin());
         glm::quat frot = gl(frame.getRotation());
         bool moved = false;
-        for (int i = 0; i < static_cast<int>(b.solids.size()); ++i) {
-            auto* box = dynamic_cast<BoxCollider*>(b.solids[static_cast<std::size_t>(i)]);
-            if (!box) continue;
+        for (int i : changed) {
+            auto* box = static_cast<BoxCollider*>(b.solids[static_cast<std::size_t>(i)]);
             btTransform t;
             glm::vec3 half;
             collider_frame(*box, fpos, frot, t, half);
@@ -272,6 +318,8 @@ struct PhysicsWorld::Impl {
     void place_loose(Loose& l) {
         auto* box = dynamic_cast<BoxCollider*>(l.collider);
         if (!box) return;
+        // A box whose object and ancestors have not moved stays where it is (most of a city).
+        if (l.placed.unchanged(*box, nullptr) && l.in_world) return;
         btTransform t;
         glm::vec3 half;
         collider_frame(*box, glm::vec3(0.0f), glm::quat(1.0f, 0.0f, 0.0f, 0.0f), t, half);
