@@ -146,8 +146,7 @@ private:
     // Objects and components tell the engine what changes about them; nothing else may.
     friend class Component;
     friend class GameObject;
-    // Contacts reach the components through the same guarded hook call.
-    friend class PhysicsWorld;
+    friend class PhysicsWorld;  // delivers the contact hooks after each step
 
     // One lifecycle hook of `c`; the line ("Type.hook: what") is built only on failure, since
     // hooks run for every component every frame.

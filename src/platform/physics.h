@@ -27,6 +27,9 @@ class Collider : public Component {
 public:
     bool is_trigger = false;
     glm::vec3 center{0.0f};  // in the object's space
+    // Set by code for a part its body carries but that turns on its own (a trailer's box): it
+    // collides as part of the body and adds nothing to how hard the body is to turn.
+    bool swings_freely = false;
     // The body this collider moves with; nullptr for the static world.
     Rigidbody* attached_rigidbody() const;
     void on_enable() override;
@@ -153,6 +156,9 @@ public:
     // Raycast vehicles on a body (the vehicle kit's trucks).
     VehicleId add_vehicle(Rigidbody& chassis, const std::vector<WheelSetup>& wheels, const SuspensionTuning& tuning);
     void remove_vehicle(VehicleId id);
+    // False once the vehicle was removed, or went with its chassis body.
+    bool has_vehicle(VehicleId id) const;
+    // Positive steering turns towards +X, a +Z-facing truck's right.
     void set_wheel(VehicleId id, int wheel, float engine_force, float brake_force, float steer_radians);
     WheelState wheel_state(VehicleId id, int wheel) const;
     // Signed speed along the chassis's forward (+Z) axis, metres a second.

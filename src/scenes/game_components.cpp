@@ -7,12 +7,14 @@
 #include "frontend/type_writer_effect.h"
 #include "frontend/vehicle_selection.h"
 #include "frontend/splash.h"
+#include "kits/minimap/minimap.h"
 #include "kits/vehicle/vehicle_kit.h"
 #include "rewards/daily_reward_ui.h"
 #include "rewards/daily_rewards.h"
 #include "rewards/daily_rewards_interface.h"
 #include "rewards/truck_cooldowns.h"
 #include "scenes/gallery_components.h"
+#include "scenes/track_components.h"
 #include "services/ads_manager.h"
 #include "services/consent_manager.h"
 #include "services/sound_manager.h"
@@ -22,8 +24,10 @@ namespace tg {
 void register_game_components(ComponentRegistry& r) {
     register_platform_components(r);
     register_vehicle_kit(r);
+    register_minimap_kit(r);
     r.add<Splash>();
     r.add<GalleryCounter>();
+    r.add<TrackCheckpoint>();
     r.add<SoundManager>();
     r.add<AdsManager>();
     r.add<ConsentManager>();

@@ -108,7 +108,9 @@ TEST(SteeringInput, TiltHasADeadZoneAFullLockAndSmoothing) {
         f.mode(SteeringMode::Tilt);
         f.tilt(c.degrees);
         f.frames(10);  // one smoothing time: most of the way
-        if (c.steer != 0.0f) EXPECT_GT(std::abs(f.steer()), std::abs(c.steer) * 0.55f);
+        if (c.steer != 0.0f) {
+            EXPECT_GT(std::abs(f.steer()), std::abs(c.steer) * 0.55f);
+        }
         f.frames(100);
         EXPECT_NEAR(f.steer(), c.steer, 0.01f);
     }
@@ -183,4 +185,25 @@ TEST(SteeringInput, PedalButtonsAndTheirPressingFlag) {
     f.hold("Controls/Brake", true);
     f.frames(1);
     EXPECT_FLOAT_EQ(f.truck().controls.brake, 1.0f);
+}
+
+TEST(SteeringInput, TheControlsFollowThePlayerTruckWhenItChanges) {
+    VehicleFixture f(std::string(kControls) +
+                     R"(,{"name":"Other","transform":{"position":[30,0,0]},"components":[{"type":"VehicleController","truckIndex":1}]})");
+    VehicleController& other = *f.engine->find("Other")->get_component<VehicleController>();
+    f.input.driving.throttle = 1.0f;
+    f.frames(2);
+    EXPECT_FLOAT_EQ(f.truck().controls.throttle, 1.0f);
+    EXPECT_FLOAT_EQ(other.controls.throttle, 0.0f);
+    // The level's truck is switched off and another shown: it takes the pedals from then on.
+    f.truck_object().set_active(false);
+    f.frames(2);
+    EXPECT_FLOAT_EQ(other.controls.throttle, 1.0f);
+    // Buttons shown later (a mode switch) are found too.
+    f.input.driving = {};
+    f.engine->steering().mode = SteeringMode::Buttons;
+    f.frames(1);
+    f.engine->find("Controls/Buttons/Right")->get_component<Button>()->pressed = true;
+    f.frames(60);
+    EXPECT_FLOAT_EQ(other.controls.steer, 1.0f);
 }

@@ -33,12 +33,12 @@ TEST(Trailer, CutsInsideTheTrucksPathInATurn) {
     glm::quat rot = f.truck_object().world_rotation();
     glm::vec3 rear_axle = f.truck_object().world_position() + rot * glm::vec3(0, 0, -1.4f);
     float radius = v.speed() / omega;
-    glm::vec3 centre = rear_axle + rot * glm::vec3(1, 0, 0) * radius;  // +X is the truck's left
+    glm::vec3 centre = rear_axle + rot * glm::vec3(1, 0, 0) * radius;  // +X is the truck's right
     float truck_r = ground_distance(rear_axle, centre);
     float trailer_r = ground_distance(t.axle_position(), centre);
     EXPECT_LT(trailer_r, truck_r - 1.0f) << "truck " << truck_r << " trailer " << trailer_r;
-    EXPECT_GT(t.angle_degrees, 10.0f);  // the truck heads further left than its trailer
-    EXPECT_LE(t.angle_degrees, t.max_angle);
+    EXPECT_LT(t.angle_degrees, -10.0f);  // the truck heads further left than its trailer
+    EXPECT_GE(t.angle_degrees, -t.max_angle);
     // Its collider went with it.
     auto hit = f.engine->physics().raycast(t.axle_position() + glm::vec3(0, 10, 0), {0, -1, 0}, 20.0f);
     ASSERT_TRUE(hit);
@@ -95,4 +95,18 @@ TEST(Trailer, ATruckCanHitchOneFromTheStart) {
     // Kingpin on the hitch, lined up behind the truck.
     EXPECT_LT(glm::length(f.truck().trailer()->game_object().world_position() - f.truck().hitch()->world_position()), 0.01f);
     EXPECT_NEAR(f.truck().trailer()->angle_degrees, 0.0f, 0.01f);
+}
+
+TEST(Trailer, IsSolidToTheWorld) {
+    // A wall across the yard just behind the trailer's tail.
+    VehicleFixture f(R"(,{"name":"Wall","transform":{"position":[0,2,-18]},"components":[{"type":"BoxCollider","size":[30,4,1]}]})",
+                     R"(,"trailer":"Trailer")");
+    Trailer& t = *f.truck().trailer();
+    f.drive(0, 1, 0, 1.0);  // into reverse
+    ASSERT_EQ(f.truck().current_gear, -1);
+    f.drive(0, 1, 0, 8.0);  // backing up into the wall
+    // The tail stops at the wall (13 m of box from just ahead of the kingpin) and the truck with it.
+    glm::vec3 tail = t.game_object().world_position() + t.game_object().world_rotation() * glm::vec3(0, 0, -12.5f);
+    EXPECT_GT(tail.z, -17.6f);
+    EXPECT_LT(std::abs(f.truck().speed_kmh), 1.0f);
 }

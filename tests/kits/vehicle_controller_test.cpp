@@ -92,6 +92,33 @@ TEST(VehicleController, EveryTruckIsSlowToSpeedAndHoldsItsTopSpeed) {
     }
 }
 
+TEST(VehicleController, TheDrivesRestingDragStillLetsEveryTruckReachItsTopSpeed) {
+    // The drive sets the body's drag to 0.022 whenever the brake button is let go.
+    for (int truck = 0; truck < 6; ++truck) {
+        SCOPED_TRACE("truck " + std::to_string(truck + 1));
+        VehicleFixture f("", R"(,"trailer":"Trailer")", truck);
+        f.truck().body()->drag = 0.022f;
+        float most = 0.0f;
+        for (int i = 0; i < 9000; ++i) {
+            f.drive(1, 0, 0, f.dt);
+            most = std::max(most, f.truck().speed_kmh);
+        }
+        EXPECT_GT(most, f.truck().effective_top_speed_kmh() - 1.5f);
+    }
+}
+
+TEST(VehicleController, BrakesStopFromTopSpeedWithinATrucksDistance) {
+    VehicleFixture f("", "", 5);
+    float top = f.truck().top_speed_kmh;
+    ASSERT_GT(seconds_to(f, top - 1.0f, 120.0), 0.0);
+    float v = f.truck().speed() , z0 = f.truck_object().world_position().z;
+    while (f.truck().speed_kmh > 0.2f) f.drive(0, 1, 0, f.dt);
+    float distance = f.truck_object().world_position().z - z0;
+    // Between 3.5 and 7 m/s^2 of average deceleration.
+    EXPECT_LE(distance, v * v / (2.0f * 3.5f));
+    EXPECT_GE(distance, v * v / (2.0f * 7.0f));
+}
+
 TEST(VehicleController, BrakesStopFromSixtyLikeATruck) {
     VehicleFixture f;
     ASSERT_GT(seconds_to(f, 60.0f, 40.0), 0.0);
@@ -124,6 +151,23 @@ TEST(VehicleController, SteeringLockNarrowsWithSpeed) {
     EXPECT_GT(f.truck().steer_angle_degrees(), 5.0f);
 }
 
+TEST(VehicleController, FrontWheelsPointAtOneTurningCentre) {
+    VehicleFixture f;
+    f.drive(0, 0, 1, 1.5);  // full lock to the right at a standstill
+    // The wheels' axles (their spin leaves the axle alone) give each wheel's steering angle.
+    auto steer_of = [&](const char* wheel) {
+        glm::vec3 axle = f.truck_object().find(std::string("Model/") + wheel)->world_rotation() * glm::vec3(1, 0, 0);
+        return glm::degrees(std::atan2(-axle.z, axle.x));
+    };
+    float inner = steer_of("WheelFR"), outer = steer_of("WheelFL");
+    EXPECT_GT(inner, outer + 3.0f);
+    EXPECT_GT(outer, 20.0f);
+    // Both axles meet the rear axle's line at one point.
+    float wheelbase = f.truck().wheelbase(), track = 2.1f;
+    float r_inner = wheelbase / std::tan(glm::radians(inner)), r_outer = wheelbase / std::tan(glm::radians(outer));
+    EXPECT_NEAR(r_outer - r_inner, track, 0.15f);
+}
+
 TEST(VehicleController, LeansInTurnsButNeverRollsOnTheFlat) {
     for (int truck : {0, 5}) {
         SCOPED_TRACE("truck " + std::to_string(truck + 1));
@@ -148,6 +192,55 @@ TEST(VehicleController, LeansInTurnsButNeverRollsOnTheFlat) {
     }
 }
 
+TEST(VehicleController, DrivesAgainAfterStandingPausedOrSwitchedOff) {
+    VehicleFixture f;
+    f.drive(0, 0, 0, 10.0);  // long enough for a resting body to fall asleep
+    EXPECT_FALSE(f.truck().body()->sleeping());
+    f.drive(1, 0, 0, 2.0);
+    EXPECT_GT(f.truck().speed_kmh, 5.0f);
+    // Frozen (the drive's pause and coupling make it kinematic), then let go.
+    f.truck().body()->set_kinematic(true);
+    f.drive(1, 0, 0, 2.0);
+    float z = f.truck_object().world_position().z;
+    f.drive(1, 0, 0, 1.0);
+    EXPECT_FLOAT_EQ(f.truck_object().world_position().z, z);
+    f.truck().body()->set_kinematic(false);
+    f.drive(0, 0, 0, 5.0);
+    f.drive(1, 0, 0, 2.0);
+    EXPECT_GT(f.truck().speed_kmh, 5.0f);
+    // Its body switched off and on, and the whole truck too.
+    f.truck().body()->set_enabled(false);
+    f.frames(5);
+    f.truck().body()->set_enabled(true);
+    f.drive(1, 0, 0, 2.0);
+    EXPECT_GT(f.truck().speed_kmh, 5.0f);
+    f.truck_object().set_active(false);
+    f.frames(5);
+    f.truck_object().set_active(true);
+    f.drive(0, 1, 0, 4.0);
+    f.drive(1, 0, 0, 2.0);
+    EXPECT_GT(f.truck().speed_kmh, 3.0f);
+}
+
+TEST(VehicleController, TheLeanIsForTheEyeAndNeverBakedIntoTheBody) {
+    VehicleFixture f;
+    seconds_to(f, 60.0f, 40.0);
+    f.drive(1, 0, 1, 2.0);
+    ASSERT_GT(std::abs(f.truck().lean_degrees()), 2.0f);
+    // A change of mass rebuilds the body from the model's colliders in the middle of the turn.
+    f.truck().body()->set_mass(f.truck().mass_kg + 1.0f);
+    f.drive(0, 1, 0, 6.0);
+    f.drive(0, 0, 0, 3.0);
+    // Both sides of the cab roof at one height: the colliders were taken upright.
+    glm::quat r = f.truck_object().world_rotation();
+    glm::vec3 at = f.truck_object().world_position();
+    auto left = f.engine->physics().raycast(at + r * glm::vec3(-0.9f, 10.0f, 2.2f), {0, -1, 0}, 20.0f);
+    auto right = f.engine->physics().raycast(at + r * glm::vec3(0.9f, 10.0f, 2.2f), {0, -1, 0}, 20.0f);
+    ASSERT_TRUE(left && right);
+    EXPECT_EQ(left->collider->game_object().name(), "Cab");
+    EXPECT_NEAR(left->point.y, right->point.y, 0.02f);
+}
+
 TEST(VehicleController, KilledEngineDoesNotDrive) {
     VehicleFixture f;
     f.truck().KillEngine();
@@ -163,7 +256,9 @@ TEST(VehicleController, GearChangeRoutineRunsByNameAndCutsTheDrive) {
     ASSERT_GT(seconds_to(f, 30.0f, 20.0), 0.0);
     f.truck().change_gear(0);
     EXPECT_TRUE(f.truck().shifting());
-    EXPECT_EQ(f.engine->scheduler().running(), 1u);
+    auto routines = f.engine->scheduler().routines();
+    ASSERT_EQ(routines.size(), 1u);
+    EXPECT_EQ(routines[0].name, "VehicleController.ChangeGear");
     float before = f.truck().speed_kmh;
     f.drive(1, 0, 0, 0.1);
     EXPECT_LE(f.truck().speed_kmh, before + 0.2f);  // no drive while the clutch is out

@@ -230,3 +230,27 @@ TEST(Physics, RaysHitSolidsAndPassTriggersAndTheIgnoredBody) {
     EXPECT_EQ(me->collider->game_object().name(), "Me");
     EXPECT_FALSE(f.engine->physics().raycast({0, 1, 0}, {0, 0, -1}, 50.0f));
 }
+
+TEST(Physics, StaticBoxesFollowTheirObjectsAndSizes) {
+    PhysicsFixture f;
+    f.load(scene(R"({"name":"Gate","transform":{"position":[0,1,10]},"children":[
+        {"name":"Bar","components":[{"type":"BoxCollider","size":[4,2,1]}]}]})"));
+    f.frames(1);
+    auto z_of_hit = [&] {
+        auto hit = f.engine->physics().raycast({0, 1, 0}, {0, 0, 1}, 100.0f);
+        return hit ? hit->point.z : -1.0f;
+    };
+    EXPECT_NEAR(z_of_hit(), 9.5f, 1e-3f);
+    // Moved by game code through its parent: the world follows at the next step.
+    f.engine->find("Gate")->transform().position.z = 20.0f;
+    f.frames(1);
+    EXPECT_NEAR(z_of_hit(), 19.5f, 1e-3f);
+    // Grown: the new size counts.
+    f.engine->find("Gate/Bar")->get_component<BoxCollider>()->size.z = 3.0f;
+    f.frames(1);
+    EXPECT_NEAR(z_of_hit(), 18.5f, 1e-3f);
+    // Turned edge-on by its own rotation.
+    f.engine->find("Gate/Bar")->transform().rotation = glm::angleAxis(glm::radians(90.0f), glm::vec3(0, 1, 0));
+    f.frames(1);
+    EXPECT_NEAR(z_of_hit(), 18.0f, 1e-3f);
+}

@@ -1,7 +1,10 @@
 #include "kits/vehicle/steering_input.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cmath>
+
+#include <fmt/format.h>
 
 #include "kits/vehicle/vehicle_controller.h"
 #include "platform/engine.h"
@@ -86,6 +89,16 @@ float VehicleInput::toward(float value, float target, float dt) const {
     return value + std::clamp(target - value, -rate, rate);
 }
 
+void VehicleInput::find_controls() {
+    Engine& e = engine();
+    buttons_.clear();
+    for (VehicleButton* b : e.find_objects_of_type<VehicleButton>(true)) buttons_.emplace_back(b);
+    auto wheels = e.find_objects_of_type<SteeringWheel>(true);
+    wheel_ = wheels.empty() ? nullptr : wheels.front();
+    found_at_frame_ = e.time().frame_count;
+    found_ = true;
+}
+
 void VehicleInput::late_update() {
     Engine& e = engine();
     const Input& in = e.input();
@@ -96,10 +109,15 @@ void VehicleInput::late_update() {
     if (wheel_panel) wheel_panel->set_active(mode == SteeringMode::Wheel);
     if (buttons_panel) buttons_panel->set_active(mode == SteeringMode::Buttons);
 
+    // Once a second, or when one went, the scene is searched again for its controls.
+    bool lost = std::any_of(buttons_.begin(), buttons_.end(), [](const Handle<VehicleButton>& h) { return !h; });
+    if (!found_ || lost || e.time().frame_count >= found_at_frame_ + 60) find_controls();
+
     VehicleControls c;
     bool left = false, right = false;
-    for (VehicleButton* b : e.find_objects_of_type<VehicleButton>()) {
-        if (!b->pressing) continue;
+    for (auto& h : buttons_) {
+        VehicleButton* b = h.get();
+        if (!b || !b->pressing || !b->is_active_and_enabled()) continue;
         if (b->action == "Throttle") c.throttle = 1.0f;
         else if (b->action == "Brake") c.brake = 1.0f;
         else if (b->action == "Handbrake") c.handbrake = true;
@@ -116,9 +134,8 @@ void VehicleInput::late_update() {
     float mobile = 0.0f;
     switch (mode) {
         case SteeringMode::Wheel: {
-            SteeringWheel* w = nullptr;
-            for (SteeringWheel* sw : e.find_objects_of_type<SteeringWheel>()) w = w ? w : sw;
-            mobile = w ? w->steer() : 0.0f;
+            SteeringWheel* w = wheel_.get();
+            mobile = w && w->is_active_and_enabled() ? w->steer() : 0.0f;
             break;
         }
         case SteeringMode::Buttons:
@@ -129,8 +146,9 @@ void VehicleInput::late_update() {
             float target = in.tilt_sensor ? tilt_steer(tilt_degrees(in.acceleration), feel) : 0.0f;
             float k = dt <= 0.0f ? 0.0f : std::min(1.0f, dt / feel.tilt_smoothing_seconds);
             tilt_ += (target - tilt_) * k;
-            // A connected pad takes over from tilt.
-            mobile = in.pad_connected ? 0.0f : tilt_;
+            // A connected pad takes over from the phone's tilt; a pad that is itself the sensor
+            // tilts, with its stick still first.
+            mobile = in.pad_connected && !in.tilt_from_pad ? 0.0f : tilt_;
             break;
         }
     }
@@ -146,7 +164,24 @@ void VehicleInput::late_update() {
                         in.pad_connected ? std::clamp(in.pad.brake, 0.0f, 1.0f) : 0.0f});
     c.handbrake = c.handbrake || in.driving.handbrake || (in.pad_connected && in.pad.handbrake);
     controls = c;
-    if (VehicleController* v = VehicleController::player(e)) v->controls = c;
+    if (VehicleController* v = player_.get(e)) v->controls = c;
+}
+
+}  // namespace tg
+
+namespace tg {
+
+void VehicleInput::NextSteeringMode() {
+    SteeringSetting& s = engine().steering();
+    s.mode = static_cast<SteeringMode>((static_cast<int>(s.mode) + 1) % 3);
+}
+
+void VehicleDashboard::late_update() {
+    VehicleController* v = player_.get(engine());
+    if (!v) return;
+    if (Text* t = speed_text.get()) t->text = fmt::format("{} km/h", static_cast<int>(std::lround(std::abs(v->speed_kmh))));
+    if (Text* t = gear_text.get())
+        t->text = v->current_gear == -1 ? "R" : v->current_gear == 0 ? "N" : std::to_string(v->current_gear);
 }
 
 }  // namespace tg

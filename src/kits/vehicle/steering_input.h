@@ -10,8 +10,10 @@
 
 #include <glm/glm.hpp>
 
+#include "kits/vehicle/vehicle_controller.h"
 #include "kits/vehicle/vehicle_controls.h"
 #include "platform/component.h"
+#include "platform/ui.h"
 
 namespace tg {
 
@@ -81,7 +83,10 @@ public:
         v.field("steer", controls.steer);
         v.field("throttle", controls.throttle);
         v.field("brake", controls.brake);
+        v.operation("NextSteeringMode", &VehicleInput::NextSteeringMode);
     }
+    // Wheel, buttons, tilt, and round again: the global setting.
+    void NextSteeringMode();
     // After every control's own update, so a press counts in the frame it happens.
     void late_update() override;
 
@@ -92,9 +97,34 @@ public:
 
 private:
     float toward(float value, float target, float dt) const;
+    void find_controls();
+    PlayerVehicleCache player_;
+    // The scene's on-screen controls, found now and then rather than every frame (inactive ones
+    // too: a mode switch shows them).
+    std::vector<Handle<VehicleButton>> buttons_;
+    Handle<SteeringWheel> wheel_;
+    std::uint64_t found_at_frame_ = 0;
+    bool found_ = false;
     float keys_steer_ = 0.0f;
     float buttons_steer_ = 0.0f;
     float tilt_ = 0.0f;
+};
+
+// The speed and gear readout of the active player vehicle.
+class VehicleDashboard : public Component {
+    TG_COMPONENT(VehicleDashboard)
+public:
+    Handle<Text> speed_text;
+    Handle<Text> gear_text;
+    template <class V>
+    void describe(V& v) {
+        v.field("speedText", speed_text);
+        v.field("gearText", gear_text);
+    }
+    void late_update() override;
+
+private:
+    PlayerVehicleCache player_;
 };
 
 }  // namespace tg

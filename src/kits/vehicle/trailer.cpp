@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include <glm/gtc/quaternion.hpp>
 
@@ -30,7 +31,10 @@ VehicleController* Trailer::truck() const {
 }
 
 void Trailer::on_enable() {
-    if (auto* rb = get_component<Rigidbody>()) rb->set_kinematic(true);
+    // Its box is part of the truck's body, so it meets the world, but it swings on the hitch.
+    std::vector<Collider*> parts;
+    game_object().get_components_in_children(parts);
+    for (Collider* c : parts) c->swings_freely = true;
     if (VehicleController* t = truck(); t && t->body()) {
         t->body()->set_mass(t->mass_kg + load_kg);
     }
@@ -77,10 +81,9 @@ void Trailer::place() {
         glm::vec3 at = h->world_position();
         game_object().transform().position = glm::vec3(glm::inverse(parent->world_matrix()) * glm::vec4(at, 1.0f));
     }
-    glm::quat truck_rot = t->game_object().world_rotation();
-    float a = heading_of(truck_rot);
-    glm::quat rel = glm::angleAxis(yaw_ - a, glm::vec3(0.0f, 1.0f, 0.0f));
-    glm::quat world = truck_rot * rel;
+    // Level, turned only by the hitch: the kingpin lets it keep its own pitch and roll, so the
+    // tail does not drop to the road when the truck noses up a ramp or squats under power.
+    glm::quat world = glm::angleAxis(yaw_, glm::vec3(0.0f, 1.0f, 0.0f));
     game_object().transform().rotation = glm::normalize(glm::inverse(parent->world_rotation()) * world);
 }
 

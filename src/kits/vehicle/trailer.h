@@ -1,7 +1,8 @@
 #pragma once
-// A semi-trailer (or a cargo body) hitched behind a truck: a kinematic child of the truck whose
-// yaw follows the kinematic hitch model, turning at v / L * sin(a - b), so in a turn its wheels
-// cut inside the truck's path. Its colliders move with it.
+// A semi-trailer (or a cargo body) hitched behind a truck: a child of the truck whose yaw follows
+// the kinematic hitch model, turning at v / L * sin(a - b), so in a turn its wheels cut inside the
+// truck's path. Its colliders are carried by the truck's body, so it meets the world, and move with
+// it; it stays level, as its kingpin lets it.
 #include "platform/component.h"
 
 namespace tg {

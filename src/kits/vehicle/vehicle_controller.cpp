@@ -37,6 +37,14 @@ VehicleController* VehicleController::player(const Engine& engine) {
     return nullptr;
 }
 
+VehicleController* PlayerVehicleCache::get(const Engine& engine) {
+    VehicleController* v = cached_.get();
+    if (v && v->is_player && v->is_active_and_enabled() && &v->engine() == &engine) return v;
+    v = VehicleController::player(engine);
+    cached_ = v;
+    return v;
+}
+
 Trailer* VehicleController::trailer() const {
     Trailer* t = game_object().get_component_in_children<Trailer>();
     return t && t->is_active_and_enabled() ? t : nullptr;
@@ -110,6 +118,7 @@ void VehicleController::build_model() {
 }
 
 void VehicleController::attach_vehicle() {
+    if (vehicle_ && !engine().physics().has_vehicle(vehicle_)) vehicle_ = 0;  // its body left the world
     if (vehicle_ || wheels_.empty() || !body_ || !body_->is_active_and_enabled()) return;
     vehicle_ = engine().physics().add_vehicle(*body_, wheels_, suspension);
 }
@@ -164,12 +173,17 @@ void VehicleController::automatic_gearbox(float throttle, float brake) {
 }
 
 void VehicleController::fixed_update() {
+    // The lean is only for the eye: the physics step (which may rebuild the body from the model's
+    // colliders) and the hitch see the model upright; late_update leans it again.
+    if (GameObject* root = model_root_.get(); root && root != &game_object())
+        root->transform().rotation = glm::quat(1.0f, 0.0f, 0.0f, 0.0f);
     attach_vehicle();
     if (!vehicle_ || !body_) return;
     PhysicsWorld& world = engine().physics();
     const float dt = kFixedStep;
     speed_ms_ = world.vehicle_speed(vehicle_);
     speed_kmh = speed_ms_ * 3.6f;
+    shown_speed_kmh = static_cast<int>(std::lround(std::abs(speed_kmh)));
     if (body_->is_kinematic()) {
         for (std::size_t i = 0; i < wheels_.size(); ++i) world.set_wheel(vehicle_, static_cast<int>(i), 0.0f, 0.0f, 0.0f);
         return;
@@ -198,7 +212,10 @@ void VehicleController::fixed_update() {
     bool in_drive = engine_running && ratio > 0.0f && !shifting_ && shift_timer_ <= 0.0f;
     if (in_drive && throttle > 0.0f) {
         float torque = d.peak_torque_per_kg * mass_kg * d.torque_share(rpm);
-        drive = throttle * torque * ratio * d.final_drive * d.efficiency / radius;
+        float pull = torque * ratio * d.final_drive * d.efficiency / radius;
+        // A loaded truck pulls no harder than the tractor alone can: it only gets there slower.
+        pull = std::min({pull, d.max_drive_accel * mass_kg, d.power_per_kg * mass_kg / std::max(std::abs(speed_ms_), 1.0f)});
+        drive = throttle * pull;
         // The governor: no drive past the top speed (reverse is slow), fading over the last 2 km/h.
         float limit = current_gear == -1 ? d.reverse_kmh : effective_top_speed_kmh();
         float over = std::abs(speed_kmh) - (limit - 2.0f);
@@ -230,7 +247,15 @@ void VehicleController::fixed_update() {
             force = 0.0f;
             b = std::max(b, brake_decel * 1.5f * mass_kg / n);
         }
-        float angle = w.steered ? steer_angle_deg_ * kPi / 180.0f : 0.0f;
+        float angle = 0.0f;
+        if (w.steered && std::abs(steer_angle_deg_) > 0.01f) {
+            // Ackermann: both front wheels point at the one turning centre, the inner more.
+            float d = steer_angle_deg_ * kPi / 180.0f;
+            float radius = wheelbase_ / std::tan(std::abs(d));
+            bool inner = (d > 0.0f) == (w.connection.x > 0.0f);
+            float half_track = std::abs(w.connection.x);
+            angle = std::copysign(std::atan(wheelbase_ / std::max(0.5f, radius + (inner ? -half_track : half_track))), d);
+        }
         world.set_wheel(vehicle_, static_cast<int>(i), force, b, angle);
     }
 

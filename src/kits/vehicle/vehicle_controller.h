@@ -24,7 +24,10 @@ class Trailer;
 struct Drivetrain {
     float idle_rpm = 650.0f;
     float max_rpm = 2300.0f;
-    float peak_torque_per_kg = 0.1f;  // N m per kg of truck at the torque peak
+    float peak_torque_per_kg = 0.2f;  // N m per kg of the tractor at the torque peak
+    // What the wheels can put down: a tractor's pull at low speed, and its engine's power above.
+    float max_drive_accel = 2.0f;     // m/s^2 of the tractor's own mass
+    float power_per_kg = 32.0f;       // W per kg of the tractor
     // Steps under 1.5, the up/down shift points' ratio, so a shift never asks for the next one back.
     std::vector<float> ratios{7.2f, 5.2f, 3.8f, 2.75f, 2.0f, 1.45f, 1.05f, 0.78f};
     float reverse_ratio = 7.0f;
@@ -54,6 +57,7 @@ public:
     float max_steer_degrees = 38.0f;
     float brake_decel = 5.0f;  // m/s^2 at full brake
     float speed_kmh = 0.0f;    // signed, forward positive; a readout
+    int shown_speed_kmh = 0;   // what the speedometer shows: whole km/h, backwards too
     float rpm = 0.0f;          // a readout
     VehicleControls controls;
     Drivetrain drivetrain;
@@ -71,7 +75,7 @@ public:
         v.field("currentGear", current_gear);
         v.field("maxSteerDegrees", max_steer_degrees);
         v.field("brakeDecel", brake_decel);
-        v.field("speedKmh", speed_kmh);
+        v.field("speedKmh", shown_speed_kmh);
         v.field("rpm", rpm);
         v.operation("StartEngine", &VehicleController::StartEngine);
         v.operation("KillEngine", &VehicleController::KillEngine);
@@ -132,6 +136,16 @@ private:
     bool shifting_ = false;
     float shift_timer_ = 0.0f;
     float since_shift_ = 10.0f;
+};
+
+// Remembers the player vehicle between frames, so the controls and cameras need not walk the scene
+// every frame: it looks again only once the remembered one is gone, inactive or not the player's.
+class PlayerVehicleCache {
+public:
+    VehicleController* get(const Engine& engine);
+
+private:
+    Handle<VehicleController> cached_;
 };
 
 }  // namespace tg

@@ -1,5 +1,6 @@
 #include "kits/vehicle/vehicle_kit.h"
 
+#include "kits/vehicle/follow_camera.h"
 #include "kits/vehicle/road_path.h"
 #include "kits/vehicle/steering_input.h"
 #include "kits/vehicle/trailer.h"
@@ -15,6 +16,9 @@ void register_vehicle_kit(ComponentRegistry& r) {
     r.add<VehicleInput>();
     r.add<VehicleButton>();
     r.add<SteeringWheel>();
+    r.add<VehicleDashboard>();
+    r.add<FollowCamera>();
+    r.add<MirrorCamera>();
 }
 
 }  // namespace tg
