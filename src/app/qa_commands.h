@@ -98,7 +98,7 @@ struct QaPlayed {
 // What a command runs against: the session, the line being run, failures, frames and targets.
 class QaContext {
 public:
-    QaContext(GameSession& session, QaInstances instances, double dt, std::ostream& out);
+    QaContext(GameSession& session, double dt, std::ostream& out);
     ~QaContext();
     QaContext(const QaContext&) = delete;
     QaContext& operator=(const QaContext&) = delete;
@@ -146,7 +146,6 @@ private:
     void launched(Engine& engine);
 
     GameSession& session_;
-    QaInstances instances_;
     double dt_;
     std::ostream& out_;
     int line_ = 0;
@@ -166,7 +165,7 @@ struct QaOperationName {
 };
 QaOperationName qa_operation_name(std::string_view text);  // throws QaSyntaxError
 // The described operation, or QaCannotRun listing the ones there are.
-const OperationRef& qa_find_operation(QaContext& qa, Reflector& description, const QaOperationName& name);
+const OperationRef& qa_find_operation(QaContext& qa, Describer& description, const QaOperationName& name);
 
 // The widget of kind W at a target: the component reached when it is one, else the object's.
 template <class W>

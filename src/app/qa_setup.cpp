@@ -1,8 +1,6 @@
 #include "app/qa_setup.h"
 
 #include "app/qa_ads_commands.h"
-#include "services/ads_manager.h"
-#include "services/sound_manager.h"
 
 namespace tg {
 
@@ -12,15 +10,6 @@ QaCommands qa_game_commands() {
     add_core_qa_commands(c);
     add_ads_qa_commands(c);
     return c;
-}
-
-// A controller with `static Handle<X> instance;` adds `i.add<X>();` here; other classes are found
-// as the only live component of their class.
-QaInstances qa_game_instances() {
-    QaInstances i;
-    i.add<AdsManager>();
-    i.add<SoundManager>();
-    return i;
 }
 
 }  // namespace tg

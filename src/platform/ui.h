@@ -9,6 +9,7 @@
 
 #include "platform/component.h"
 #include "platform/describe.h"
+#include "platform/operation_binding.h"
 
 namespace tg {
 
@@ -115,22 +116,6 @@ public:
     }
 };
 
-// A binding from a widget event to a described operation, as written in the scene file.
-struct OperationBinding {
-    std::string call;    // "Class.Operation"
-    std::string target;  // object path of the component; empty: the only one of that class
-    Value arg;           // the argument, when the operation takes one
-    template <class V>
-    void describe(V& v) {
-        v.field("call", call);
-        v.field("target", target);
-        v.field("arg", arg);
-    }
-    // Resolved by the scene loader.
-    std::function<void(const Value&)> invoke;
-    std::string label() const;  // Class.Operation or Class.Operation(arg)
-};
-
 class Button : public Component {
     TG_COMPONENT(Button)
 public:
@@ -151,7 +136,7 @@ public:
     template <class V>
     void describe(V& v) {
         v.field("interactable", interactable);
-        v.field("onClick", on_click);
+        v.listeners("onClick", on_click);
         v.field("shortcut", shortcut);
         v.field("normalColor", normal_color);
         v.field("pressedColor", pressed_color);
@@ -187,7 +172,7 @@ public:
         v.field("wholeNumbers", whole_numbers);
         v.field("value", value_);
         v.field("interactable", interactable);
-        v.field("onValueChanged", on_value_changed);
+        v.listeners("onValueChanged", on_value_changed, ValueKind::Float);
         v.field("fillColor", fill_color);
         v.field("backgroundColor", background_color);
     }
@@ -218,7 +203,7 @@ public:
         v.field("characterLimit", character_limit);
         v.field("interactable", interactable);
         v.field("fontSize", font_size);
-        v.field("onEndEdit", on_end_edit);
+        v.listeners("onEndEdit", on_end_edit, ValueKind::Text);
     }
 
 private:

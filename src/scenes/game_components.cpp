@@ -8,6 +8,8 @@
 
 namespace tg {
 
+// One line per class. A class with a static `instance`, `_Inst` or `manager` handle is reachable from
+// QA scripts through that handle by this line alone.
 void register_game_components(ComponentRegistry& r) {
     register_platform_components(r);
     r.add<Splash>();

@@ -53,9 +53,7 @@ protected:
         o.verbose = verbose;
         o.out = &out;
         o.err = &err;
-        QaInstances instances;
-        instances.add<QaProbe>();
-        return run_qa_script(*session, script, qa_game_commands(), instances, o);
+        return run_qa_script(*session, script, qa_game_commands(), o);
     }
 };
 
