@@ -228,6 +228,18 @@ TEST_F(QaRun, ExpectTextReadsTheWidgetTheTargetNames) {
         << err.str();
 }
 
+TEST_F(QaRun, AClassRegisteredWithAStaticInstanceIsReachedThroughIt) {
+    session->launch();
+    // The inactive copy: a search for the only active probe would find Main instead.
+    QaProbe::instance = session->engine().find("Spare")->get_component<QaProbe>();
+    EXPECT_EQ(run("call QaProbe.Tap\n"
+                  "expect-value QaProbe.taps 1\n"
+                  "expect-value Spare.QaProbe.taps 1\n"
+                  "expect-value Main.QaProbe.taps 0\n"),
+              kQaPassed)
+        << err.str();
+}
+
 TEST_F(QaRun, DeviceChecksReadWhatTheGameSet) {
     session->launch();
     session->engine().set_quality_level(0);
