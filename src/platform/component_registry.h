@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "platform/component.h"
@@ -12,13 +13,17 @@
 namespace tg {
 
 // The static handle a controller keeps to its live instance, by any of the names the game uses
-// for it: `instance`, `_Inst` (the route line) or `manager` (the traffic controller).
+// for it: `instance`, `_Inst` (the route line) or `manager` (the traffic controller). Taking the
+// address tells a static member (a plain pointer) from a wired field of the same name.
+template <class P>
+concept StaticHandleAddress =
+    std::is_pointer_v<P> && requires(P p) { { p->get() } -> std::convertible_to<Component*>; };
 template <class T>
-concept HasStaticInstance = requires { { T::instance.get() } -> std::convertible_to<Component*>; };
+concept HasStaticInstance = requires { requires StaticHandleAddress<decltype(&T::instance)>; };
 template <class T>
-concept HasStaticInst = requires { { T::_Inst.get() } -> std::convertible_to<Component*>; };
+concept HasStaticInst = requires { requires StaticHandleAddress<decltype(&T::_Inst)>; };
 template <class T>
-concept HasStaticManager = requires { { T::manager.get() } -> std::convertible_to<Component*>; };
+concept HasStaticManager = requires { requires StaticHandleAddress<decltype(&T::manager)>; };
 
 // Makes the components that scene files name, and reads the static handle of each class that has one.
 class ComponentRegistry {

@@ -162,11 +162,22 @@ struct WithManager : public Component {
     void describe(V&) {}
 };
 
+// A wired field that happens to carry one of those names is no instance.
+struct WithManagerField : public Component {
+    TG_COMPONENT(WithManagerField)
+    Handle<QaProbe> manager;
+    template <class V>
+    void describe(V& v) {
+        v.field("manager", manager);
+    }
+};
+
 TEST(QaRegistry, EveryStaticHandleNameIsReachable) {
     ComponentRegistry reg;
     reg.add<QaProbe>();
     reg.add<WithInst>();
     reg.add<WithManager>();
+    reg.add<WithManagerField>();
     reg.add<Text>();
     QaProbe probe;
     WithInst inst;
@@ -178,6 +189,7 @@ TEST(QaRegistry, EveryStaticHandleNameIsReachable) {
     EXPECT_EQ(reg.instance_of("WithInst"), &inst);
     EXPECT_EQ(reg.instance_of("WithManager"), &manager);
     EXPECT_EQ(reg.instance_of("Text"), nullptr) << "no static handle";
+    EXPECT_EQ(reg.instance_of("WithManagerField"), nullptr) << "a field, not a static handle";
     EXPECT_EQ(reg.instance_of("Nope"), nullptr) << "not registered";
     QaProbe::instance = nullptr;
     EXPECT_EQ(reg.instance_of("QaProbe"), nullptr);
