@@ -69,7 +69,7 @@ void tap_bound(QaContext& qa, const BoundTap& want) {
     std::string label = want.label();
     std::vector<Button*> bound;
     for (Button* b : e.find_objects_of_type<Button>(true)) {
-        if (b->game_object().destroy_pending()) continue;
+        if (b->game_object().destroy_requested()) continue;
         for (auto& binding : b->on_click)
             if (binding.call == want.name.text() && (!want.arg || binding.label() == label)) {
                 bound.push_back(b);

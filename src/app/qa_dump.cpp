@@ -115,6 +115,37 @@ json stored_json(const StoredValue& v) {
     return {{"kind", "string"}, {"value", std::get<std::string>(v)}};
 }
 
+const char* wait_text(WaitKind k) {
+    switch (k) {
+        case WaitKind::GameSeconds: return "game seconds";
+        case WaitKind::RealSeconds: return "real seconds";
+        case WaitKind::EndOfFrame: return "end of frame";
+        case WaitKind::NextFrame:
+        case WaitKind::None: break;
+    }
+    return "next frame";
+}
+
+json owner_json(const Component* c) { return c ? json(c->game_object().path()) : json(nullptr); }
+
+// What is waiting to run: a tester sees which routine holds a screen, and on which object.
+json routines_json(const Scheduler& s) {
+    json a = json::array();
+    for (const ScheduledRoutine& r : s.routines()) {
+        json j{{"name", r.name}, {"owner", owner_json(r.owner)}, {"wait", wait_text(r.wait)}};
+        if (r.wait == WaitKind::GameSeconds || r.wait == WaitKind::RealSeconds) j["resumeAt"] = r.resume_at;
+        a.push_back(std::move(j));
+    }
+    return a;
+}
+
+json delayed_calls_json(const Scheduler& s) {
+    json a = json::array();
+    for (const ScheduledCall& c : s.delayed_calls())
+        a.push_back({{"name", c.name}, {"owner", owner_json(c.owner)}, {"due", c.due}});
+    return a;
+}
+
 }  // namespace
 
 std::string qa_dump_json(Engine& engine) {
@@ -125,6 +156,8 @@ std::string qa_dump_json(Engine& engine) {
     json roots = json::array();
     for (GameObject* r : engine.roots()) roots.push_back(object_json(*r));
     j["objects"] = std::move(roots);
+    j["routines"] = routines_json(engine.scheduler());
+    j["delayedCalls"] = delayed_calls_json(engine.scheduler());
     json store = json::object();
     for (auto& [key, value] : engine.store().entries()) store[key] = stored_json(value);
     j["store"] = std::move(store);

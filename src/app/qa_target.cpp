@@ -44,7 +44,7 @@ std::size_t read_index(std::string_view digits, std::string_view what) {
 }
 
 void collect(GameObject& o, std::string_view cls, std::vector<Component*>& out) {
-    if (o.destroy_pending()) return;
+    if (o.destroy_requested()) return;
     for (auto& c : o.components())
         if (cls == c->type_name()) out.push_back(c.get());
     for (auto& ch : o.children()) collect(*ch, cls, out);
@@ -139,7 +139,7 @@ bool QaResolver::has_component_of_class(std::string_view cls) const {
 
 bool QaResolver::has_root(std::string_view name) const {
     for (GameObject* r : engine_.roots())
-        if (r->name() == name && !r->destroy_pending()) return true;
+        if (r->name() == name && !r->destroy_requested()) return true;
     return false;
 }
 
@@ -153,7 +153,7 @@ GameObject& QaResolver::object_at(std::string_view path) const {
     }
     std::vector<GameObject*> level;
     for (GameObject* r : engine_.roots())
-        if (r->name() == parts.front() && !r->destroy_pending()) level.push_back(r);
+        if (r->name() == parts.front() && !r->destroy_requested()) level.push_back(r);
     if (level.empty()) {
         std::vector<std::string> roots;
         for (GameObject* r : engine_.roots()) roots.push_back(r->name());
@@ -164,7 +164,7 @@ GameObject& QaResolver::object_at(std::string_view path) const {
         std::vector<GameObject*> next;
         for (GameObject* o : level)
             for (auto& ch : o->children())
-                if (ch->name() == parts[i] && !ch->destroy_pending()) next.push_back(ch.get());
+                if (ch->name() == parts[i] && !ch->destroy_requested()) next.push_back(ch.get());
         if (next.empty())
             throw QaCannotRun(fmt::format("\"{}\" has no child \"{}\" (children: {})", level.front()->path(),
                                           parts[i], join_names(child_names(*level.front()))));

@@ -18,8 +18,6 @@ Engine& Component::engine() const {
 SaveStore& Component::store() const { return engine().store(); }
 Log& Component::log() const { return engine().log(); }
 
-bool Component::is_active_and_enabled() const { return enabled_ && owner_ && owner_->active_in_hierarchy(); }
-
 void Component::set_enabled(bool on) {
     if (enabled_ == on) return;
     enabled_ = on;
@@ -33,6 +31,7 @@ void Component::set_enabled(bool on) {
         }
         if (!enable_called_) {
             enable_called_ = true;
+            e.on_component_enabled(*this);
             e.run_hook(*this, "on_enable", [this] { on_enable(); });
         }
     } else if (enable_called_) {
@@ -43,17 +42,15 @@ void Component::set_enabled(bool on) {
 
 RoutineId Component::start_routine(std::string_view name, Routine routine) {
     if (!has_engine() || !owner_->live() || !owner_->active_in_hierarchy()) return 0;
-    return engine().start_routine(*this, std::string(name), std::move(routine));
+    return engine().scheduler_.start(*this, name, std::move(routine));
 }
 
-RoutineId Component::start_routine(Routine routine) { return start_routine("routine", std::move(routine)); }
-
 void Component::stop_routine(RoutineId id) {
-    if (has_engine()) engine().stop_routine(id);
+    if (has_engine()) engine().scheduler_.stop(id);
 }
 
 void Component::stop_all_routines() {
-    if (has_engine()) engine().stop_routines_of(*this);
+    if (has_engine()) engine().scheduler_.stop_all_of(*this);
 }
 
 void Component::invoke(std::string_view operation, float delay) {
@@ -67,19 +64,19 @@ void Component::invoke(std::string_view operation, float delay) {
 }
 
 void Component::invoke_callable(std::string name, std::function<void()> fn, float delay) {
-    engine().add_invoke(*this, std::move(name), std::move(fn), delay);
+    engine().scheduler_.add_call(*this, std::move(name), std::move(fn), delay);
 }
 
 void Component::cancel_invoke(std::string_view name) {
-    if (has_engine()) engine().cancel_invokes(*this, name);
+    if (has_engine()) engine().scheduler_.cancel_calls(*this, name);
 }
 
 void Component::cancel_invoke() {
-    if (has_engine()) engine().cancel_invokes(*this, {});
+    if (has_engine()) engine().scheduler_.cancel_calls(*this, {});
 }
 
 bool Component::is_invoking(std::string_view name) const {
-    return has_engine() && owner_->engine()->has_invoke(*this, name);
+    return has_engine() && owner_->engine()->scheduler_.has_call(*this, name);
 }
 
 Describer Component::describe() {

@@ -11,11 +11,15 @@
 //   on_destroy()   when the component or its object is destroyed (end of frame) or its scene unloads.
 // Inside one set_active(true), objects are visited depth-first, parent before children, and each
 // component gets awake then on_enable, in the order the components were added.
+// The per-frame hooks are called only on classes that override them (worked out in frame_hooks.h
+// when the component is made), so a class without them costs nothing a frame.
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
 #include "platform/describe.h"
+#include "platform/frame_hooks.h"
 #include "platform/object.h"
 #include "platform/routine.h"
 
@@ -40,6 +44,7 @@ public:
     // the filled list of this instance's fields, operations and listener lists.
     virtual void describe(Describer&) {}
     Describer describe();
+    using tg_described = Component;  // the nearest described class, for TG_COMPONENT
 
     virtual void awake() {}
     virtual void on_enable() {}
@@ -72,9 +77,8 @@ public:
     // when this component's object (or an ancestor) is deactivated or the component destroyed.
     // Starting on an inactive object does nothing.
     // `name` is the routine's own name (e.g. "loadloading"); error lines and the dump show it as
-    // "Type.name".
+    // "Type.name" with this component's object path.
     RoutineId start_routine(std::string_view name, Routine routine);
-    RoutineId start_routine(Routine routine);
     void stop_routine(RoutineId id);
     void stop_all_routines();
 
@@ -96,6 +100,8 @@ public:
 private:
     friend class GameObject;
     friend class Engine;
+    template <class T, class... Args>
+    friend std::unique_ptr<T> make_component(Args&&... args);
     void invoke_callable(std::string name, std::function<void()> fn, float delay);
 
     GameObject* owner_ = nullptr;
@@ -103,6 +109,7 @@ private:
     bool awoken_ = false;
     bool started_ = false;
     bool enable_called_ = false;  // on_enable ran and on_disable has not yet
+    FrameHooks frame_hooks_ = kAllFrameHooks;  // the phases the frame loop visits it in
 };
 
 }  // namespace tg
@@ -112,4 +119,16 @@ private:
 template <class T>
 T* tg::Component::get_component() const {
     return owner_->get_component<T>();
+}
+
+inline bool tg::Component::is_active_and_enabled() const {
+    return enabled_ && owner_ && owner_->active_in_hierarchy();
+}
+
+template <class T, class... Args>
+std::unique_ptr<T> tg::make_component(Args&&... args) {
+    static_assert(std::is_base_of_v<Component, T>);
+    auto c = std::make_unique<T>(std::forward<Args>(args)...);
+    c->frame_hooks_ = frame_hooks_of<T>();
+    return c;
 }

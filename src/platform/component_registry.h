@@ -35,7 +35,7 @@ public:
     template <class T>
     void add() {
         Entry& e = entries_[T::kTypeName];
-        e.make = [] { return std::unique_ptr<Component>(new T()); };
+        e.make = [] { return std::unique_ptr<Component>(make_component<T>()); };
         if constexpr (HasStaticInstance<T>) e.instance = [] { return static_cast<Component*>(T::instance.get()); };
         else if constexpr (HasStaticInst<T>) e.instance = [] { return static_cast<Component*>(T::_Inst.get()); };
         else if constexpr (HasStaticManager<T>) e.instance = [] { return static_cast<Component*>(T::manager.get()); };

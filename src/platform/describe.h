@@ -209,13 +209,28 @@ private:
     std::vector<ListenerListRef> listener_lists_;
 };
 
-// Declares the class name and runs the class's `describe` block for the engine. The explicit
-// template call picks the class's own block, not this override.
-#define TG_COMPONENT(Cls)                                                       \
-public:                                                                         \
-    static constexpr const char* kTypeName = #Cls;                              \
-    const char* type_name() const override { return kTypeName; }               \
-    using ::tg::Component::describe;                                            \
-    void describe(::tg::Describer& d) override { this->template describe<::tg::Describer>(d); }
+namespace detail {
+// Runs the `describe` block of C: its own, or else the one it inherits from B, its nearest
+// described base (the block a derived class without one of its own inherits).
+template <class C, class B>
+void run_describe(C& self, Describer& d) {
+    if constexpr (requires { self.template describe<Describer>(d); }) self.template describe<Describer>(d);
+    else self.B::describe(d);
+}
+}  // namespace detail
+
+// Declares the class name and runs the class's `describe` block for the engine. The override
+// cannot call the block by its plain name, which it hides (and would call itself); `tg_described`
+// names the nearest described base, whose block a class without its own inherits.
+#define TG_COMPONENT(Cls)                                                                        \
+private:                                                                                         \
+    using tg_described_base = Cls::tg_described;                                                 \
+                                                                                                 \
+public:                                                                                          \
+    using tg_described = Cls;                                                                    \
+    static constexpr const char* kTypeName = #Cls;                                               \
+    const char* type_name() const override { return kTypeName; }                                 \
+    using ::tg::Component::describe;                                                             \
+    void describe(::tg::Describer& d) override { ::tg::detail::run_describe<Cls, tg_described_base>(*this, d); }
 
 }  // namespace tg

@@ -9,9 +9,15 @@ namespace tg {
 namespace {
 constexpr double kTimeEpsilon = 1e-9;
 
-std::string describe_owner(const Component* c) {
-    if (!c) return "a destroyed component";
-    return fmt::format("{} on {}", c->type_name(), c->game_object().path());
+// Puts h into list (sorted by creation id) at its place.
+void insert_by_id(std::vector<Handle<Component>>& list, const Handle<Component>& h) {
+    if (list.empty() || list.back().id() < h.id()) {
+        list.push_back(h);
+        return;
+    }
+    auto pos = std::upper_bound(list.begin(), list.end(), h.id(),
+                                [](std::uint64_t id, const Handle<Component>& x) { return id < x.id(); });
+    list.insert(pos, h);
 }
 
 // Hooks may add roots (an effect spawned in on_destroy) or make one persistent while a list of
@@ -24,32 +30,6 @@ std::vector<Handle<GameObject>> handles_of(const std::vector<std::unique_ptr<Gam
 }
 }  // namespace
 
-struct Engine::RoutineEntry {
-    RoutineId id = 0;
-    Routine::handle_type h;
-    Handle<Component> owner;
-    std::string name;
-    WaitKind kind = WaitKind::None;
-    double until = 0.0;
-    std::uint64_t min_frame = 0;
-    bool stopped = false;
-    bool running = false;
-    bool done = false;
-    ~RoutineEntry() {
-        if (h) h.destroy();
-    }
-};
-
-struct Engine::InvokeEntry {
-    Handle<Component> owner;
-    std::string name;
-    std::function<void()> fn;
-    double due = 0.0;
-    std::uint64_t seq = 0;
-    std::uint64_t min_frame = 0;
-    bool cancelled = false;
-};
-
 Engine::Engine(EngineServices services) : services_(services) {
     services_.store.set_error_sink([this](const std::string& e) { services_.log.error(e); });
 }
@@ -58,7 +38,7 @@ Engine::~Engine() {
     unload_scene();
     for (auto& h : handles_of(persistent_))
         if (GameObject* p = h.get()) run_destroy_hooks(*p);
-    routines_.clear();
+    scheduler_.clear();
     persistent_.clear();
     services_.store.set_error_sink({});
 }
@@ -95,9 +75,9 @@ void Engine::tick(double dt) {
 
     // 2. events
     for (auto& hook : event_hooks_) guarded("input", hook);
-    auto posted = std::move(posted_);
-    posted_.clear();
-    for (auto& fn : posted) guarded("event", fn);
+    posted_running_.swap(posted_);
+    for (std::size_t i = 0; i < posted_running_.size(); ++i) guarded("event", posted_running_[i]);
+    posted_running_.clear();
 
     // 3. scene switch
     if (pending_load_ && !pending_load_->is_done) {
@@ -121,74 +101,89 @@ void Engine::tick(double dt) {
         time_.fixed_accumulator += sdt;
         while (time_.fixed_accumulator + kTimeEpsilon >= kFixedStep) {
             time_.fixed_accumulator -= kFixedStep;
-            for_each_live_component([this](Component& c) {
-                if (c.started_) run_hook(c, "fixed_update", [&c] { c.fixed_update(); });
+            run_phase(fixed_update_list_, true, [this](Component& c) {
+                run_hook(c, "fixed_update", [&c] { c.fixed_update(); });
             });
             if (physics_step_) guarded("physics", [this] { physics_step_(kFixedStep); });
         }
     }
 
-    // 5. start, update. A start() may wake more components; they start in this frame too, up to
-    // a bound so a chain of spawners cannot hold the frame.
-    merge_woken();
-    for (int pass = 0; pass < 16; ++pass) {
-        for (std::size_t i = 0; i < components_.size(); ++i) {
-            Component* c = components_[i].get();
-            if (c && !c->started_ && c->is_active_and_enabled()) {
-                c->started_ = true;
-                run_hook(*c, "start", [c] { c->start(); });
-            }
-        }
-        if (woken_.empty()) break;
-        merge_woken();
-    }
-    for_each_live_component([this](Component& c) {
-        if (c.started_) run_hook(c, "update", [&c] { c.update(); });
-    });
+    // 5. start, update.
+    run_starts();
+    run_phase(update_list_, true, [this](Component& c) { run_hook(c, "update", [&c] { c.update(); }); });
 
     // 6. routines, delayed calls
-    resume_due(false);
-    run_invokes();
-    sweep_routines();
+    scheduler_.resume_due();
+    scheduler_.run_due_calls();
+    scheduler_.sweep();
 
     // 7. late update
-    for_each_live_component([this](Component& c) {
-        if (c.started_) run_hook(c, "late_update", [&c] { c.late_update(); });
+    run_phase(late_update_list_, true, [this](Component& c) {
+        run_hook(c, "late_update", [&c] { c.late_update(); });
     });
 
     // 8. render
     for (auto& hook : render_hooks_) guarded("render", hook);
 
     // 9. end of frame
-    in_end_of_frame_ = true;
-    resume_due(true);
-    in_end_of_frame_ = false;
-    destroy_pending();
-    sweep_routines();
+    scheduler_.resume_end_of_frame();
+    run_deferred_destruction();
+    scheduler_.sweep();
     services_.store.tick(time_.unscaled_time);
 }
 
-void Engine::for_each_live_component(const std::function<void(Component&)>& fn) {
-    std::size_t n = components_.size();
-    for (std::size_t i = 0; i < n && i < components_.size(); ++i) {
-        Component* c = components_[i].get();
-        if (c && c->is_active_and_enabled() && !c->game_object().destroy_pending()) fn(*c);
+// By index with a bound: a hook may load a scene at once, which prunes the lists under the walk.
+template <class F>
+void Engine::run_phase(HookList& list, bool started_only, F&& fn) {
+    auto& items = list.items;
+    std::size_t n = items.size();
+    for (std::size_t i = 0; i < n && i < items.size(); ++i) {
+        Component* c = items[i].get();
+        if (c && (c->started_ || !started_only) && c->is_active_and_enabled() &&
+            !c->game_object().destroy_requested())
+            fn(*c);
+    }
+}
+
+// Starts run in creation order. A start() may wake or enable more components; they start in this
+// frame too, up to a bound so a chain of spawners cannot hold the frame.
+void Engine::run_starts() {
+    merge_woken();
+    for (int pass = 0; pass < 16 && !pending_starts_.empty(); ++pass) {
+        starting_.swap(pending_starts_);
+        std::sort(starting_.begin(), starting_.end(),
+                  [](const Handle<Component>& a, const Handle<Component>& b) { return a.id() < b.id(); });
+        for (std::size_t i = 0; i < starting_.size(); ++i) {
+            Component* c = starting_[i].get();
+            // One that went inactive again comes back here with its next on_enable.
+            if (c && !c->started_ && c->is_active_and_enabled()) {
+                c->started_ = true;
+                run_hook(*c, "start", [c] { c->start(); });
+            }
+        }
+        starting_.clear();
+        merge_woken();
     }
 }
 
 void Engine::on_component_live(Component& c) { woken_.push_back(Handle<Component>(&c)); }
 
-// Components join the update list in the order they were created (their ids grow with creation),
-// not the order they woke in; joining waits for a point where no loop walks the list.
+void Engine::on_component_enabled(Component& c) {
+    if (!c.started_) pending_starts_.push_back(Handle<Component>(&c));
+}
+
+// Components join the hook lists in the order they were created (their ids grow with creation),
+// not the order they woke in; joining waits for a point where no loop walks the lists.
 void Engine::merge_woken() {
-    auto woken = std::move(woken_);
-    woken_.clear();
-    for (auto& h : woken) {
-        if (!h) continue;
-        auto pos = std::upper_bound(components_.begin(), components_.end(), h.id(),
-                                    [](std::uint64_t id, const Handle<Component>& x) { return id < x.id(); });
-        components_.insert(pos, h);
+    if (woken_.empty()) return;
+    merging_.swap(woken_);
+    for (auto& h : merging_) {
+        Component* c = h.get();
+        if (!c) continue;
+        for (HookList* list : {&fixed_update_list_, &update_list_, &late_update_list_, &pause_list_})
+            if (c->frame_hooks_ & list->hook) insert_by_id(list->items, h);
     }
+    merging_.clear();
 }
 
 void Engine::add_frame_hook(FramePhase phase, std::function<void()> fn) {
@@ -237,8 +232,7 @@ void Engine::run_destroy_hooks(GameObject& root) {
     for (Component* c : all)
         if (c->awoken_) run_hook(*c, "on_destroy", [c] { c->on_destroy(); });
     std::sort(all.begin(), all.end());
-    for (auto& e : routines_)
-        if (std::binary_search(all.begin(), all.end(), e->owner.get())) e->stopped = true;
+    scheduler_.stop_owned_by(all);
 }
 
 void Engine::dont_destroy_on_load(GameObject& object) {
@@ -280,7 +274,7 @@ std::vector<GameObject*> Engine::find_with_tag(std::string_view tag) const {
     std::vector<GameObject*> out;
     std::function<void(GameObject*)> walk = [&](GameObject* o) {
         if (!o->active_self()) return;
-        if (o->compare_tag(tag) && !o->destroy_pending()) out.push_back(o);
+        if (o->compare_tag(tag) && !o->destroy_requested()) out.push_back(o);
         for (auto& ch : o->children()) walk(ch.get());
     };
     for (GameObject* r : roots()) walk(r);
@@ -311,16 +305,18 @@ GameObject* Engine::instantiate(const std::string& resource, GameObject* parent)
 }
 
 void Engine::destroy(GameObject& object) {
-    if (object.destroy_pending_) return;
-    object.destroy_pending_ = true;
+    if (object.destroy_requested_) return;
+    object.destroy_requested_ = true;
     doomed_objects_.push_back(Handle<GameObject>(&object));
 }
 
 void Engine::destroy(Component& component) { doomed_components_.push_back(Handle<Component>(&component)); }
 
-void Engine::destroy_pending() {
-    auto comps = std::move(doomed_components_);
-    doomed_components_.clear();
+void Engine::run_deferred_destruction() {
+    if (doomed_components_.empty() && doomed_objects_.empty()) return;
+    // on_destroy hooks may doom more; those go at the end of the next frame.
+    auto& comps = destroying_components_;
+    comps.swap(doomed_components_);
     for (auto& h : comps) {
         Component* c = h.get();
         if (!c) continue;
@@ -332,8 +328,8 @@ void Engine::destroy_pending() {
         auto& list = c->owner_->components_;
         std::erase_if(list, [c](const std::unique_ptr<Component>& p) { return p.get() == c; });
     }
-    auto objs = std::move(doomed_objects_);
-    doomed_objects_.clear();
+    auto& objs = destroying_objects_;
+    objs.swap(doomed_objects_);
     for (auto& h : objs) {
         GameObject* o = h.get();
         if (!o) continue;
@@ -348,163 +344,18 @@ void Engine::destroy_pending() {
             drop(persistent_);
         }
     }
-    if (!comps.empty() || !objs.empty()) prune_dead_handles();
+    comps.clear();
+    objs.clear();
+    prune_dead_handles();
 }
 
 void Engine::prune_dead_handles() {
     auto dead = [](const Handle<Component>& h) { return !h; };
-    std::erase_if(components_, dead);
+    for (HookList* list : {&fixed_update_list_, &update_list_, &late_update_list_, &pause_list_})
+        std::erase_if(list->items, dead);
+    std::erase_if(woken_, dead);
+    std::erase_if(pending_starts_, dead);
     std::erase_if(audio_.sources, dead);
-}
-
-// ---- routines ----
-
-RoutineId Engine::start_routine(Component& owner, std::string name, Routine routine) {
-    if (!routine) return 0;
-    auto e = std::make_unique<RoutineEntry>();
-    e->id = next_routine_id_++;
-    e->name = std::move(name);
-    e->h = routine.release();
-    e->owner = Handle<Component>(&owner);
-    RoutineEntry& ref = *e;
-    routines_.push_back(std::move(e));
-    resume(ref);
-    return ref.id;
-}
-
-void Engine::resume(RoutineEntry& e) {
-    e.running = true;
-    e.h.resume();
-    e.running = false;
-    auto& p = e.h.promise();
-    if (p.error) {
-        try {
-            std::rethrow_exception(p.error);
-        } catch (const std::exception& ex) {
-            services_.log.error(fmt::format("routine {} of {}: {}", e.name, describe_owner(e.owner.get()), ex.what()));
-        } catch (...) {
-            services_.log.error(fmt::format("routine {} of {}: unknown error", e.name, describe_owner(e.owner.get())));
-        }
-        p.error = nullptr;
-        e.done = true;
-        return;
-    }
-    if (e.h.done() || e.stopped) {
-        e.done = true;
-        return;
-    }
-    e.kind = p.wait.kind;
-    e.min_frame = time_.frame_count + 1;
-    switch (e.kind) {
-        case WaitKind::GameSeconds: e.until = time_.time + p.wait.seconds; break;
-        case WaitKind::RealSeconds: e.until = time_.unscaled_time + p.wait.seconds; break;
-        case WaitKind::EndOfFrame: e.min_frame = in_end_of_frame_ ? time_.frame_count + 1 : time_.frame_count; break;
-        default: break;
-    }
-}
-
-void Engine::resume_due(bool end_of_frame) {
-    for (std::size_t i = 0; i < routines_.size(); ++i) {
-        RoutineEntry& e = *routines_[i];
-        if (e.done || e.stopped || e.running) continue;
-        Component* owner = e.owner.get();
-        if (!owner || !owner->game_object().active_in_hierarchy()) {
-            e.stopped = true;
-            continue;
-        }
-        if (time_.frame_count < e.min_frame) continue;
-        bool due = false;
-        switch (e.kind) {
-            case WaitKind::GameSeconds: due = !end_of_frame && time_.time + kTimeEpsilon >= e.until; break;
-            case WaitKind::RealSeconds: due = !end_of_frame && time_.unscaled_time + kTimeEpsilon >= e.until; break;
-            case WaitKind::NextFrame: due = !end_of_frame; break;
-            case WaitKind::EndOfFrame: due = end_of_frame; break;
-            case WaitKind::None: due = !end_of_frame; break;
-        }
-        if (due) resume(e);
-    }
-}
-
-void Engine::sweep_routines() {
-    std::erase_if(routines_, [](const std::unique_ptr<RoutineEntry>& e) {
-        return !e->running && (e->done || e->stopped);
-    });
-}
-
-void Engine::stop_routine(RoutineId id) {
-    for (auto& e : routines_)
-        if (e->id == id) e->stopped = true;
-}
-
-void Engine::stop_routines_of(const Component& owner) {
-    for (auto& e : routines_)
-        if (e->owner.get() == &owner) e->stopped = true;
-}
-
-void Engine::stop_routines_of_inactive() {
-    for (auto& e : routines_) {
-        Component* c = e->owner.get();
-        if (!c || !c->game_object().active_in_hierarchy()) e->stopped = true;
-    }
-}
-
-std::size_t Engine::running_routines() const {
-    return static_cast<std::size_t>(std::count_if(routines_.begin(), routines_.end(),
-                                                  [](auto& e) { return !e->done && !e->stopped; }));
-}
-
-// ---- delayed calls ----
-
-void Engine::add_invoke(Component& owner, std::string name, std::function<void()> fn, float delay) {
-    static std::uint64_t seq = 0;
-    InvokeEntry e;
-    e.owner = Handle<Component>(&owner);
-    e.name = std::move(name);
-    e.fn = std::move(fn);
-    e.due = time_.time + std::max(0.0f, delay);
-    e.seq = ++seq;
-    e.min_frame = time_.frame_count + 1;
-    invokes_.push_back(std::move(e));
-}
-
-void Engine::cancel_invokes(const Component& owner, std::string_view name) {
-    for (auto* list : {&invokes_, &due_invokes_})
-        for (auto& e : *list)
-            if (e.owner.get() == &owner && (name.empty() || e.name == name)) e.cancelled = true;
-}
-
-bool Engine::has_invoke(const Component& owner, std::string_view name) const {
-    auto pending = [&](const InvokeEntry& e) {
-        return !e.cancelled && e.owner.get() == &owner && (name.empty() || e.name == name);
-    };
-    return std::any_of(invokes_.begin(), invokes_.end(), pending) ||
-           std::any_of(due_invokes_.begin(), due_invokes_.end(), pending);
-}
-
-void Engine::run_invokes() {
-    due_invokes_.clear();
-    for (auto& e : invokes_) {
-        if (e.cancelled || !e.owner) {
-            e.cancelled = true;
-            continue;
-        }
-        if (time_.frame_count >= e.min_frame && time_.time + kTimeEpsilon >= e.due) {
-            due_invokes_.push_back(std::move(e));
-            e.cancelled = true;
-        }
-    }
-    std::erase_if(invokes_, [](const InvokeEntry& e) { return e.cancelled; });
-    std::sort(due_invokes_.begin(), due_invokes_.end(),
-              [](auto& a, auto& b) { return a.due != b.due ? a.due < b.due : a.seq < b.seq; });
-    // By index: a call may cancel a later one of this frame, or add new ones (to invokes_).
-    for (std::size_t i = 0; i < due_invokes_.size(); ++i) {
-        InvokeEntry& e = due_invokes_[i];
-        if (e.cancelled || !e.owner) continue;
-        e.cancelled = true;  // running now, no longer pending
-        std::function<void()> fn = std::move(e.fn);
-        guarded(fmt::format("{}.{} (delayed)", e.owner->type_name(), e.name), fn);
-    }
-    due_invokes_.clear();
 }
 
 // ---- application ----
@@ -517,7 +368,7 @@ void Engine::set_quality_level(int level) {
 void Engine::application_pause(bool paused) {
     services_.device.paused = paused;
     merge_woken();
-    for_each_live_component([this, paused](Component& c) {
+    run_phase(pause_list_, false, [this, paused](Component& c) {
         run_hook(c, "on_application_pause", [&c, paused] { c.on_application_pause(paused); });
     });
     if (paused) {

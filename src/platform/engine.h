@@ -13,6 +13,8 @@
 //  6. routines whose wait is over resume in the order they were started; due delayed calls run;
 //  7. late_update(); 8. frame hooks (the desktop renders); 9. end-of-frame waits resume, deferred
 //     destruction, the store's periodic flush.
+// Each phase visits only the components whose class has that hook (frame_hooks.h), in creation
+// order, so components without per-frame work cost nothing a frame.
 #include <cstdint>
 #include <functional>
 #include <random>
@@ -33,22 +35,11 @@
 #include "platform/routine.h"
 #include "platform/save_store.h"
 #include "platform/scene.h"
+#include "platform/scheduler.h"
 #include "platform/steering.h"
+#include "platform/time_state.h"
 
 namespace tg {
-
-struct TimeState {
-    double time = 0.0;           // game time, seconds
-    double unscaled_time = 0.0;  // real time, seconds
-    float delta = 0.0f;
-    float unscaled_delta = 0.0f;
-    float time_scale = 1.0f;
-    std::uint64_t frame_count = 0;
-    double fixed_accumulator = 0.0;
-};
-
-inline constexpr float kFixedStep = 0.02f;
-inline constexpr float kMaxFrameTime = 1.0f / 3.0f;
 
 // An asynchronous scene load; done once the new scene has replaced the current one.
 struct AsyncOperation {
@@ -146,8 +137,17 @@ public:
 
     // Runs fn; an exception is caught, logged as one error line naming `where`, and swallowed.
     bool guarded(std::string_view where, const std::function<void()>& fn);
-    // The same for one lifecycle hook of `c` ("Type.hook: what"); the name is built only on failure,
-    // since hooks run for every component every frame.
+
+    // The running routines and pending delayed calls, for the dump and for tests.
+    const Scheduler& scheduler() const { return scheduler_; }
+
+private:
+    // Objects and components tell the engine what changes about them; nothing else may.
+    friend class Component;
+    friend class GameObject;
+
+    // One lifecycle hook of `c`; the line ("Type.hook: what") is built only on failure, since
+    // hooks run for every component every frame.
     template <class F>
     void run_hook(Component& c, const char* hook, F&& fn) {
         try {
@@ -159,54 +159,53 @@ public:
         }
     }
     void log_hook_error(const Component& c, const char* hook, const char* what);
-
-    // Engine-internal, called by objects and components.
+    // c woke: it joins the lists of the frame hooks it has, in creation order.
     void on_component_live(Component& c);
-    void stop_routines_of_inactive();
-    RoutineId start_routine(Component& owner, std::string name, Routine routine);
-    void stop_routine(RoutineId id);
-    void stop_routines_of(const Component& owner);
-    void add_invoke(Component& owner, std::string name, std::function<void()> fn, float delay);
-    void cancel_invokes(const Component& owner, std::string_view name);
-    bool has_invoke(const Component& owner, std::string_view name) const;
-    std::size_t running_routines() const;
+    // c's on_enable ran; it starts before its next update unless it has already started.
+    void on_component_enabled(Component& c);
+    void stop_routines_of_inactive() { scheduler_.stop_inactive(); }
 
-private:
-    struct RoutineEntry;
-    struct InvokeEntry;
+    // Components that have one frame hook, in creation order.
+    struct HookList {
+        FrameHooks hook;
+        std::vector<Handle<Component>> items;
+    };
+    template <class F>
+    void run_phase(HookList& list, bool started_only, F&& fn);
     void activate_scene(std::unique_ptr<Scene> scene);
     void unload_scene();
     void run_destroy_hooks(GameObject& root);
-    void resume(RoutineEntry& e);
-    void resume_due(bool end_of_frame);
-    void run_invokes();
-    void sweep_routines();
-    void destroy_pending();
+    void run_starts();
+    void run_deferred_destruction();
     void prune_dead_handles();
-    void for_each_live_component(const std::function<void(Component&)>& fn);
     void merge_woken();
 
     EngineServices services_;
     TimeState time_;
+    Scheduler scheduler_{time_, services_.log};
     AudioSystem audio_;
     QualitySettings quality_;
     SteeringSetting steering_;
     std::unique_ptr<Scene> scene_;
     std::vector<std::unique_ptr<GameObject>> persistent_;
     AsyncHandle pending_load_;
-    std::vector<Handle<Component>> components_;  // in creation order
-    std::vector<Handle<Component>> woken_;       // woke since the list was last walked
-    std::vector<std::unique_ptr<RoutineEntry>> routines_;
-    std::vector<InvokeEntry> invokes_;
-    std::vector<InvokeEntry> due_invokes_;  // taken out of invokes_ this frame; a cancel still reaches them
+    HookList fixed_update_list_{kFixedUpdateHook, {}};
+    HookList update_list_{kUpdateHook, {}};
+    HookList late_update_list_{kLateUpdateHook, {}};
+    HookList pause_list_{kApplicationPauseHook, {}};
+    std::vector<Handle<Component>> woken_;           // woke since the lists were last merged
+    std::vector<Handle<Component>> pending_starts_;  // enabled and not yet started
     std::vector<Handle<GameObject>> doomed_objects_;
     std::vector<Handle<Component>> doomed_components_;
     std::vector<std::function<void()>> posted_;
+    // The per-frame lists are swapped with these while they are worked off, so neither gives back
+    // its capacity and nothing allocates in a steady frame.
+    std::vector<Handle<Component>> merging_, starting_, destroying_components_;
+    std::vector<Handle<GameObject>> destroying_objects_;
+    std::vector<std::function<void()>> posted_running_;
     std::vector<std::function<void()>> event_hooks_;
     std::vector<std::function<void()>> render_hooks_;
     std::function<void(float)> physics_step_;
-    RoutineId next_routine_id_ = 1;
-    bool in_end_of_frame_ = false;
     std::mt19937 rng_{1};
     std::unordered_map<std::type_index, void*> services_by_type_;
 };

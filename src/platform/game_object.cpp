@@ -15,21 +15,22 @@ GameObject::~GameObject() {
     components_.clear();
 }
 
-bool GameObject::active_in_hierarchy() const {
-    for (const GameObject* o = this; o; o = o->parent_)
-        if (!o->active_self_) return false;
-    return true;
+void GameObject::update_hierarchy_flag(bool parent_active) {
+    bool now = parent_active && active_self_;
+    if (now == active_in_hierarchy_) return;
+    active_in_hierarchy_ = now;
+    for (auto& ch : children_) ch->update_hierarchy_flag(now);
 }
 
 void GameObject::set_active(bool on) {
     if (active_self_ == on) return;
-    bool parent_active = !parent_ || parent_->active_in_hierarchy();
+    bool parent_active = !parent_ || parent_->active_in_hierarchy_;
+    active_self_ = on;
+    update_hierarchy_flag(parent_active);
     if (on) {
-        active_self_ = true;
         if (parent_active && live()) activate_pass();
     } else {
         bool was_active = parent_active;
-        active_self_ = false;
         if (was_active && live()) {
             deactivate_pass();
             engine_->stop_routines_of_inactive();
@@ -39,7 +40,7 @@ void GameObject::set_active(bool on) {
 
 void GameObject::activate_pass() {
     // A sibling's awake may have deactivated an ancestor meanwhile.
-    if (!active_self_ || destroy_pending_ || !active_in_hierarchy()) return;
+    if (!active_self_ || destroy_requested_ || !active_in_hierarchy()) return;
     Engine& e = *engine_;
     for (std::size_t i = 0; i < components_.size(); ++i) {
         Component* c = components_[i].get();
@@ -52,6 +53,7 @@ void GameObject::activate_pass() {
         if (!active_in_hierarchy()) return;
         if (c->enabled_ && !c->enable_called_) {
             c->enable_called_ = true;
+            e.on_component_enabled(*c);
             e.run_hook(*c, "on_enable", [c] { c->on_enable(); });
         }
         if (!active_in_hierarchy()) return;
@@ -80,6 +82,7 @@ void GameObject::set_live_recursive(Engine* engine, bool live) {
 
 GameObject& GameObject::add_child(std::unique_ptr<GameObject> child) {
     child->parent_ = this;
+    child->update_hierarchy_flag(active_in_hierarchy_);
     GameObject& ref = *child;
     children_.push_back(std::move(child));
     ref.set_live_recursive(engine_, live_);
@@ -93,6 +96,7 @@ std::unique_ptr<GameObject> GameObject::detach_child(GameObject* child) {
             auto out = std::move(*it);
             children_.erase(it);
             out->parent_ = nullptr;
+            out->update_hierarchy_flag(true);
             return out;
         }
     }
@@ -109,6 +113,7 @@ Component& GameObject::attach(std::unique_ptr<Component> c) {
         engine_->run_hook(ref, "awake", [&ref] { ref.awake(); });
         if (ref.enabled_ && active_in_hierarchy()) {
             ref.enable_called_ = true;
+            engine_->on_component_enabled(ref);
             engine_->run_hook(ref, "on_enable", [&ref] { ref.on_enable(); });
         }
     }

@@ -8,6 +8,7 @@
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 
+#include "platform/frame_hooks.h"
 #include "platform/object.h"
 
 namespace tg {
@@ -34,7 +35,8 @@ public:
     bool compare_tag(std::string_view t) const { return tag_ == t; }
 
     bool active_self() const { return active_self_; }
-    bool active_in_hierarchy() const;
+    // Kept up to date as objects are activated and re-parented, so the check costs one read.
+    bool active_in_hierarchy() const { return active_in_hierarchy_; }
     // Activation runs awake/on_enable (or on_disable, and stops routines) on the objects whose
     // active-in-hierarchy state changed, depth-first, parent before children.
     void set_active(bool on);
@@ -59,7 +61,7 @@ public:
 
     template <class T, class... Args>
     T& add_component(Args&&... args) {
-        auto c = std::make_unique<T>(std::forward<Args>(args)...);
+        auto c = make_component<T>(std::forward<Args>(args)...);
         T& ref = *c;
         attach(std::move(c));
         return ref;
@@ -83,7 +85,8 @@ public:
     Engine* engine() const { return engine_; }
     bool live() const { return engine_ != nullptr && live_; }
     bool persistent() const { return persistent_; }
-    bool destroy_pending() const { return destroy_pending_; }
+    // Destroy was called; the object goes at the end of the frame.
+    bool destroy_requested() const { return destroy_requested_; }
 
 private:
     friend class Engine;
@@ -91,10 +94,12 @@ private:
     void set_live_recursive(Engine* engine, bool live);
     void activate_pass();    // awake/on_enable on newly active parts
     void deactivate_pass();  // on_disable on newly inactive parts
+    void update_hierarchy_flag(bool parent_active);
 
     std::string name_;
     std::string tag_ = "Untagged";
     bool active_self_ = true;
+    bool active_in_hierarchy_ = true;
     Transform transform_;
     GameObject* parent_ = nullptr;
     std::vector<std::unique_ptr<GameObject>> children_;
@@ -102,7 +107,7 @@ private:
     Engine* engine_ = nullptr;
     bool live_ = false;
     bool persistent_ = false;
-    bool destroy_pending_ = false;
+    bool destroy_requested_ = false;
 };
 
 template <class T>

@@ -62,6 +62,12 @@ private:
     handle_type h_;
 };
 
+// A routine with the name it runs under, for helpers that start routines handed to them.
+struct NamedRoutine {
+    std::string name;
+    Routine routine;
+};
+
 struct WaitAwaiter {
     WaitRequest request;
     bool await_ready() const noexcept { return false; }

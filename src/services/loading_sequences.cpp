@@ -7,20 +7,25 @@ namespace tg {
 
 void request_interstitial() { AdsManager::instance->showInterstitial(); }
 
-Routine loading_sequence(Component& owner, Handle<GameObject> panel, Routine bar, Routine load,
+namespace {
+void start_named(Component& owner, NamedRoutine& r) { owner.start_routine(r.name, std::move(r.routine)); }
+}  // namespace
+
+Routine loading_sequence(Component& owner, Handle<GameObject> panel, NamedRoutine bar, NamedRoutine load,
                          float interstitial_after) {
     panel->set_active(true);
-    owner.start_routine(std::move(bar));
-    owner.start_routine(std::move(load));
+    start_named(owner, bar);
+    start_named(owner, load);
     co_await wait_seconds(interstitial_after);
     request_interstitial();
 }
 
-Routine quiet_loading_sequence(Component& owner, float lead_in, Handle<GameObject> panel, Routine bar, Routine load) {
+Routine quiet_loading_sequence(Component& owner, float lead_in, Handle<GameObject> panel, NamedRoutine bar,
+                               NamedRoutine load) {
     co_await wait_seconds(lead_in);
     panel->set_active(true);
-    owner.start_routine(std::move(bar));
-    owner.start_routine(std::move(load));
+    start_named(owner, bar);
+    start_named(owner, load);
 }
 
 Routine interstitial_after(float seconds) {

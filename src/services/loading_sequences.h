@@ -12,13 +12,14 @@
 namespace tg {
 
 // Shows `panel`, starts `bar` and `load` (the controller's own progress bar and delayed scene
-// load) on `owner`, waits `interstitial_after` and requests an interstitial. The bar and the load
-// run on `owner`, so everything stops with its object.
-Routine loading_sequence(Component& owner, Handle<GameObject> panel, Routine bar, Routine load,
+// load, each under its name) on `owner`, waits `interstitial_after` and requests an interstitial.
+// The bar and the load run on `owner`, so everything stops with its object.
+Routine loading_sequence(Component& owner, Handle<GameObject> panel, NamedRoutine bar, NamedRoutine load,
                          float interstitial_after = 2.0f);
 
 // The same without the interstitial, started `lead_in` seconds later.
-Routine quiet_loading_sequence(Component& owner, float lead_in, Handle<GameObject> panel, Routine bar, Routine load);
+Routine quiet_loading_sequence(Component& owner, float lead_in, Handle<GameObject> panel, NamedRoutine bar,
+                               NamedRoutine load);
 
 // Only the interstitial half-way, for a caller that has shown the panel and started the rest.
 Routine interstitial_after(float seconds = 2.0f);

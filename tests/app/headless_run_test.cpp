@@ -64,8 +64,9 @@ TEST(HeadlessRun, ABadOptionIsExitTwo) {
 
 TEST(HeadlessRun, ASaveHeldByAnotherGameIsAClearErrorAndLeftAlone) {
     tgtest::TempDir dir;
-    // The first game runs long enough for the second to find its save locked.
-    std::string first = std::string(TG_TRUCKGAME_BIN) + " --headless --dt 0.01 --frames 3000000 --data-dir " +
+    // The first game runs until it is killed, so the second finds its save locked however fast
+    // frames are.
+    std::string first = std::string(TG_TRUCKGAME_BIN) + " --headless --dt 0.01 --frames 2000000000 --data-dir " +
                         dir.path().string() + " >/dev/null 2>&1 & echo $!";
     FILE* p = popen(first.c_str(), "r");
     int pid = 0;

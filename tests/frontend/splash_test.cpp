@@ -99,7 +99,7 @@ TEST(Splash, AMissingBarIsAnErrorInTheLogNotACrash) {
     f.load(R"({"name":"Splash","objects":[{"name":"S","components":[{"type":"Splash"}]}]})");
     f.scenes.add("MainMenu", R"({"name":"MainMenu","objects":[]})");
     f.frames(400);
-    EXPECT_TRUE(f.error_logged_containing("routine LoadingProgress of Splash on S"));
+    EXPECT_TRUE(f.error_logged_containing("routine Splash.LoadingProgress on S: "));
     EXPECT_EQ(f.engine->active_scene_name(), "MainMenu") << "the load runs on its own";
 }
 

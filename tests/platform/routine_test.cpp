@@ -53,6 +53,16 @@ public:
     }
 };
 
+// A delayed call that fails: it reaches through a reference that was never set.
+class Breaker : public Component {
+    TG_COMPONENT(Breaker)
+public:
+    Handle<GameObject> gone;
+    void Break() { gone->set_active(true); }
+    template <class V>
+    void describe(V&) {}
+};
+
 class Routines : public ::testing::Test {
 protected:
     EngineFixture f;
@@ -73,7 +83,7 @@ protected:
 };
 
 TEST_F(Routines, StartingRunsToTheFirstWaitAtOnce) {
-    p->start_routine(waiter(*f.engine, &marks, {WaitKind::NextFrame, 0}, "r"));
+    p->start_routine("waiter", waiter(*f.engine, &marks, {WaitKind::NextFrame, 0}, "r"));
     ASSERT_EQ(marks.seen.size(), 1u);
     EXPECT_EQ(marks.seen[0].first, "r:begin");
 }
@@ -103,7 +113,7 @@ TEST_F(Routines, EachWaitResumesOnItsOwnTimeSource) {
         g.frames(1);
         g.engine->set_time_scale(c.time_scale);
         Marks m;
-        g.engine->find("P")->get_component<Probe>()->start_routine(waiter(*g.engine, &m, c.wait, "r"));
+        g.engine->find("P")->get_component<Probe>()->start_routine("waiter", waiter(*g.engine, &m, c.wait, "r"));
         g.frames(c.frames_to_run);
         std::uint64_t end = 0;
         for (auto& [l, fr] : m.seen)
@@ -113,7 +123,7 @@ TEST_F(Routines, EachWaitResumesOnItsOwnTimeSource) {
 }
 
 TEST_F(Routines, EndOfFrameAwaitedBetweenFramesResumesAtTheEndOfTheNextOne) {
-    p->start_routine(waiter(*f.engine, &marks, {WaitKind::EndOfFrame, 0}, "r"));
+    p->start_routine("waiter", waiter(*f.engine, &marks, {WaitKind::EndOfFrame, 0}, "r"));
     EXPECT_EQ(frame_of("r:end"), 0u);
     f.frames(1);
     EXPECT_EQ(frame_of("r:end"), 2u);
@@ -121,8 +131,8 @@ TEST_F(Routines, EndOfFrameAwaitedBetweenFramesResumesAtTheEndOfTheNextOne) {
 
 TEST_F(Routines, DeactivatingTheObjectOrAnAncestorStopsItButDisablingTheComponentDoesNot) {
     Probe* kid = f.engine->find("P/Kid")->get_component<Probe>();
-    kid->start_routine(waiter(*f.engine, &marks, {WaitKind::GameSeconds, 0.03}, "kid"));
-    p->start_routine(waiter(*f.engine, &marks, {WaitKind::GameSeconds, 0.03}, "disabled"));
+    kid->start_routine("waiter", waiter(*f.engine, &marks, {WaitKind::GameSeconds, 0.03}, "kid"));
+    p->start_routine("waiter", waiter(*f.engine, &marks, {WaitKind::GameSeconds, 0.03}, "disabled"));
     p->set_enabled(false);
     f.engine->find("P/Kid")->set_active(false);
     f.engine->find("P/Kid")->set_active(true);  // coming back does not revive it
@@ -134,27 +144,28 @@ TEST_F(Routines, DeactivatingTheObjectOrAnAncestorStopsItButDisablingTheComponen
 TEST_F(Routines, StartingOnAnInactiveObjectDoesNothing) {
     f.engine->find("P/Kid")->set_active(false);
     Probe* kid = f.engine->find("P/Kid")->get_component<Probe>();
-    EXPECT_EQ(kid->start_routine(waiter(*f.engine, &marks, {WaitKind::NextFrame, 0}, "r")), 0u);
+    EXPECT_EQ(kid->start_routine("waiter", waiter(*f.engine, &marks, {WaitKind::NextFrame, 0}, "r")), 0u);
     EXPECT_TRUE(marks.seen.empty());
 }
 
 TEST_F(Routines, ARoutineThatDeactivatesItsOwnObjectIsStoppedSafely) {
-    p->start_routine(self_deactivating(&p->game_object(), &marks));
+    p->start_routine("self_deactivating", self_deactivating(&p->game_object(), &marks));
     f.frames(3);
     ASSERT_EQ(marks.seen.size(), 1u);
-    EXPECT_EQ(f.engine->running_routines(), 0u);
+    EXPECT_EQ(f.engine->scheduler().running(), 0u);
 }
 
 TEST_F(Routines, AnErrorInAStepStopsThatRoutineAndIsLogged) {
-    p->start_routine(throws_after_a_frame(Handle<GameObject>()));
-    p->start_routine(waiter(*f.engine, &marks, {WaitKind::GameSeconds, 0.05}, "other"));
+    p->start_routine("throws_after_a_frame", throws_after_a_frame(Handle<GameObject>()));
+    p->start_routine("waiter", waiter(*f.engine, &marks, {WaitKind::GameSeconds, 0.05}, "other"));
     f.frames(10);
-    EXPECT_TRUE(f.error_logged_containing("routine routine of Probe on P"));
+    EXPECT_TRUE(f.error_logged_containing("routine Probe.throws_after_a_frame on P: "));
     EXPECT_NE(frame_of("other:end"), 0u);
 }
 
 TEST_F(Routines, RoutinesResumeInTheOrderTheyWereStarted) {
-    for (const char* l : {"1", "2", "3"}) p->start_routine(waiter(*f.engine, &marks, {WaitKind::NextFrame, 0}, l));
+    for (const char* l : {"1", "2", "3"})
+        p->start_routine("waiter", waiter(*f.engine, &marks, {WaitKind::NextFrame, 0}, l));
     f.frames(1);
     std::vector<std::string> ends;
     for (auto& [l, fr] : marks.seen)
@@ -202,6 +213,47 @@ TEST_F(Routines, ACancelReachesACallDueInTheSameFrame) {
         EXPECT_EQ(c->second, 0);
         EXPECT_FALSE(c->is_invoking("Second"));
     }
+}
+
+TEST_F(Routines, AFailingDelayedCallIsOneLineNamingItAndItsOwnerAndTheRestRun) {
+    auto& b = f.engine->find("P/Kid")->add_component<Breaker>();
+    b.invoke(&Breaker::Break, 0.01f, "Break");
+    p->invoke("Bump", 0.01f);
+    f.frames(3);
+    EXPECT_TRUE(f.error_logged_containing("delayed call Breaker.Break on P/Kid: reference is not set"));
+    EXPECT_EQ(f.log.lines().size(), 1u);
+    EXPECT_EQ(p->counter, 1);
+}
+
+TEST_F(Routines, TheSchedulerListsWhatRunsAndWhatIsPendingWithTheirOwners) {
+    Probe* kid = f.engine->find("P/Kid")->get_component<Probe>();
+    double now = f.engine->time().time;
+    kid->start_routine("Countdown", waiter(*f.engine, &marks, {WaitKind::GameSeconds, 0.5}, "kid"));
+    p->start_routine("Blink", waiter(*f.engine, &marks, {WaitKind::NextFrame, 0}, "p"));
+    p->invoke("Bump", 0.2f);
+    kid->invoke("Bump", 0.1f);
+
+    auto routines = f.engine->scheduler().routines();
+    ASSERT_EQ(routines.size(), 2u);
+    EXPECT_EQ(routines[0].name, "Probe.Countdown");
+    EXPECT_EQ(routines[0].owner, kid);
+    EXPECT_EQ(routines[0].wait, WaitKind::GameSeconds);
+    EXPECT_NEAR(routines[0].resume_at, now + 0.5, 1e-9);
+    EXPECT_EQ(routines[1].name, "Probe.Blink");
+    EXPECT_EQ(routines[1].wait, WaitKind::NextFrame);
+    auto calls = f.engine->scheduler().delayed_calls();
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[0].owner, kid) << "in the order they come due";
+    EXPECT_EQ(calls[0].name, "Probe.Bump");
+    EXPECT_EQ(calls[1].owner, p);
+
+    f.engine->find("P/Kid")->set_active(false);
+    routines = f.engine->scheduler().routines();
+    ASSERT_EQ(routines.size(), 1u) << "the stopped one is not listed";
+    EXPECT_EQ(routines[0].name, "Probe.Blink");
+    f.frames(60);
+    EXPECT_TRUE(f.engine->scheduler().routines().empty());
+    EXPECT_TRUE(f.engine->scheduler().delayed_calls().empty());
 }
 
 }  // namespace

@@ -83,6 +83,30 @@ public:
     }
 };
 
+// A described class and two derived from it: one inherits its block, one extends it.
+class Tinted : public Component {
+    TG_COMPONENT(Tinted)
+public:
+    std::string tint;
+    template <class V>
+    void describe(V& v) {
+        v.field("tint", tint);
+    }
+};
+class TintedPlain : public Tinted {
+    TG_COMPONENT(TintedPlain)
+};
+class TintedLabelled : public Tinted {
+    TG_COMPONENT(TintedLabelled)
+public:
+    std::string label;
+    template <class V>
+    void describe(V& v) {
+        Tinted::describe(v);
+        v.field("label", label);
+    }
+};
+
 ComponentRegistry make_registry() {
     ComponentRegistry r;
     register_game_components(r);
@@ -255,6 +279,24 @@ TEST(SceneLoader, AWidgetUnknownToTheLoaderIsBoundThroughItsDescription) {
     ASSERT_EQ(dial->on_turn.size(), 2u);
     dial->turn(2);  // the event's value, then the fixed argument
     EXPECT_EQ(f.engine->find("P")->get_component<Probe>()->counter, 12);
+}
+
+TEST(SceneLoader, ADerivedClassInheritsOrExtendsItsBasesDescription) {
+    ComponentRegistry reg;
+    reg.add<TintedPlain>();
+    reg.add<TintedLabelled>();
+    auto scene = load_scene_text(R"({"name":"T","objects":[
+      {"name":"P","components":[{"type":"TintedPlain","tint":"red"}]},
+      {"name":"L","components":[{"type":"TintedLabelled","tint":"blue","label":"hi"}]}]})",
+                                 "t.json", reg);
+    EXPECT_EQ(scene->find("P")->get_component<TintedPlain>()->tint, "red");
+    auto* l = scene->find("L")->get_component<TintedLabelled>();
+    EXPECT_EQ(l->tint, "blue");
+    EXPECT_EQ(l->label, "hi");
+    EXPECT_EQ(l->describe().fields().size(), 2u) << "each field once";
+    EXPECT_THROW(load_scene_text(R"({"name":"T","objects":[{"name":"P","components":[{"type":"TintedPlain","label":"x"}]}]})",
+                                 "t.json", reg),
+                 SceneError);
 }
 
 TEST(SceneLoader, ABindingResolvesItsOperationOnceAtLoad) {

@@ -26,25 +26,28 @@ public:
     Routine LoadBar(float t) { return tg::progress_bar(LoadingSlider, LoadingText, t); }
     Routine LoadScene(float t) { return tg::delayed_scene_load(engine(), "GamePlay", t, &async); }
     // A level selection's Play: panel, bar and load for 4 s, an interstitial at 2 s.
-    Routine Loadnext() { return tg::loading_sequence(*this, LoadingPanel, LoadBar(4), LoadScene(4)); }
+    Routine Loadnext() {
+        return tg::loading_sequence(*this, LoadingPanel, {"LoadBar", LoadBar(4)}, {"LoadScene", LoadScene(4)});
+    }
     // The numbered level selection's: 0.1 s later, and no interstitial.
     Routine LoadnextQuietly() {
-        return tg::quiet_loading_sequence(*this, 0.1f, LoadingPanel, LoadBar(4), LoadScene(4));
+        return tg::quiet_loading_sequence(*this, 0.1f, LoadingPanel, {"LoadBar", LoadBar(4)},
+                                          {"LoadScene", LoadScene(4)});
     }
     // The drive's next level: its caller has done the rest.
     Routine loadNext() { return tg::interstitial_after(2.0f); }
     Routine loadSetting() { return tg::screen_switch({{SettingsPanel, true}, {LoadingPanel, false}}); }
     Routine LoadFailed() { return tg::timed_show(LevelFailPanel); }
 
-    void PlayClick() { start_routine(Loadnext()); }
-    void PlayNumbered() { start_routine(LoadnextQuietly()); }
-    void NextClick() { start_routine(loadNext()); }
+    void PlayClick() { start_routine("Loadnext", Loadnext()); }
+    void PlayNumbered() { start_routine("LoadnextQuietly", LoadnextQuietly()); }
+    void NextClick() { start_routine("loadNext", loadNext()); }
     void SettingBtn() {
         LoadingPanel->set_active(true);
-        start_routine(LoadBar(4));
-        start_routine(loadSetting());
+        start_routine("LoadBar", LoadBar(4));
+        start_routine("loadSetting", loadSetting());
     }
-    void LevelFailed() { start_routine(LoadFailed()); }
+    void LevelFailed() { start_routine("LoadFailed", LoadFailed()); }
 
     template <class V>
     void describe(V& v) {
@@ -208,6 +211,18 @@ TEST(LoadingSequence, AMissingGatewayFailsTheStepWithOneErrorLine) {
     int errors = 0;
     for (auto& l : f.log.lines()) errors += l.level == tg::LogLevel::Error;
     EXPECT_EQ(errors, 1);
+    EXPECT_TRUE(f.error_logged_containing("routine TestScreen.loadNext on Screen: "));
+}
+
+TEST(LoadingSequence, TheBarAndTheLoadRunUnderTheirOwnNamesOnTheController) {
+    Sequences s;
+    s.screen().PlayClick();
+    std::vector<std::string> names;
+    for (auto& r : s.engine->scheduler().routines()) {
+        names.push_back(r.name);
+        EXPECT_EQ(r.owner, &s.screen());
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"TestScreen.Loadnext", "TestScreen.LoadBar", "TestScreen.LoadScene"}));
 }
 
 }  // namespace

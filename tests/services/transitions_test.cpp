@@ -55,7 +55,7 @@ TEST(PercentText, TruncatesAndReadsTheClampedValue) {
 }
 
 TEST_F(Transitions, ProgressBarFillsOverItsDurationAndStopsAtAHundred) {
-    panel->start_routine(progress_bar(panel->slider, panel->text, 4.0f));
+    panel->start_routine("LoadBar", progress_bar(panel->slider, panel->text, 4.0f));
     EXPECT_GT(panel->slider->value(), 0.0f) << "the first step happens at the call";
     EXPECT_EQ(pct(), "0%");
     while (f.engine->time().time < 3.0) f.frames(1);
@@ -63,18 +63,18 @@ TEST_F(Transitions, ProgressBarFillsOverItsDurationAndStopsAtAHundred) {
     f.frames(150);
     EXPECT_EQ(pct(), "100%");
     EXPECT_FLOAT_EQ(panel->slider->value(), 1.0f);
-    EXPECT_EQ(f.engine->running_routines(), 0u);
+    EXPECT_EQ(f.engine->scheduler().running(), 0u);
 }
 
 TEST_F(Transitions, AFrameLongerThanTheDurationFillsTheBarInOneStep) {
     f.dt = 0.3;
-    panel->start_routine(progress_bar(panel->slider, panel->text, 0.25f));
+    panel->start_routine("LoadBar", progress_bar(panel->slider, panel->text, 0.25f));
     f.frames(1);
     EXPECT_EQ(pct(), "100%");
 }
 
 TEST_F(Transitions, DelayedLoadStartsOnlyAfterItsWaitAndReportsDone) {
-    panel->start_routine(delayed_scene_load(*f.engine, "Next", 0.5f, &panel->async));
+    panel->start_routine("LoadScene", delayed_scene_load(*f.engine, "Next", 0.5f, &panel->async));
     f.frames(49);
     EXPECT_FALSE(panel->async) << "nothing is loading before the wait is over";
     f.frames(1);
@@ -85,7 +85,7 @@ TEST_F(Transitions, DelayedLoadStartsOnlyAfterItsWaitAndReportsDone) {
 }
 
 TEST_F(Transitions, DelayedLoadStandsStillWhileTheGameIsPaused) {
-    panel->start_routine(delayed_scene_load(*f.engine, "Next", 0.5f, &panel->async));
+    panel->start_routine("LoadScene", delayed_scene_load(*f.engine, "Next", 0.5f, &panel->async));
     f.engine->set_time_scale(0.0f);
     f.frames(200);
     EXPECT_FALSE(panel->async);
@@ -94,10 +94,10 @@ TEST_F(Transitions, DelayedLoadStandsStillWhileTheGameIsPaused) {
 TEST_F(Transitions, ANoticeShownTwiceHidesWhenTheFirstTimerEnds) {
     // Tapped at 0 s and again at 2 s: hidden at 2.5 s, half a second after the second tap.
     panel->notice->set_active(true);
-    panel->start_routine(timed_hide(panel->notice, 2.5f));
+    panel->start_routine("HidePanel", timed_hide(panel->notice, 2.5f));
     f.frames(200);
     panel->notice->set_active(true);
-    panel->start_routine(timed_hide(panel->notice, 2.5f));
+    panel->start_routine("HidePanel", timed_hide(panel->notice, 2.5f));
     f.frames(49);
     EXPECT_TRUE(panel->notice->active_self());
     f.frames(2);
@@ -105,7 +105,7 @@ TEST_F(Transitions, ANoticeShownTwiceHidesWhenTheFirstTimerEnds) {
 }
 
 TEST_F(Transitions, RoutinesEndWithTheControllerThatStartedThem) {
-    panel->start_routine(timed_hide(panel->notice, 1.0f));
+    panel->start_routine("HidePanel", timed_hide(panel->notice, 1.0f));
     panel->notice->set_active(true);
     panel->game_object().set_active(false);
     f.frames(200);

@@ -1,0 +1,20 @@
+#pragma once
+// The engine's clocks for one frame, shared read-only with the routine scheduler.
+#include <cstdint>
+
+namespace tg {
+
+struct TimeState {
+    double time = 0.0;           // game time, seconds
+    double unscaled_time = 0.0;  // real time, seconds
+    float delta = 0.0f;
+    float unscaled_delta = 0.0f;
+    float time_scale = 1.0f;
+    std::uint64_t frame_count = 0;
+    double fixed_accumulator = 0.0;
+};
+
+inline constexpr float kFixedStep = 0.02f;
+inline constexpr float kMaxFrameTime = 1.0f / 3.0f;
+
+}  // namespace tg
