@@ -1,13 +1,8 @@
 #include "app/headless.h"
 
 #include <cstdio>
-#include <memory>
 
-#include <fmt/format.h>
-
-#include "app/game_session.h"
-#include "app/qa_runner.h"
-#include "app/session_config.h"
+#include "app/console_session.h"
 
 namespace tg {
 
@@ -16,25 +11,8 @@ constexpr double kUnattendedSeconds = 10.0;
 constexpr double kTimeMargin = 1e-9;
 }
 
-int run_headless(const Options& options) {
-    if (!options.script.empty()) return run_qa_headless(options);
-    // The session reads the asset files it needs at once; a broken install is an error, not a crash.
-    std::unique_ptr<GameSession> owned;
-    try {
-        owned = std::make_unique<GameSession>(session_config_from(options));
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "truckgame: %s\n", e.what());
-        return 1;
-    }
-    GameSession& session = *owned;
-    if (!options.frames) {
-        // Print the log as it is written, with the game time.
-        session.log().set_echo([&session](const LogLine& line) {
-            double t = session.running() ? session.engine().time().time : 0.0;
-            std::fprintf(line.level == LogLevel::Error ? stderr : stdout, "[%8.2f] %s%s\n", t,
-                         line.level == LogLevel::Error ? "error: " : "", line.text.c_str());
-        });
-    }
+int play_headless(GameSession& session, const Options& options) {
+    if (!options.frames) echo_log(session, LogEcho::ErrorsToStderr);
     try {
         session.launch();
     } catch (const std::exception& e) {

@@ -1,9 +1,11 @@
 #pragma once
+#include "app/game_session.h"
 #include "app/options.h"
 
 namespace tg {
 
-// Plays the game with no window. Returns the process exit code.
-int run_headless(const Options& options);
+// Plays the session with no window: `--frames N` frames, else 10 s of game time with the log
+// printed. Returns the process exit code.
+int play_headless(GameSession& session, const Options& options);
 
 }  // namespace tg

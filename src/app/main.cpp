@@ -2,11 +2,14 @@
 #include <string>
 #include <vector>
 
+#include "app/console_session.h"
 #include "app/headless.h"
 #include "app/options.h"
+#include "app/qa_runner.h"
+#include "app/session_config.h"
 
 #ifdef TG_HAVE_DESKTOP
-#include "desktop/desktop_app.h"
+#include "app/windowed_game.h"
 #endif
 
 int main(int argc, char** argv) {
@@ -17,8 +20,12 @@ int main(int argc, char** argv) {
         return parsed.exit_code;
     }
     const tg::Options& options = *parsed.options;
+    // A script is a test run: it plays headless, window or not.
+    if (!options.script.empty()) return tg::run_qa_headless(options);
+    std::unique_ptr<tg::GameSession> session = tg::open_console_session(tg::session_config_from(options));
+    if (!session) return 1;
 #ifdef TG_HAVE_DESKTOP
-    if (!options.headless) return tg::run_desktop(options);
+    if (!options.headless) return tg::play_windowed(*session, options);
 #endif
-    return tg::run_headless(options);
+    return tg::play_headless(*session, options);
 }

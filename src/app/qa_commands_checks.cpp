@@ -206,10 +206,10 @@ void add_qa_check_commands(QaCommands& c) {
                                 };
                             }});
     c.add("expect-device",
-          {"expect-device quality N | opened \"URL\" | quit true|false | sleep-timeout N | time-scale X",
+          {"expect-device quality N | opened \"URL\" | shared \"TEXT\" | quit true|false | sleep-timeout N | time-scale X",
            [](const QaArgs& a) -> QaAction {
                a.expect_count(2);
-               switch (a.choice(0, {"quality", "opened", "quit", "sleep-timeout", "time-scale"})) {
+               switch (a.choice(0, {"quality", "opened", "quit", "sleep-timeout", "time-scale", "shared"})) {
                    case 0: {
                        int want = a.integer(1);
                        return [want](QaContext& qa) {
@@ -241,6 +241,17 @@ void add_qa_check_commands(QaCommands& c) {
                        return [want](QaContext& qa) {
                            int got = qa.session().device().sleep_timeout;
                            if (got != want) qa.fail(fmt::format("sleep timeout {}", want), std::to_string(got));
+                       };
+                   }
+                   case 5: {
+                       std::string want = a.text(1);
+                       return [want](QaContext& qa) {
+                           std::string seen;
+                           for (const std::string& t : qa.session().device().shared_texts) {
+                               if (t == want) return;
+                               qa_append(seen, qa_quote(t));
+                           }
+                           qa.fail("the text " + qa_quote(want) + " shared", seen.empty() ? "nothing shared" : "only " + seen);
                        };
                    }
                    default: {

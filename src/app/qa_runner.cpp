@@ -7,6 +7,7 @@
 
 #include <fmt/format.h>
 
+#include "app/console_session.h"
 #include "app/game_session.h"
 #include "app/qa_errors.h"
 #include "app/qa_parser.h"
@@ -68,21 +69,9 @@ int run_qa_headless(const Options& options) {
 
     SessionConfig config = session_config_from(options);
     if (!config.clock_start) config.clock_start = SystemClock().now();
-    std::unique_ptr<GameSession> session;
-    try {
-        session = std::make_unique<GameSession>(config);
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "truckgame: %s\n", e.what());
-        return kQaCheckFailed;
-    }
-    if (options.verbose) {
-        GameSession* s = session.get();
-        session->log().set_echo([s](const LogLine& line) {
-            double t = s->running() ? s->engine().time().time : 0.0;
-            std::cout << fmt::format("[{:8.2f}] {}{}", t, line.level == LogLevel::Error ? "error: " : "", line.text)
-                      << '\n';
-        });
-    }
+    std::unique_ptr<GameSession> session = open_console_session(config);
+    if (!session) return kQaCheckFailed;
+    if (options.verbose) echo_log(*session, LogEcho::AllToStdout);
     QaRunOptions run;
     run.dt = options.dt;
     run.verbose = options.verbose;

@@ -1,7 +1,6 @@
 #include "desktop/desktop_app.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -13,18 +12,17 @@
 #include <SDL.h>
 #include <epoxy/gl.h>
 
-#include "app/game_session.h"
-#include "app/headless.h"
-#include "app/session_config.h"
 #include "desktop/audio_device.h"
 #include "desktop/canvas_fit.h"
 #include "desktop/font_atlas.h"
 #include "desktop/frame_capture.h"
-#include "desktop/input_router.h"
+#include "platform/input_router.h"
 #include "desktop/ui_renderer.h"
 #include "desktop/url_opener.h"
 #include "desktop/world_renderer.h"
 #include "platform/audio.h"
+#include "platform/engine.h"
+#include "platform/log.h"
 
 namespace tg {
 
@@ -75,11 +73,13 @@ std::filesystem::path screenshot_name() {
 }  // namespace
 
 struct DesktopApp::Impl {
-    Options options;
+    explicit Impl(Log& l) : log(l) {}
+
+    Log& log;
+    Engine* engine = nullptr;  // the attached one
     SDL_Window* window = nullptr;
     SDL_GLContext gl = nullptr;
     bool sdl = false;
-    std::unique_ptr<GameSession> session;
     std::unique_ptr<FontAtlas> fonts;
     std::unique_ptr<WorldRenderer> world;
     std::unique_ptr<UiRenderer> ui;
@@ -92,12 +92,14 @@ struct DesktopApp::Impl {
     WorldStats stats;
     bool quit = false, minimized = false, focused = true, background = false;
     bool screensaver_held = false, text_input = false, screenshot_wanted = false;
-    std::size_t urls_seen = 0;
+    std::size_t urls_seen = 0, shares_seen = 0;
+    UiNotice notice;  // what the desktop says about a share
 
     ~Impl() { close(); }
 
-    void open(const Options& o) {
-        options = o;
+    void open(const WindowOptions& o) {
+        // Without either variable SDL would try drivers that cannot work and be slow to say so.
+        if (!display_configured()) throw DisplayUnavailable("DISPLAY and WAYLAND_DISPLAY are unset");
         SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");  // held off only while the game asks
         SDL_SetHint(SDL_HINT_APP_NAME, "City Cargo Truck");
         if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) throw DisplayUnavailable(SDL_GetError());
@@ -111,38 +113,38 @@ struct DesktopApp::Impl {
         SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
         Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
         if (o.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-        window = SDL_CreateWindow("City Cargo Truck", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.window_width,
-                                  o.window_height, flags);
+        window = SDL_CreateWindow("City Cargo Truck", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.size.x, o.size.y,
+                                  flags);
         if (!window) throw DisplayUnavailable(std::string("cannot open a window: ") + SDL_GetError());
         SDL_SetWindowMinimumSize(window, 320, 180);
         gl = SDL_GL_CreateContext(window);
         if (!gl) throw DisplayUnavailable(std::string("no OpenGL 3.3 core context: ") + SDL_GetError());
         if (epoxy_gl_version() < 33) throw DisplayUnavailable("OpenGL 3.3 is needed");
-        // A fixed frame count renders as fast as it can; play follows the display (adaptively
-        // where the driver can).
-        if (o.frames) SDL_GL_SetSwapInterval(0);
+        // Play follows the display (adaptively where the driver can).
+        if (o.unthrottled) SDL_GL_SetSwapInterval(0);
         else if (SDL_GL_SetSwapInterval(-1) != 0) SDL_GL_SetSwapInterval(1);
         SDL_StopTextInput();
         SDL_EnableScreenSaver();
 
-        session = std::make_unique<GameSession>(session_config_from(o));
-        session->log().info(std::string("window ") + std::to_string(o.window_width) + "x" + std::to_string(o.window_height) +
-                            " on " + SDL_GetCurrentVideoDriver() + ", OpenGL " +
-                            reinterpret_cast<const char*>(glGetString(GL_VERSION)) + " (" +
-                            reinterpret_cast<const char*>(glGetString(GL_RENDERER)) + ")");
+        log.info(std::string("window ") + std::to_string(o.size.x) + "x" + std::to_string(o.size.y) + " on " +
+                 SDL_GetCurrentVideoDriver() + ", OpenGL " + reinterpret_cast<const char*>(glGetString(GL_VERSION)) +
+                 " (" + reinterpret_cast<const char*>(glGetString(GL_RENDERER)) + ")");
         fonts = std::make_unique<FontAtlas>(default_font(false), default_font(true));
         world = std::make_unique<WorldRenderer>();
-        ui = std::make_unique<UiRenderer>(*fonts, session->log(), session->config().assets_dir / "images");
-        audio = std::make_unique<AudioDevice>(session->log());
-        opener = std::make_unique<UrlOpener>(session->log());
+        ui = std::make_unique<UiRenderer>(*fonts, log, o.images_dir);
+        audio = std::make_unique<AudioDevice>(log);
+        opener = std::make_unique<UrlOpener>(log);
+    }
+
+    void detach() {
+        router.reset();
+        engine = nullptr;
     }
 
     void close() {
-        if (session) session->shutdown();
-        router.reset();
+        detach();
         ui.reset();
         world.reset();
-        session.reset();
         audio.reset();
         if (opener) opener->reap(false);
         opener.reset();
@@ -156,10 +158,11 @@ struct DesktopApp::Impl {
         sdl = false;
     }
 
-    void launch() {
-        session->launch();
-        Engine& e = session->engine();
+    void attach(Engine& e) {
+        engine = &e;
         router = std::make_unique<InputRouter>(e);
+        // Pinch to zoom where the computer has a touch screen; the mouse wheel everywhere else.
+        e.device().touch_supported = SDL_GetNumTouchDevices() > 0;
         audio->attach(e);
         // Sources that started while the first scene woke up.
         for (auto& h : e.audio().sources)
@@ -188,11 +191,10 @@ struct DesktopApp::Impl {
 
     void set_background() {
         bool bg = minimized || !focused;
-        if (bg == background || !session->running()) return;
+        if (bg == background || !engine) return;
         background = bg;
-        Engine& e = session->engine();
-        e.application_pause(bg);
-        audio->sync(e);  // silent at once, even if no frame follows while minimised
+        engine->application_pause(bg);
+        audio->sync(*engine);  // silent at once, even if no frame follows while minimised
     }
 
     // Window and system events act at once; input waits for the engine's event step.
@@ -246,7 +248,7 @@ struct DesktopApp::Impl {
             text_input = router->editing();
             text_input ? SDL_StartTextInput() : SDL_StopTextInput();
         }
-        session->engine().input().driving = driving();
+        engine->input().driving = driving();
     }
 
     void deliver(const SDL_Event& ev) {
@@ -258,8 +260,11 @@ struct DesktopApp::Impl {
                     router->pointer_down(InputRouter::kMouse, reference(static_cast<float>(ev.button.x), static_cast<float>(ev.button.y)));
                 break;
             case SDL_MOUSEMOTION:
-                if (ev.motion.which != SDL_TOUCH_MOUSEID && (ev.motion.state & SDL_BUTTON_LMASK))
+                if (ev.motion.which == SDL_TOUCH_MOUSEID) break;
+                if (ev.motion.state & SDL_BUTTON_LMASK)
                     router->pointer_move(InputRouter::kMouse, reference(static_cast<float>(ev.motion.x), static_cast<float>(ev.motion.y)));
+                else
+                    router->pointer_hover(reference(static_cast<float>(ev.motion.x), static_cast<float>(ev.motion.y)));
                 break;
             case SDL_MOUSEBUTTONUP:
                 if (ev.button.which != SDL_TOUCH_MOUSEID && ev.button.button == SDL_BUTTON_LEFT)
@@ -269,10 +274,11 @@ struct DesktopApp::Impl {
                 if (ev.wheel.which != SDL_TOUCH_MOUSEID) {
                     float y = ev.wheel.preciseY;
                     if (ev.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) y = -y;
-                    router->wheel(y * 0.1f);  // a tenth per notch, the axis's usual scale
+                    router->wheel(y);
                 }
                 break;
             case SDL_FINGERDOWN:
+                engine->device().touch_supported = true;  // a touch screen that came later
                 router->pointer_down(ev.tfinger.fingerId, reference(ev.tfinger.x * ws.x, ev.tfinger.y * ws.y));
                 break;
             case SDL_FINGERMOTION:
@@ -326,12 +332,14 @@ struct DesktopApp::Impl {
     }
 
     void render() {
-        Engine& e = session->engine();
+        Engine& e = *engine;
+        auto& shared = e.device().shared_texts;
+        for (; shares_seen < shared.size(); ++shares_seen) share(e, shared[shares_seen]);
         if (!minimized) {
             glm::ivec2 size = drawable_size();
             CanvasFit fit = fit_canvas(size);
             stats = world->draw(e, size, fit.gl_area());
-            ui->draw(e, fit);
+            ui->draw(e, fit, notice.until > e.time().unscaled_time ? &notice : nullptr);
         }
         audio->sync(e);
         auto& urls = e.device().opened_urls;
@@ -344,39 +352,52 @@ struct DesktopApp::Impl {
         }
     }
 
+    // A computer has no share sheet: the text goes to the clipboard, and a notice says so.
+    void share(Engine& e, const std::string& text) {
+        bool copied = SDL_SetClipboardText(text.c_str()) == 0;
+        if (copied) e.log().info("shared text copied to the clipboard");
+        else e.log().error(std::string("cannot put the shared text on the clipboard: ") + SDL_GetError());
+        notice.text = copied ? "Link copied - paste it to share" : "Could not copy the link";
+        notice.until = e.time().unscaled_time + kNoticeSeconds;
+    }
+    static constexpr double kNoticeSeconds = 2.5;
+
     bool frame(double dt, const std::filesystem::path& capture) {
+        if (!engine) throw std::logic_error("no engine is attached to the window");
         pump();
         if (quit) return false;
         if (minimized && capture.empty()) {
             SDL_Delay(50);  // nothing to draw; wait for the window to come back
             return true;
         }
-        session->tick(dt);
+        engine->tick(dt);
         bool ok = true;
         if (!capture.empty() || screenshot_wanted) {
             std::filesystem::path file = capture.empty() ? screenshot_name() : capture;
             if (write_png(file, read_frame(drawable_size()))) {
-                if (screenshot_wanted) session->log().info("screenshot " + std::filesystem::absolute(file).string());
+                if (screenshot_wanted) log.info("screenshot " + std::filesystem::absolute(file).string());
             } else {
-                session->log().error("cannot write the screenshot " + file.string());
+                log.error("cannot write the screenshot " + file.string());
                 ok = capture.empty();
             }
             screenshot_wanted = false;
         }
         SDL_GL_SwapWindow(window);
-        return ok && !quit && !session->device().quit_requested;
+        return ok && !quit && !engine->device().quit_requested;
     }
 };
 
-DesktopApp::DesktopApp(const Options& options) : impl_(std::make_unique<Impl>()) { impl_->open(options); }
-DesktopApp::~DesktopApp() = default;
-void DesktopApp::launch() { impl_->launch(); }
-bool DesktopApp::frame(double dt, const std::filesystem::path& capture) { return impl_->frame(dt, capture); }
-void DesktopApp::shutdown() {
-    if (impl_->session) impl_->session->shutdown();
+DesktopApp::DesktopApp(const WindowOptions& options, Log& log) : impl_(std::make_unique<Impl>(log)) {
+    impl_->open(options);
 }
-GameSession& DesktopApp::session() { return *impl_->session; }
-Engine& DesktopApp::engine() { return impl_->session->engine(); }
+DesktopApp::~DesktopApp() = default;
+void DesktopApp::attach(Engine& engine) { impl_->attach(engine); }
+void DesktopApp::detach() { impl_->detach(); }
+bool DesktopApp::frame(double dt, const std::filesystem::path& capture) { return impl_->frame(dt, capture); }
+Engine& DesktopApp::engine() {
+    if (!impl_->engine) throw std::logic_error("no engine is attached to the window");
+    return *impl_->engine;
+}
 glm::ivec2 DesktopApp::window_size() const { return impl_->window_size(); }
 const WorldStats& DesktopApp::world_stats() const { return impl_->stats; }
 
@@ -384,60 +405,6 @@ glm::vec2 DesktopApp::window_point(glm::vec2 reference) const {
     glm::vec2 ws = impl_->window_size();
     glm::vec2 ds = glm::max(glm::vec2(impl_->drawable_size()), glm::vec2(1.0f));
     return fit_canvas(impl_->drawable_size()).to_window(reference) * ws / ds;
-}
-
-int run_desktop(const Options& options) {
-    if (!display_configured()) {
-        std::printf("truckgame: no display (DISPLAY and WAYLAND_DISPLAY are unset); playing headless\n");
-        return run_headless(options);
-    }
-    std::unique_ptr<DesktopApp> app;
-    try {
-        app = std::make_unique<DesktopApp>(options);
-    } catch (const DisplayUnavailable& e) {
-        app.reset();
-        std::printf("truckgame: no display (%s); playing headless\n", e.what());
-        return run_headless(options);
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "truckgame: %s\n", e.what());
-        return 1;
-    }
-    Engine* engine = nullptr;
-    if (!options.frames) {
-        app->session().log().set_echo([&engine](const LogLine& line) {
-            double t = engine ? engine->time().time : 0.0;
-            std::fprintf(line.level == LogLevel::Error ? stderr : stdout, "[%8.2f] %s%s\n", t,
-                         line.level == LogLevel::Error ? "error: " : "", line.text.c_str());
-        });
-    }
-    try {
-        app->launch();
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "truckgame: %s\n", e.what());
-        return 1;
-    }
-    engine = &app->engine();
-    if (options.frames) {
-        for (long long i = 0; i < *options.frames; ++i) {
-            bool last = i + 1 == *options.frames;
-            if (!app->frame(options.dt, last ? options.screenshot : std::filesystem::path{})) break;
-        }
-    } else {
-        using clock = std::chrono::steady_clock;
-        auto prev = clock::now();
-        double dt = 1.0 / 60.0;
-        while (app->frame(dt)) {
-            auto now = clock::now();
-            dt = std::chrono::duration<double>(now - prev).count();
-            prev = now;
-        }
-    }
-    app->shutdown();
-    if (!options.screenshot.empty() && !std::filesystem::exists(options.screenshot)) {
-        std::fprintf(stderr, "truckgame: no screenshot was written to %s\n", options.screenshot.string().c_str());
-        return 1;
-    }
-    return 0;
 }
 
 }  // namespace tg

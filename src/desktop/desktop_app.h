@@ -1,23 +1,26 @@
 #pragma once
-// The game in a window: SDL2 window and OpenGL 3.3 context, the renderer, input, audio and the
-// desktop's web opener around one game session.
+// An engine in a window: SDL2 window and OpenGL 3.3 context, the renderer, input, audio and the
+// desktop's web opener. Whoever runs the game makes the engine and hands it over.
 #include <filesystem>
 #include <memory>
 #include <stdexcept>
 
 #include <glm/glm.hpp>
 
-#include "app/options.h"
-
 namespace tg {
 
 class Engine;
-class GameSession;
+class Log;
 struct WorldStats;
 
-// Opens a window and plays; where there is no display, says so in one line and plays headless.
-// Returns the process exit code.
-int run_desktop(const Options& options);
+// How the window opens.
+struct WindowOptions {
+    glm::ivec2 size{1280, 720};
+    bool fullscreen = false;
+    // Draw as fast as possible instead of following the display (fixed frame counts, benchmarks).
+    bool unthrottled = false;
+    std::filesystem::path images_dir;  // the pictures that images name: NAME.png
+};
 
 // No window could be opened (no display, no video driver, no OpenGL 3.3).
 class DisplayUnavailable : public std::runtime_error {
@@ -27,22 +30,23 @@ public:
 
 class DesktopApp {
 public:
-    // Opens the window and the devices. Throws DisplayUnavailable, or std::runtime_error when the
-    // game's own files (fonts, clip list) are missing.
-    explicit DesktopApp(const Options& options);
+    // Opens the window and the devices, which write to `log`. Throws DisplayUnavailable, or
+    // std::runtime_error when the desktop's own files (fonts) are missing.
+    DesktopApp(const WindowOptions& options, Log& log);
     ~DesktopApp();
     DesktopApp(const DesktopApp&) = delete;
     DesktopApp& operator=(const DesktopApp&) = delete;
 
-    // Starts the game at its first scene. Throws StoreError or SceneError.
-    void launch();
+    // Plays `engine` here from now on: its input, pictures, sounds and web addresses. Its hooks
+    // call this window, so the engine must end before the window closes.
+    void attach(Engine& engine);
+    // Lets go of the engine once it has ended; frames need a new one attached.
+    void detach();
     // One frame of `dt` seconds: events, the engine's frame with rendering, then the picture is
     // shown. With `capture`, the frame is also written there as a PNG. False once the player or
     // the game asked to quit (or the capture failed).
     bool frame(double dt, const std::filesystem::path& capture = {});
-    void shutdown();
 
-    GameSession& session();
     Engine& engine();
     // Window coordinates (what SDL reports for the mouse) of a reference-layout point.
     glm::vec2 window_point(glm::vec2 reference) const;

@@ -38,8 +38,8 @@ void main() {
 }
 )";
 
-// Shapes are rounded boxes measured in pixels by their distance to the edge, which also gives
-// smooth edges without multisampling; glyphs read their distance from the font atlas.
+// Rounded boxes and outlines are measured in pixels by their distance to the edge, which also
+// gives smooth edges without multisampling; glyphs read their distance from the font atlas.
 const char* kFragment = R"(#version 330 core
 in vec2 v_uv;
 in vec4 v_color;
@@ -69,6 +69,21 @@ void main() {
 }
 )";
 
+// Square boxes (most panels, backgrounds and bars) cover whole pixels as the rasterizer fills
+// them, so they skip the distance: a full-screen panel costs a colour per pixel and no more.
+const char* kFlatFragment = R"(#version 330 core
+in vec2 v_uv;
+in vec4 v_color;
+in vec3 v_shape;
+uniform sampler2D u_picture;
+out vec4 o_color;
+void main() {
+    vec4 c = v_color;
+    if (v_shape.z > 1.5) c *= texture(u_picture, v_uv);
+    o_color = c;
+}
+)";
+
 std::string lower(std::string_view s) {
     std::string out;
     for (char c : s) out.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
@@ -85,7 +100,11 @@ constexpr glm::vec4 kWhite{1.0f};
 }  // namespace
 
 UiRenderer::UiRenderer(FontAtlas& fonts, Log& log, std::filesystem::path images_dir)
-    : fonts_(fonts), log_(log), images_dir_(std::move(images_dir)), program_(kVertex, kFragment, "ui") {
+    : fonts_(fonts),
+      log_(log),
+      images_dir_(std::move(images_dir)),
+      program_(kVertex, kFragment, "ui"),
+      flat_program_(kVertex, kFlatFragment, "ui squares") {
     glBindVertexArray(vao_.id);
     glBindBuffer(GL_ARRAY_BUFFER, vbo_.id);
     auto attr = [](GLuint i, GLint n, std::size_t offset) {
@@ -116,9 +135,21 @@ UiRenderer::Box UiRenderer::to_window(glm::vec2 min, glm::vec2 max) const {
 
 void UiRenderer::set_clip(std::optional<glm::ivec4> clip) { clip_ = clip; }
 
-void UiRenderer::push(const Vertex& v, GLuint picture) {
-    if (batches_.empty() || batches_.back().picture != picture || batches_.back().clip != clip_)
-        batches_.push_back({picture, clip_, vertices_.size(), 0});
+// A window box as a scissor rectangle (OpenGL counts rows from the bottom), inside `within`.
+glm::ivec4 UiRenderer::gl_clip(Box box, std::optional<glm::ivec4> within) const {
+    glm::ivec2 lo{static_cast<int>(std::floor(box.min.x)), fit_.window.y - static_cast<int>(std::ceil(box.max.y))};
+    glm::ivec2 hi{static_cast<int>(std::ceil(box.max.x)), fit_.window.y - static_cast<int>(std::floor(box.min.y))};
+    if (within) {
+        lo = glm::max(lo, glm::ivec2(within->x, within->y));
+        hi = glm::min(hi, glm::ivec2(within->x + within->z, within->y + within->w));
+    }
+    return {lo.x, lo.y, std::max(hi.x - lo.x, 0), std::max(hi.y - lo.y, 0)};
+}
+
+void UiRenderer::push(const Vertex& v, GLuint picture, bool square) {
+    if (batches_.empty() || batches_.back().picture != picture || batches_.back().clip != clip_ ||
+        batches_.back().square != square)
+        batches_.push_back({picture, clip_, square, vertices_.size(), 0});
     vertices_.push_back(v);
     ++batches_.back().count;
 }
@@ -131,8 +162,9 @@ void UiRenderer::shape(Box box, Box g, glm::vec4 color, float radius, float bord
         glm::vec2 uv = (p - box.min) / size;
         return Vertex{p, uv, color, p - centre, half, radius, border, pic ? 2.0f : 0.0f};
     };
+    bool square = radius <= 0.0f && border <= 0.0f;
     Vertex a = v(g.min), b = v({g.max.x, g.min.y}), c = v(g.max), d = v({g.min.x, g.max.y});
-    for (const Vertex& x : {a, b, c, a, c, d}) push(x, pic);
+    for (const Vertex& x : {a, b, c, a, c, d}) push(x, pic, square);
 }
 
 // Fills clockwise from twelve o'clock, as countdown dials read.
@@ -156,11 +188,13 @@ void UiRenderer::radial(Box box, float amount, glm::vec4 color, float radius) {
         return centre + dir * t;
     };
     auto v = [&](glm::vec2 p) { return Vertex{p, {0, 0}, color, p - centre, half, radius, 0.0f, 0.0f}; };
+    // The fan follows a square box's edge by itself; only rounded corners need cutting.
+    bool square = radius <= 0.0f;
     float prev = 0.0f;
     for (float a : angles) {
         if (a > end) break;
         if (a <= prev) continue;
-        for (const Vertex& x : {v(centre), v(edge_point(prev)), v(edge_point(a))}) push(x, 0);
+        for (const Vertex& x : {v(centre), v(edge_point(prev)), v(edge_point(a))}) push(x, 0, square);
         prev = a;
     }
 }
@@ -215,7 +249,7 @@ void UiRenderer::text(const std::string& s, Box box, const TextStyle& st, float 
                 };
                 Vertex a = v(p0, g.uv0), b = v({p1.x, p0.y}, {g.uv1.x, g.uv0.y}), c2 = v(p1, g.uv1),
                        d = v({p0.x, p1.y}, {g.uv0.x, g.uv1.y});
-                for (const Vertex& q : {a, b, c2, a, c2, d}) push(q, 0);
+                for (const Vertex& q : {a, b, c2, a, c2, d}) push(q, 0, false);
             }
             x += g.advance * k;
         }
@@ -338,9 +372,7 @@ void UiRenderer::draw_object(GameObject& o, float alpha, double time) {
         float w = empty ? 0.0f : text_width(decode_utf8(f->text), false, px);
         // Long names scroll so the end being typed stays in view.
         float scroll = std::min(0.0f, (inner.max.x - inner.min.x) - w - 4.0f * s);
-        glm::ivec4 clip{static_cast<int>(inner.min.x), fit_.window.y - static_cast<int>(inner.max.y),
-                        static_cast<int>(inner.max.x - inner.min.x), static_cast<int>(inner.max.y - inner.min.y)};
-        set_clip(clip);
+        set_clip(gl_clip(inner, object_clip_));
         text(empty ? f->placeholder : f->text, inner, st, empty ? 0.0f : scroll);
         if (f->focused && std::fmod(time, 1.0) < 0.6) {
             float cx = inner.min.x + w + scroll + 2.0f * s;
@@ -348,7 +380,7 @@ void UiRenderer::draw_object(GameObject& o, float alpha, double time) {
             Box caret{{cx, cy - ch * 0.5f}, {cx + 3.0f * s, cy + ch * 0.5f}};
             shape(caret, caret, with_alpha(kFieldText, alpha), 0.0f);
         }
-        set_clip(area_clip_);
+        set_clip(object_clip_);
     }
 
     if (auto* t = o.get_component<Text>(); t && t->enabled()) {
@@ -363,7 +395,23 @@ void UiRenderer::draw_object(GameObject& o, float alpha, double time) {
     }
 }
 
-void UiRenderer::draw(const Engine& engine, const CanvasFit& fit) {
+// A dark rounded box near the bottom, over everything, fading out in its last half second.
+void UiRenderer::draw_notice(const UiNotice& n, double time) {
+    float alpha = static_cast<float>(std::clamp((n.until - time) / 0.5, 0.0, 1.0));
+    glm::vec2 size{960.0f, 120.0f}, centre{kReferenceSize.x * 0.5f, kReferenceSize.y - 170.0f};
+    Box b = to_window(centre - size * 0.5f, centre + size * 0.5f);
+    set_clip(area_clip_);
+    shape(b, b, {0.05f, 0.07f, 0.12f, 0.88f * alpha}, 28.0f * fit_.scale);
+    TextStyle st;
+    st.size = 44.0f;
+    st.color = with_alpha(kWhite, alpha);
+    st.bold = true;
+    st.wrap = false;
+    Box inner{b.min + glm::vec2(24.0f * fit_.scale, 0.0f), b.max - glm::vec2(24.0f * fit_.scale, 0.0f)};
+    text(n.text, inner, st);
+}
+
+void UiRenderer::draw(const Engine& engine, const CanvasFit& fit, const UiNotice* notice) {
     fit_ = fit;
     vertices_.clear();
     batches_.clear();
@@ -374,8 +422,19 @@ void UiRenderer::draw(const Engine& engine, const CanvasFit& fit) {
     for (GameObject* o : ui_draw_order(engine)) {
         float alpha = group_alpha(*o);
         if (alpha <= 0.0f) continue;
+        // Inside a scroll view only what lies in its box shows.
+        object_clip_ = area_clip_;
+        if (std::optional<Rect> box = ui_clip_rect(*o)) {
+            Rect r = layout_rect(*o);
+            if (r.max.x <= box->min.x || r.min.x >= box->max.x || r.max.y <= box->min.y || r.min.y >= box->max.y)
+                continue;
+            object_clip_ = gl_clip(to_window(box->min, box->max), area_clip_);
+        }
+        set_clip(object_clip_);
         draw_object(*o, std::min(alpha, 1.0f), time);
     }
+    set_clip(area_clip_);
+    if (notice) draw_notice(*notice, time);
     if (vertices_.empty()) return;
 
     glActiveTexture(GL_TEXTURE0);
@@ -392,13 +451,21 @@ void UiRenderer::draw(const Engine& engine, const CanvasFit& fit) {
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glEnable(GL_SCISSOR_TEST);
+    flat_program_.use();
+    flat_program_.set("u_window", glm::vec2(fit.window));
+    flat_program_.set("u_picture", 1);
     program_.use();
     program_.set("u_window", glm::vec2(fit.window));
     program_.set("u_atlas", 0);
     program_.set("u_picture", 1);
     program_.set("u_edge", FontAtlas::kEdge);
     glBindVertexArray(vao_.id);
+    bool square = false;
     for (const Batch& bt : batches_) {
+        if (bt.square != square) {
+            square = bt.square;
+            (square ? flat_program_ : program_).use();
+        }
         glm::ivec4 c = bt.clip.value_or(area);
         glScissor(c.x, c.y, std::max(c.z, 0), std::max(c.w, 0));
         glActiveTexture(GL_TEXTURE1);

@@ -20,12 +20,19 @@ class Engine;
 class GameObject;
 class Log;
 
+// A short line the desktop shows over the game (a share copied to the clipboard), until a time
+// of the engine's unscaled clock.
+struct UiNotice {
+    std::string text;
+    double until = 0.0;
+};
+
 class UiRenderer {
 public:
     // Pictures are PNG files `images_dir`/NAME.png; an image whose picture is missing draws its colour.
     UiRenderer(FontAtlas& fonts, Log& log, std::filesystem::path images_dir);
     ~UiRenderer();
-    void draw(const Engine& engine, const CanvasFit& fit);
+    void draw(const Engine& engine, const CanvasFit& fit, const UiNotice* notice = nullptr);
     int last_vertex_count() const { return static_cast<int>(vertices_.size()); }
 
     struct Vertex {
@@ -46,6 +53,7 @@ private:
     struct Batch {
         GLuint picture = 0;
         std::optional<glm::ivec4> clip;
+        bool square = false;  // drawn without the distance to a rounded edge
         std::size_t first = 0, count = 0;
     };
     struct TextStyle {
@@ -58,12 +66,14 @@ private:
     };
 
     void draw_object(GameObject& o, float alpha, double time);
+    void draw_notice(const UiNotice& notice, double time);
     void shape(Box sdf_box, Box geometry, glm::vec4 color, float radius, float border = 0.0f, GLuint picture = 0);
     void radial(Box box, float amount, glm::vec4 color, float radius);
     void text(const std::string& s, Box box, const TextStyle& style, float x_scroll = 0.0f);
     float text_width(const std::u32string& s, bool bold, float px);
-    void push(const Vertex& v, GLuint picture);
+    void push(const Vertex& v, GLuint picture, bool square);
     void set_clip(std::optional<glm::ivec4> clip);
+    glm::ivec4 gl_clip(Box box, std::optional<glm::ivec4> within) const;
     Box to_window(glm::vec2 min, glm::vec2 max) const;
     GLuint picture(const std::string& name);
 
@@ -71,6 +81,7 @@ private:
     Log& log_;
     std::filesystem::path images_dir_;
     GlProgram program_;
+    GlProgram flat_program_;
     GlVertexArray vao_;
     GlBuffer vbo_;
     std::size_t capacity_ = 0;
@@ -80,6 +91,7 @@ private:
     std::vector<Batch> batches_;
     std::optional<glm::ivec4> clip_;
     std::optional<glm::ivec4> area_clip_;
+    std::optional<glm::ivec4> object_clip_;  // the one being drawn: the game area or its scroll view
     CanvasFit fit_;
 };
 

@@ -139,7 +139,6 @@ WorldRenderer::WorldRenderer()
     glBindVertexArray(0);
 }
 
-WorldRenderer::~WorldRenderer() = default;
 
 void WorldRenderer::collect(const Engine& engine) {
     opaque_.clear();
@@ -164,7 +163,68 @@ void WorldRenderer::collect(const Engine& engine) {
     }
 }
 
+WorldRenderer::~WorldRenderer() { release_target(); }
+
+void WorldRenderer::release_target() {
+    if (fbo_) glDeleteFramebuffers(1, &fbo_);
+    if (color_rb_) glDeleteRenderbuffers(1, &color_rb_);
+    if (depth_rb_) glDeleteRenderbuffers(1, &depth_rb_);
+    fbo_ = color_rb_ = depth_rb_ = 0;
+    target_size_ = glm::ivec2(0);
+    target_samples_ = 0;
+}
+
+// A multisampled picture of the window to draw the world into; false where the driver has none.
+bool WorldRenderer::bind_target(glm::ivec2 window, int samples) {
+    if (max_samples_ < 0) {
+        GLint n = 0;
+        glGetIntegerv(GL_MAX_SAMPLES, &n);
+        max_samples_ = n;
+    }
+    samples = std::min(samples, max_samples_);
+    if (samples <= 0 || window.x <= 0 || window.y <= 0) return false;
+    if (!fbo_ || target_size_ != window || target_samples_ != samples) {
+        release_target();
+        glGenFramebuffers(1, &fbo_);
+        glGenRenderbuffers(1, &color_rb_);
+        glGenRenderbuffers(1, &depth_rb_);
+        glBindRenderbuffer(GL_RENDERBUFFER, color_rb_);
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, window.x, window.y);
+        glBindRenderbuffer(GL_RENDERBUFFER, depth_rb_);
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH_COMPONENT24, window.x, window.y);
+        glBindRenderbuffer(GL_RENDERBUFFER, 0);
+        glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color_rb_);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth_rb_);
+        bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        if (!complete) {
+            release_target();
+            max_samples_ = 0;  // not again every frame
+            return false;
+        }
+        target_size_ = window;
+        target_samples_ = samples;
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+    return true;
+}
+
 WorldStats WorldRenderer::draw(const Engine& engine, glm::ivec2 window, glm::ivec4 area) {
+    bool smoothed = bind_target(window, engine.quality().current().antialiasing);
+    WorldStats stats = draw_world(engine, window, area);
+    if (smoothed) {
+        // The samples resolve into the window's picture, which the UI then draws over.
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        glDisable(GL_SCISSOR_TEST);
+        glBlitFramebuffer(0, 0, window.x, window.y, 0, 0, window.x, window.y, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    }
+    return stats;
+}
+
+WorldStats WorldRenderer::draw_world(const Engine& engine, glm::ivec2 window, glm::ivec4 area) {
     WorldStats stats;
     const Scene* scene = engine.active_scene();
     Environment env = scene ? scene->environment : Environment{};
@@ -219,7 +279,10 @@ void WorldRenderer::draw_camera(const Engine& engine, const Camera& camera, glm:
     }
 
     float aspect = static_cast<float>(w) / static_cast<float>(h);
+    const QualityPreset& quality = engine.quality().current();
     float near_clip = std::max(camera.near_clip, 0.001f), far_clip = std::max(camera.far_clip, near_clip + 0.01f);
+    // The preset's draw distance; top-down map cameras look from far above and keep their own.
+    if (!camera.orthographic) far_clip = std::max(std::min(far_clip, quality.draw_distance), near_clip + 0.01f);
     glm::mat4 proj;
     if (camera.orthographic) {
         float s = camera.orthographic_size;
@@ -243,8 +306,10 @@ void WorldRenderer::draw_camera(const Engine& engine, const Camera& camera, glm:
         }
     glm::vec3 dir = glm::length(light->direction) > 0.0f ? glm::normalize(light->direction) : glm::vec3(0, -1, 0);
     // Top-down map cameras look from far above; fog would wash the whole map out.
-    bool fogged = env.fog && !camera.orthographic;
-    glm::vec4 fog{env.fog_start, env.fog_end, fogged ? 1.0f : 0.0f, 0.0f};
+    FogRange range = camera.orthographic ? FogRange{} : fog_for(quality, env.fog, env.fog_start, env.fog_end);
+    glm::vec4 fog{range.start, range.end, range.on ? 1.0f : 0.0f, 0.0f};
+    // Fog the scene does not ask for fades into its sky.
+    glm::vec3 fog_color = env.fog ? glm::vec3(env.fog_color) : glm::vec3(env.clear_color);
 
     mesh_program_.use();
     mesh_program_.set("u_view_proj", view_proj);
@@ -253,7 +318,7 @@ void WorldRenderer::draw_camera(const Engine& engine, const Camera& camera, glm:
     mesh_program_.set("u_ambient", glm::vec3(env.ambient));
     mesh_program_.set("u_eye", eye);
     mesh_program_.set("u_fog", fog);
-    mesh_program_.set("u_fog_color", glm::vec3(env.fog_color));
+    mesh_program_.set("u_fog_color", fog_color);
 
     // Opaque meshes grouped by primitive, then transparent ones from far to near.
     std::vector<const Instance*> order;
@@ -287,7 +352,7 @@ void WorldRenderer::draw_camera(const Engine& engine, const Camera& camera, glm:
         line_program_.set("u_view_proj", view_proj);
         line_program_.set("u_eye", eye);
         line_program_.set("u_fog", fog);
-        line_program_.set("u_fog_color", glm::vec3(env.fog_color));
+        line_program_.set("u_fog_color", fog_color);
         draw_lines(eye);
         mesh_program_.use();
     }

@@ -41,6 +41,9 @@ private:
         float width;
         glm::vec4 color;
     };
+    WorldStats draw_world(const Engine& engine, glm::ivec2 window, glm::ivec4 area);
+    bool bind_target(glm::ivec2 window, int samples);
+    void release_target();
     void collect(const Engine& engine);
     void draw_camera(const Engine& engine, const Camera& camera, glm::ivec4 area);
     void draw_runs(const std::vector<const Instance*>& list, std::size_t first_gpu);
@@ -56,6 +59,12 @@ private:
     GlVertexArray line_vao_;
     GlBuffer line_vbo_;
     std::size_t line_capacity_ = 0;
+
+    // The multisampled picture of the quality preset's anti-aliasing.
+    GLuint fbo_ = 0, color_rb_ = 0, depth_rb_ = 0;
+    glm::ivec2 target_size_{0};
+    int target_samples_ = 0;
+    int max_samples_ = -1;  // asked of the driver once
 
     std::vector<Instance> opaque_, transparent_;
     std::vector<Line> lines_;

@@ -2,6 +2,7 @@
 
 #include "platform/audio.h"
 #include "platform/render.h"
+#include "platform/scroll_view.h"
 #include "platform/ui.h"
 
 namespace tg {
@@ -16,6 +17,7 @@ void register_platform_components(ComponentRegistry& r) {
     r.add<Slider>();
     r.add<InputField>();
     r.add<Scrollbar>();
+    r.add<ScrollView>();
     r.add<AudioSource>();
     r.add<MeshRenderer>();
     r.add<LineRenderer>();

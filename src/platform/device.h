@@ -17,8 +17,12 @@ struct Device {
     bool quit_requested = false;
     bool paused = false;  // the application is in the background
     std::vector<std::string> opened_urls;  // the desktop opens them; headless only records
+    // Texts handed to the phone's share sheet: the desktop puts each on the clipboard and says so;
+    // headless only records them.
+    std::vector<std::string> shared_texts;
 
     void open_url(const std::string& url) { opened_urls.push_back(url); }
+    void share_text(const std::string& text) { shared_texts.push_back(text); }
 };
 
 }  // namespace tg

@@ -32,6 +32,7 @@
 #include "platform/game_object.h"
 #include "platform/input.h"
 #include "platform/log.h"
+#include "platform/quality.h"
 #include "platform/routine.h"
 #include "platform/save_store.h"
 #include "platform/scene.h"
@@ -57,11 +58,6 @@ struct EngineServices {
     SceneSource& scenes;
 };
 
-// Quality presets the settings choose between.
-struct QualitySettings {
-    std::vector<std::string> names{"Low", "Medium", "High"};
-    int level = 1;
-};
 
 enum class FramePhase { Events, Render };
 
@@ -110,6 +106,7 @@ public:
     Input& input() const { return services_.input; }
     AudioSystem& audio() { return audio_; }
     QualitySettings& quality() { return quality_; }
+    const QualitySettings& quality() const { return quality_; }
     SteeringSetting& steering() { return steering_; }
     void set_quality_level(int level);
     // Seeded once per launch, so headless runs repeat exactly.

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/engine.h"
+#include "platform/scroll_view.h"
 
 namespace tg {
 
@@ -77,12 +78,29 @@ std::vector<GameObject*> ui_draw_order(const Engine& engine) {
     return out;
 }
 
+std::optional<Rect> ui_clip_rect(const GameObject& object) {
+    std::optional<Rect> clip;
+    for (const GameObject* o = object.parent(); o; o = o->parent()) {
+        auto* v = o->get_component<ScrollView>();
+        if (!v || !v->enabled()) continue;
+        Rect r = layout_rect(*o);
+        if (clip) {
+            r.min = glm::max(r.min, clip->min);
+            r.max = glm::max(glm::min(r.max, clip->max), r.min);
+        }
+        clip = r;
+    }
+    return clip;
+}
+
 HitResult hit_test(const Engine& engine, glm::vec2 point) {
     HitResult res;
     auto order = ui_draw_order(engine);
     for (auto it = order.rbegin(); it != order.rend(); ++it) {
         GameObject* o = *it;
         if (!blocks_taps(*o) || !layout_rect(*o).contains(point)) continue;
+        // What a scroll view has moved out of its box can be neither seen nor tapped.
+        if (auto clip = ui_clip_rect(*o); clip && !clip->contains(point)) continue;
         res.widget = o;
         break;
     }

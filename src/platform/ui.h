@@ -2,6 +2,7 @@
 // UI widgets as components: state, listeners and hit testing. The desktop draws them.
 // Layout is in a 1920x1080 reference space with the origin at the top left, y down.
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -235,6 +236,9 @@ HitResult hit_test(const Engine& engine, glm::vec2 point);
 // The widgets in the order they are drawn (back to front): canvases by sort order.
 std::vector<GameObject*> ui_draw_order(const Engine& engine);
 bool blocks_taps(const GameObject& object);
+// The box a widget is drawn and tapped in: the boxes of the scroll views around it, overlapped;
+// empty when nothing clips it.
+std::optional<Rect> ui_clip_rect(const GameObject& object);
 bool group_interactable(const GameObject& object);
 float group_alpha(const GameObject& object);
 // Taps `button` at the centre of its rectangle. Returns false (and does nothing) when another

@@ -1,5 +1,6 @@
 #include "scenes/scene_loader.h"
 
+#include <algorithm>
 #include <climits>
 #include <fstream>
 #include <sstream>
@@ -29,11 +30,25 @@ struct Context {
     }
 };
 
+// Where the paths written in a placed resource resolve: inside its own copy first (by the root name
+// its file gives, so every copy finds its own parts), then in the file that placed it.
+struct Scope {
+    GameObject* root = nullptr;
+    std::string root_name;
+    std::shared_ptr<const Scope> outer;
+};
+using ScopePtr = std::shared_ptr<const Scope>;
+using Finder = std::function<GameObject*(const std::string&)>;
+using TypeFinder = std::function<std::vector<Component*>(const std::string&)>;
+
 // A reference to fill once every object exists.
 struct PendingRef {
     Context ctx;
     std::string path;
     std::function<void(GameObject*)> assign;
+    ScopePtr scope;
+    const Component* owner = nullptr;  // whose field it fills, so an override can drop it
+    std::string owner_field;
 };
 
 // A listener-list entry to bind once every object exists.
@@ -41,6 +56,9 @@ struct PendingBinding {
     Context ctx;
     OperationBinding* binding;
     ValueKind event_arg;  // what the event passes: a slider its value, an input field its text
+    ScopePtr scope;
+    const Component* owner = nullptr;
+    std::string owner_field;
 };
 
 const char* json_kind(const json& j) { return j.type_name(); }
@@ -101,13 +119,17 @@ Value as_value(const json& j, const Context& c) {
     c.fail(fmt::format("expected a plain value, got {}", json_kind(j)));
 }
 
+json parse_file_text(const std::string& text, const std::string& origin);
+
 class Builder {
 public:
-    Builder(std::string origin, const ComponentRegistry& registry) : origin_(std::move(origin)), registry_(registry) {}
+    Builder(std::string origin, const ComponentRegistry& registry, ResourceReader resources = {})
+        : origin_(std::move(origin)), registry_(registry), resources_(std::move(resources)) {}
 
     std::unique_ptr<GameObject> build_object(const json& j, const std::string& parent_path) {
         Context c{origin_, parent_path, ""};
         if (!j.is_object()) c.fail("an object entry must be a JSON object");
+        if (j.contains("resource")) return place_resource(j, parent_path);
         if (!j.contains("name") || !j["name"].is_string()) c.fail("an object needs a \"name\" text");
         std::string name = j["name"].get<std::string>();
         if (name.empty() || name.find('/') != std::string::npos) c.fail("object names are non-empty and hold no '/'");
@@ -153,10 +175,9 @@ public:
     }
 
     // Fills references and bindings; `find` resolves a path from the file's roots.
-    void resolve(const std::function<GameObject*(const std::string&)>& find,
-                 const std::function<std::vector<Component*>(const std::string&)>& all_of_type) {
+    void resolve(const Finder& find, const TypeFinder& all_of_type) {
         for (auto& p : refs_) {
-            GameObject* target = find(p.path);
+            GameObject* target = lookup(p.scope, p.path, find);
             if (!target) p.ctx.fail("no object at path \"" + p.path + "\"");
             p.assign(target);
         }
@@ -164,6 +185,141 @@ public:
     }
 
 private:
+    // `{"resource": "NAME", "name": ..., "set": {"Child/Path.Class.field": value}}`: a copy of
+    // assets/resources/NAME.json, checked like any object, then the overrides on top.
+    std::unique_ptr<GameObject> place_resource(const json& j, const std::string& parent_path) {
+        Context c{origin_, parent_path, "resource"};
+        if (!j["resource"].is_string()) c.fail("expected a resource name text");
+        std::string res = j["resource"].get<std::string>();
+        std::string name;
+        if (j.contains("name")) {
+            c.field = "name";
+            if (!j["name"].is_string()) c.fail("expected a text");
+            name = j["name"].get<std::string>();
+            if (name.empty() || name.find('/') != std::string::npos) c.fail("object names are non-empty and hold no '/'");
+        }
+        // Until the copy exists its path is the one the placement will give it.
+        std::string shown = name.empty() ? res : name;
+        c.object_path = parent_path.empty() ? shown : parent_path + "/" + shown;
+        for (auto& [key, val] : j.items()) {
+            c.field = key;
+            if (key != "resource" && key != "name" && key != "set" && key != "active" && key != "tag" &&
+                key != "transform" && key != "rect" && key != "comment")
+                c.fail("unknown key for a placed resource (expected resource, name, set, active, tag, transform, rect)");
+        }
+        c.field = "resource";
+        if (!resources_) c.fail("resources cannot be placed from this file");
+        if (std::find(placing_.begin(), placing_.end(), res) != placing_.end())
+            c.fail("resource \"" + res + "\" places itself");
+        if (placing_.size() >= kMaxResourceNesting)
+            c.fail(fmt::format("resources placed more than {} deep", kMaxResourceNesting));
+        std::unique_ptr<GameObject> obj = build_placed_copy(res, c);
+        if (!name.empty()) obj->set_name(name);
+        std::string path = parent_path.empty() ? obj->name() : parent_path + "/" + obj->name();
+        c.object_path = path;
+        for (auto& [key, val] : j.items()) {
+            c.field = key;
+            if (key == "tag") {
+                if (!val.is_string()) c.fail("expected a text");
+                obj->set_tag(val.get<std::string>());
+            } else if (key == "active") {
+                if (!val.is_boolean()) c.fail("expected true or false");
+                obj->set_active(val.get<bool>());
+            } else if (key == "transform") {
+                read_transform(*obj, val, c);
+            } else if (key == "rect") {
+                read_rect(*obj, val, c);
+            }
+        }
+        if (j.contains("set")) {
+            c.field = "set";
+            const json& sj = j["set"];
+            if (!sj.is_object()) c.fail("expected an object of \"Child/Path.Class.field\": value");
+            for (auto& [key, val] : sj.items()) {
+                c.field = key;
+                apply_override(*obj, key, val, c);
+            }
+        }
+        return obj;
+    }
+
+    // Builds the resource with its own file name in errors and its paths scoped to the copy.
+    std::unique_ptr<GameObject> build_placed_copy(const std::string& res, const Context& c) {
+        ResourceFile file;
+        try {
+            file = resources_(res);
+        } catch (const SceneError& e) {
+            c.fail(e.what());
+        }
+        auto scope = std::make_shared<Scope>();
+        scope->outer = scope_;
+        std::string saved_origin = origin_;
+        ScopePtr saved_scope = scope_;
+        origin_ = file.origin;
+        scope_ = scope;
+        placing_.push_back(res);
+        std::unique_ptr<GameObject> obj;
+        try {
+            obj = build_object(parse_file_text(file.text, file.origin), "");
+        } catch (const SceneError& e) {
+            origin_ = saved_origin;
+            scope_ = saved_scope;
+            placing_.pop_back();
+            Context{c.origin, c.object_path, ""}.fail("in resource \"" + res + "\": " + e.what());
+        }
+        origin_ = saved_origin;
+        scope_ = saved_scope;
+        placing_.pop_back();
+        scope->root = obj.get();
+        scope->root_name = obj->name();
+        return obj;
+    }
+
+    // "Child/Path.Class.field" (or "Class.field" for the placed object itself). The value is read in
+    // the placing file, so object paths in it are that file's paths.
+    void apply_override(GameObject& root, const std::string& key, const json& val, const Context& c) {
+        auto last = key.rfind('.');
+        auto mid = last == std::string::npos || last == 0 ? std::string::npos : key.rfind('.', last - 1);
+        std::string field = last == std::string::npos ? "" : key.substr(last + 1);
+        std::string cls = key.substr(mid == std::string::npos ? 0 : mid + 1,
+                                     last == std::string::npos ? 0 : last - (mid == std::string::npos ? 0 : mid + 1));
+        std::string path = mid == std::string::npos ? "" : key.substr(0, mid);
+        if (field.empty() || cls.empty() || (mid != std::string::npos && path.empty()))
+            c.fail("an override names \"Child/Path.Class.field\"");
+        GameObject* target = path.empty() ? &root : root.find(path);
+        if (!target) c.fail("the placed resource has no object \"" + path + "\"");
+        Component* comp = target->get_component_by_type(cls);
+        if (!comp) c.fail("object \"" + (path.empty() ? root.name() : path) + "\" has no " + cls);
+        if (field == "enabled") {
+            if (!val.is_boolean()) c.fail("expected true or false");
+            comp->set_enabled(val.get<bool>());
+            return;
+        }
+        Describer d = comp->describe();
+        const FieldRef* f = d.find_field(field);
+        if (!f) c.fail("\"" + cls + "\" has no field \"" + field + "\"");
+        // The resource's own value of this field is replaced, references and bindings included.
+        std::erase_if(refs_, [&](const PendingRef& p) { return p.owner == comp && p.owner_field == field; });
+        std::erase_if(bindings_, [&](const PendingBinding& b) { return b.owner == comp && b.owner_field == field; });
+        owner_ = comp;
+        owner_field_ = field;
+        set_slot(f->slot, val, c);
+        collect_bindings(*comp, d, c, field);
+    }
+
+    static GameObject* lookup(const ScopePtr& scope, const std::string& p, const Finder& find) {
+        for (const Scope* s = scope.get(); s; s = s->outer.get()) {
+            if (p == s->root_name) return s->root;
+            if (p.size() > s->root_name.size() && p.compare(0, s->root_name.size(), s->root_name) == 0 &&
+                p[s->root_name.size()] == '/')
+                return s->root->find(std::string_view(p).substr(s->root_name.size() + 1));
+        }
+        return find(p);
+    }
+
+    static std::vector<Component*> lookup_all(const ScopePtr& scope, const std::string& type,
+                                              const TypeFinder& all_of_type);
+
     void read_transform(GameObject& o, const json& j, Context& c) {
         if (!j.is_object()) c.fail("expected an object with position, rotation, scale");
         for (auto& [k, v] : j.items()) {
@@ -178,7 +334,9 @@ private:
     // Either the four layout fields, or the short form: anchor point, pivot, position, size.
     void read_rect(GameObject& o, const json& j, Context& c) {
         if (!j.is_object()) c.fail("expected a layout object");
-        auto& r = o.add_component<RectLayout>();
+        // A placement's rectangle replaces the one its resource gives.
+        RectLayout* existing = o.get_component<RectLayout>();
+        auto& r = existing ? *existing : o.add_component<RectLayout>();
         glm::vec2 anchor{0.5f}, pivot{0.5f}, pos{0.0f}, size{100.0f};
         bool short_form = false;
         for (auto& [k, v] : j.items()) {
@@ -221,18 +379,22 @@ private:
             }
             const FieldRef* f = d.find_field(key);
             if (!f) c.fail("\"" + type + "\" has no field \"" + key + "\"");
+            owner_ = &ref;
+            owner_field_ = key;
             set_slot(f->slot, val, c);
         }
         collect_bindings(ref, d, c);
     }
 
-    // The widget's own description names its listener lists; they are bound once every object exists.
-    void collect_bindings(Component& comp, Describer& d, const Context& c) {
+    // The widget's own description names its listener lists; they are bound once every object
+    // exists. `only` names the one list an override replaced.
+    void collect_bindings(Component& comp, Describer& d, const Context& c, std::string_view only = {}) {
         for (const ListenerListRef& l : d.listener_lists()) {
+            if (!only.empty() && only != l.name) continue;
             for (std::size_t i = 0; i < l.bindings->size(); ++i) {
                 Context bc = c;
                 bc.field = fmt::format("{}.{}[{}]", comp.type_name(), l.name, i);
-                bindings_.push_back({bc, &(*l.bindings)[i], l.passes});
+                bindings_.push_back({bc, &(*l.bindings)[i], l.passes, scope_, &comp, l.name});
             }
         }
     }
@@ -266,7 +428,8 @@ private:
                     if (v.is_null()) return;
                     if (!v.is_string()) c.fail("expected an object path text or null");
                     Handle<GameObject>* target = s;
-                    refs_.push_back({c, v.get<std::string>(), [target](GameObject* o) { *target = o; }});
+                    refs_.push_back({c, v.get<std::string>(), [target](GameObject* o) { *target = o; }, scope_,
+                                     owner_, owner_field_});
                 } else if constexpr (std::is_same_v<S, ComponentSlot>) {
                     if (v.is_null()) return;
                     if (!v.is_string()) c.fail("expected an object path text or null");
@@ -276,7 +439,8 @@ private:
                                          for (auto& comp : o->components())
                                              if (cs.set(comp.get())) return;
                                          rc.fail("object \"" + o->path() + "\" has no " + cs.type);
-                                     }});
+                                     },
+                                     scope_, owner_, owner_field_});
                 } else if constexpr (std::is_same_v<S, ArraySlot>) {
                     if (!v.is_array()) c.fail(fmt::format("expected an array, got {}", json_kind(v)));
                     s.resize(v.size());
@@ -301,8 +465,7 @@ private:
             slot);
     }
 
-    void resolve_binding(PendingBinding& pb, const std::function<GameObject*(const std::string&)>& find,
-                         const std::function<std::vector<Component*>(const std::string&)>& all_of_type) {
+    void resolve_binding(PendingBinding& pb, const Finder& find, const TypeFinder& all_of_type) {
         OperationBinding& b = *pb.binding;
         auto dot = b.call.find('.');
         if (dot == std::string::npos || dot == 0 || dot + 1 == b.call.size())
@@ -310,12 +473,12 @@ private:
         std::string cls = b.call.substr(0, dot), opname = b.call.substr(dot + 1);
         Component* target = nullptr;
         if (!b.target.empty()) {
-            GameObject* o = find(b.target);
+            GameObject* o = lookup(pb.scope, b.target, find);
             if (!o) pb.ctx.fail("no object at path \"" + b.target + "\"");
             target = o->get_component_by_type(cls);
             if (!target) pb.ctx.fail("object \"" + b.target + "\" has no " + cls);
         } else {
-            auto all = all_of_type(cls);
+            auto all = lookup_all(pb.scope, cls, all_of_type);
             if (all.empty()) pb.ctx.fail("no " + cls + " in this file; give a \"target\"");
             if (all.size() > 1) pb.ctx.fail("several objects have a " + cls + "; give a \"target\"");
             target = all.front();
@@ -353,8 +516,16 @@ private:
         };
     }
 
+    // Placements inside placements stop here; a deeper chain is a mistake in the files, not a design.
+    static constexpr std::size_t kMaxResourceNesting = 16;
+
     std::string origin_;
     const ComponentRegistry& registry_;
+    ResourceReader resources_;
+    std::vector<std::string> placing_;  // the chain of resources being placed, to catch a loop
+    ScopePtr scope_;                    // empty: the file's own paths
+    const Component* owner_ = nullptr;
+    std::string owner_field_;
     std::vector<PendingRef> refs_;
     std::vector<PendingBinding> bindings_;
 };
@@ -370,6 +541,17 @@ json parse_file_text(const std::string& text, const std::string& origin) {
 void collect_of_type(GameObject& o, const std::string& type, std::vector<Component*>& out) {
     if (Component* c = o.get_component_by_type(type)) out.push_back(c);
     for (auto& ch : o.children()) collect_of_type(*ch, type, out);
+}
+
+// A binding without a target calls the one component of its class in the nearest scope that has one.
+std::vector<Component*> Builder::lookup_all(const ScopePtr& scope, const std::string& type,
+                                            const TypeFinder& all_of_type) {
+    for (const Scope* s = scope.get(); s; s = s->outer.get()) {
+        std::vector<Component*> out;
+        collect_of_type(*s->root, type, out);
+        if (!out.empty()) return out;
+    }
+    return all_of_type(type);
 }
 
 std::string read_text_file(const std::filesystem::path& p) {
@@ -401,7 +583,8 @@ void read_environment(Environment& env, const json& j, const std::string& origin
 
 std::unique_ptr<Scene> load_scene_text(const std::string& text, const std::string& origin,
                                        const ComponentRegistry& registry,
-                                       const std::map<std::string, SceneBuilder>& builders) {
+                                       const std::map<std::string, SceneBuilder>& builders,
+                                       const ResourceReader& resources) {
     json j = parse_file_text(text, origin);
     Context c{origin, "", ""};
     if (!j.is_object()) c.fail("a scene file is a JSON object");
@@ -414,7 +597,7 @@ std::unique_ptr<Scene> load_scene_text(const std::string& text, const std::strin
         }
     }
     if (j.contains("environment")) read_environment(scene->environment, j["environment"], origin);
-    Builder b(origin, registry);
+    Builder b(origin, registry, resources);
     if (j.contains("objects")) {
         if (!j["objects"].is_array()) c.fail("\"objects\" must be an array");
         for (const json& oj : j["objects"]) {
@@ -447,9 +630,9 @@ std::unique_ptr<Scene> load_scene_text(const std::string& text, const std::strin
 }
 
 std::unique_ptr<GameObject> load_resource_text(const std::string& text, const std::string& origin,
-                                               const ComponentRegistry& registry) {
+                                               const ComponentRegistry& registry, const ResourceReader& resources) {
     json j = parse_file_text(text, origin);
-    Builder b(origin, registry);
+    Builder b(origin, registry, resources);
     auto root = b.build_object(j, "");
     GameObject* r = root.get();
     b.resolve(
@@ -480,18 +663,25 @@ std::unique_ptr<Scene> SceneLibrary::build_scene(const std::string& name) {
         throw SceneError("\"" + name + "\" is not a scene name");
     auto path = assets_ / "scenes" / (name + ".json");
     if (!std::filesystem::exists(path)) throw SceneError("no scene named \"" + name + "\" (" + path.string() + ")");
-    auto scene = load_scene_text(read_text_file(path), path.string(), registry_, builders_);
+    auto scene = load_scene_text(read_text_file(path), path.string(), registry_, builders_,
+                                 [this](const std::string& n) { return read_resource(n); });
     if (scene->name() != name)
         throw SceneError(path.string() + ": the file names its scene \"" + scene->name() + "\"");
     return scene;
 }
 
-std::unique_ptr<GameObject> SceneLibrary::build_resource(const std::string& name) {
+ResourceFile SceneLibrary::read_resource(const std::string& name) const {
     if (name.empty() || name.find_first_of("/\\.") != std::string::npos)
         throw SceneError("\"" + name + "\" is not a resource name");
     auto path = assets_ / "resources" / (name + ".json");
     if (!std::filesystem::exists(path)) throw SceneError("no resource named \"" + name + "\" (" + path.string() + ")");
-    return load_resource_text(read_text_file(path), path.string(), registry_);
+    return {read_text_file(path), path.string()};
+}
+
+std::unique_ptr<GameObject> SceneLibrary::build_resource(const std::string& name) {
+    ResourceFile file = read_resource(name);
+    return load_resource_text(file.text, file.origin, registry_,
+                              [this](const std::string& n) { return read_resource(n); });
 }
 
 }  // namespace tg

@@ -22,13 +22,23 @@ public:
 // Code that adds generated content to a scene after its file is loaded (the city blocks).
 using SceneBuilder = std::function<void(Scene&)>;
 
+// A resource fragment's text and the file name its errors show.
+struct ResourceFile {
+    std::string text;
+    std::string origin;
+};
+// Finds the resource a file places by name (`{"resource": "DayCell", ...}`); throws SceneError when there is none.
+using ResourceReader = std::function<ResourceFile(const std::string& name)>;
+
 // Parses one scene text. `origin` names the file in errors.
 std::unique_ptr<Scene> load_scene_text(const std::string& text, const std::string& origin,
                                        const ComponentRegistry& registry,
-                                       const std::map<std::string, SceneBuilder>& builders = {});
+                                       const std::map<std::string, SceneBuilder>& builders = {},
+                                       const ResourceReader& resources = {});
 // Parses one resource fragment: a single object with its children.
 std::unique_ptr<GameObject> load_resource_text(const std::string& text, const std::string& origin,
-                                               const ComponentRegistry& registry);
+                                               const ComponentRegistry& registry,
+                                               const ResourceReader& resources = {});
 
 // The scene catalogue on disk: assets/scenes/NAME.json and assets/resources/NAME.json.
 class SceneLibrary : public SceneSource {
@@ -39,6 +49,8 @@ public:
     const std::vector<std::string>& build_order() const override { return build_order_; }
     void add_builder(const std::string& name, SceneBuilder b) { builders_[name] = std::move(b); }
     const std::filesystem::path& assets_dir() const { return assets_; }
+    // assets/resources/NAME.json, for the files that place resources.
+    ResourceFile read_resource(const std::string& name) const;
 
 private:
     std::filesystem::path assets_;

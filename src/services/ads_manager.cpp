@@ -1,6 +1,8 @@
 #include "services/ads_manager.h"
 
 #include "platform/engine.h"
+#include "platform/while_alive.h"
+#include "services/required_service.h"
 
 namespace tg {
 
@@ -43,8 +45,26 @@ constexpr SlotPlace kSlots[AdsManager::kSlotCount] = {
 
 AdRequest CreateAdRequest() { return AdRequest{}; }
 
-std::string load_failure(const char* what, const std::optional<AdError>& err) {
-    return std::string(what) + " failed to load: " + (err ? err->message : "no advert came back");
+// A delayed call of the gateway, with the name that cancelling it and asking about it use.
+struct DelayedCall {
+    void (AdsManager::*fn)();
+    const char* name;
+};
+
+constexpr DelayedCall kLoadVideoAD{&AdsManager::LoadVideoAD, "LoadVideoAD"};
+constexpr DelayedCall kLoadRewardedInterstitial{&AdsManager::loadRewardedInterstitial, "loadRewardedInterstitial"};
+constexpr DelayedCall kDelayInAppOpen{&AdsManager::DelayInAppOpen, "DelayInAppOpen"};
+constexpr DelayedCall kLoadInterstitial[AdsManager::kInterstitialSlots] = {
+    {&AdsManager::loadInterstital0, "loadInterstital0"}, {&AdsManager::loadInterstital1, "loadInterstital1"},
+    {&AdsManager::loadInterstital2, "loadInterstital2"}, {&AdsManager::loadInterstital3, "loadInterstital3"},
+    {&AdsManager::loadInterstital4, "loadInterstital4"},
+};
+
+void later(AdsManager& gateway, const DelayedCall& call, float delay) { gateway.invoke(call.fn, delay, call.name); }
+
+void drop(std::shared_ptr<FullScreenAd>& ad) {
+    if (ad) ad->destroy();
+    ad.reset();
 }
 
 }  // namespace
@@ -57,11 +77,7 @@ int AdsManager::slot_by_name(const std::string& name) {
     return -1;
 }
 
-AdsService& AdsManager::ads() const {
-    auto* s = engine().service<AdsService>();
-    if (!s) throw MissingReference("no advertising service was provided to the engine");
-    return *s;
-}
+AdsService& AdsManager::ads() const { return required_service<AdsService>(engine(), "advertising"); }
 
 std::string AdsManager::unit_or_test(const std::string& configured, AdFormat format) const {
     return ShowTestAds ? ads().test_unit(format) : configured;
@@ -85,19 +101,14 @@ void AdsManager::on_destroy() {
     // Whatever this gateway put on screen goes with it.
     for (auto& v : bannerViews)
         if (v) v->destroy();
-    for (auto& a : interstitialAd)
-        if (a) a->destroy();
-    for (auto* a : {&rewardedInterstitialAD, &videoAD, &thisAppOpenAd})
-        if (*a) (*a)->destroy();
+    for (auto& a : interstitialAd) drop(a);
+    for (auto* a : {&rewardedInterstitialAD, &videoAD, &thisAppOpenAd}) drop(*a);
 }
 
 void AdsManager::InitializeAds() {
     if (suppressed()) return;
     checkForAdIds();
-    Handle<AdsManager> self(this);
-    ads().initialize([self] {
-        if (self) self->OnInitializationComp();
-    });
+    ads().initialize(while_alive(*this, &AdsManager::OnInitializationComp));
 }
 
 void AdsManager::checkForAdIds() {
@@ -111,9 +122,9 @@ void AdsManager::checkForAdIds() {
 }
 
 void AdsManager::OnInitializationComp() {
-    invoke(&AdsManager::LoadVideoAD, 5.0f, "LoadVideoAD");
+    later(*this, kLoadVideoAD, 5.0f);
     tryToLoadAllInterstitials();
-    invoke(&AdsManager::loadRewardedInterstitial, 6.0f, "loadRewardedInterstitial");
+    later(*this, kLoadRewardedInterstitial, 6.0f);
     if (showAppOpenAd) LoadAppOpenAd();
 }
 
@@ -161,13 +172,9 @@ std::unique_ptr<BannerView> AdsManager::showBanner(int slot) {
 }
 
 void AdsManager::ListenToAdEvents(BannerView& view, int serial) {
-    Handle<AdsManager> self(this);
-    view.on_loaded = [self, serial] {
-        if (self) self->changeBannerBools(serial, true);
-    };
-    view.on_load_failed = [self, serial](const AdError&) {
-        if (self) self->changeBannerBools(serial, false);
-    };
+    view.on_loaded = while_alive(*this, [serial](AdsManager& m) { m.changeBannerBools(serial, true); });
+    view.on_load_failed =
+        while_alive(*this, [serial](AdsManager& m, const AdError&) { m.changeBannerBools(serial, false); });
 }
 
 void AdsManager::changeBannerBools(int serial, bool loaded) {
@@ -240,53 +247,51 @@ void AdsManager::showInterstitial() {
     tryToLoadAllInterstitials();
 }
 
+// One after another, half a second apart.
 void AdsManager::tryToLoadAllInterstitials() {
-    invoke(&AdsManager::loadInterstital0, 0.5f, "loadInterstital0");
-    invoke(&AdsManager::loadInterstital1, 1.0f, "loadInterstital1");
-    invoke(&AdsManager::loadInterstital2, 1.5f, "loadInterstital2");
-    invoke(&AdsManager::loadInterstital3, 2.0f, "loadInterstital3");
-    invoke(&AdsManager::loadInterstital4, 2.5f, "loadInterstital4");
+    for (int slot = 0; slot < kInterstitialSlots; ++slot)
+        later(*this, kLoadInterstitial[slot], 0.5f * static_cast<float>(slot + 1));
 }
 
 void AdsManager::loadInterstital(int slot) {
     if (suppressed()) return;
-    if (auto& ad = interstitialAd[slot]) {
-        ad->destroy();
-        ad.reset();
-    }
+    drop(interstitialAd[slot]);
     std::string unit;
     if (ShowTestAds) unit = ads().test_unit(AdFormat::Interstitial);
     else if (static_cast<int>(interstitialIds.size()) > slot) unit = interstitialIds[slot];
     else return;
-    loadInterstitialAdCustom(slot, unit);
+    load_full_screen(interstitialAd[slot], unit, {AdFormat::Interstitial, "Interstitial " + std::to_string(slot)},
+                     [slot](AdsManager& m, FullScreenAd& ad) { m.RegisterInterEvents(ad, slot); });
 }
 
-void AdsManager::loadInterstitialAdCustom(int slot, const std::string& unit) {
-    Handle<AdsManager> self(this);
-    ads().load(AdFormat::Interstitial, unit, CreateAdRequest(),
-               [self, slot](std::shared_ptr<FullScreenAd> ad, std::optional<AdError> err) {
-                   if (!self) return;
-                   if (err || !ad) {
-                       self->log().info(load_failure(("Interstitial " + std::to_string(slot)).c_str(), err));
-                       return;
-                   }
-                   self->interstitialAd[slot] = std::move(ad);
-                   self->RegisterInterEvents(slot);
-               });
+// ---- every full-screen format ----
+
+void AdsManager::load_full_screen(std::shared_ptr<FullScreenAd>& held, const std::string& unit, FullScreenLoad how,
+                                  std::function<void(AdsManager&, FullScreenAd&)> took) {
+    AdsService& service = ads();
+    drop(held);
+    if (how.loads_out) ++*how.loads_out;
+    // `held` and `loads_out` are fields of this gateway: they last as long as the guard lets answers in.
+    auto answer = [into = &held, how, took](AdsManager& m, std::shared_ptr<FullScreenAd> ad, std::optional<AdError> err) {
+        if (how.loads_out) --*how.loads_out;
+        if (err || !ad) {
+            std::string line = how.what + " failed to load: " + (err ? err->message : "no advert came back");
+            how.failure_is_error ? m.log().error(line) : m.log().info(line);
+            return;
+        }
+        *into = std::move(ad);
+        took(m, **into);
+    };
+    service.load(how.format, unit, CreateAdRequest(), while_alive(*this, std::move(answer)));
 }
 
-void AdsManager::RegisterInterEvents(int slot) {
-    FullScreenAd& ad = *interstitialAd[slot];
-    Handle<AdsManager> self(this);
-    ad.on_impression = [self] {
-        if (self) self->isAdAlreadyShowing = true;
-    };
-    ad.on_closed = [self, slot] {
-        if (!self) return;
-        self->wentToBackground = false;
-        self->loadInterstital(slot);
-        self->isAdAlreadyShowing = false;
-    };
+void AdsManager::RegisterInterEvents(FullScreenAd& ad, int slot) {
+    ad.on_impression = while_alive(*this, [](AdsManager& m) { m.isAdAlreadyShowing = true; });
+    ad.on_closed = while_alive(*this, [slot](AdsManager& m) {
+        m.wentToBackground = false;
+        m.loadInterstital(slot);
+        m.isAdAlreadyShowing = false;
+    });
 }
 
 // ---- rewarded adverts ----
@@ -302,8 +307,8 @@ bool AdsManager::CheckIfRewardVideoRewardInterIsLoaded() {
 // On a "no" the reward screens show their notice and never ask to show, so without this a failed
 // rewarded load would never be tried again. Kinds already loading or scheduled are left alone.
 void AdsManager::reload_missing_rewarded() {
-    if (video_loads_out_ == 0 && !is_invoking("LoadVideoAD")) LoadVideoAD();
-    if (rewarded_inter_loads_out_ == 0 && !is_invoking("loadRewardedInterstitial")) loadRewardedInterstitial();
+    if (video_loads_out_ == 0 && !is_invoking(kLoadVideoAD.name)) LoadVideoAD();
+    if (rewarded_inter_loads_out_ == 0 && !is_invoking(kLoadRewardedInterstitial.name)) loadRewardedInterstitial();
 }
 
 bool AdsManager::checkIfRewardedInterstitialIsLoaded() {
@@ -320,16 +325,13 @@ void AdsManager::ShowRewardVideoRewardInter() {
         LoadVideoAD();
     } else {
         LoadVideoAD();
-        invoke(&AdsManager::loadRewardedInterstitial, 1.0f, "loadRewardedInterstitial");
+        later(*this, kLoadRewardedInterstitial, 1.0f);
     }
 }
 
 void AdsManager::ShowRewardedVideoAd() {
     if (videoAD && videoAD->can_show()) {
-        Handle<AdsManager> self(this);
-        videoAD->show([self](const Reward& r) {
-            if (self) self->HandleReward(r);
-        });
+        videoAD->show(while_alive(*this, &AdsManager::HandleReward));
     } else {
         LoadVideoAD();
     }
@@ -337,10 +339,7 @@ void AdsManager::ShowRewardedVideoAd() {
 
 void AdsManager::ShowRewardedInterstitial() {
     if (!rewardedInterstitialAD || !rewardedInterstitialAD->can_show()) return;
-    Handle<AdsManager> self(this);
-    rewardedInterstitialAD->show([self](const Reward& r) {
-        if (self) self->HandleReward(r);
-    });
+    rewardedInterstitialAD->show(while_alive(*this, &AdsManager::HandleReward));
 }
 
 void AdsManager::HandleReward(const Reward& reward) {
@@ -349,59 +348,26 @@ void AdsManager::HandleReward(const Reward& reward) {
 }
 
 void AdsManager::register_rewarded(FullScreenAd& ad, void (AdsManager::*reload)()) {
-    Handle<AdsManager> self(this);
-    ad.on_impression = [self] {
-        if (self) self->isAdAlreadyShowing = true;
-    };
-    ad.on_closed = [self, reload] {
-        if (!self) return;
-        self->wentToBackground = false;
-        self->isAdAlreadyShowing = false;
-        ((*self).*reload)();
-    };
+    ad.on_impression = while_alive(*this, [](AdsManager& m) { m.isAdAlreadyShowing = true; });
+    ad.on_closed = while_alive(*this, [reload](AdsManager& m) {
+        m.wentToBackground = false;
+        m.isAdAlreadyShowing = false;
+        (m.*reload)();
+    });
 }
 
 void AdsManager::LoadVideoAD() {
     if (suppressed()) return;
-    if (videoAD) {
-        videoAD->destroy();
-        videoAD.reset();
-    }
-    Handle<AdsManager> self(this);
-    ++video_loads_out_;
-    ads().load(AdFormat::Rewarded, unit_or_test(rewardedVideoID, AdFormat::Rewarded), CreateAdRequest(),
-               [self](std::shared_ptr<FullScreenAd> ad, std::optional<AdError> err) {
-                   if (!self) return;
-                   --self->video_loads_out_;
-                   if (err || !ad) {
-                       self->log().info(load_failure("Rewarded video", err));
-                       return;
-                   }
-                   self->videoAD = std::move(ad);
-                   self->register_rewarded(*self->videoAD, &AdsManager::LoadVideoAD);
-               });
+    load_full_screen(videoAD, unit_or_test(rewardedVideoID, AdFormat::Rewarded),
+                     {AdFormat::Rewarded, "Rewarded video", false, &video_loads_out_},
+                     [](AdsManager& m, FullScreenAd& ad) { m.register_rewarded(ad, &AdsManager::LoadVideoAD); });
 }
 
 void AdsManager::loadRewardedInterstitial() {
     if (suppressed()) return;
-    if (rewardedInterstitialAD) {
-        rewardedInterstitialAD->destroy();
-        rewardedInterstitialAD.reset();
-    }
-    Handle<AdsManager> self(this);
-    ++rewarded_inter_loads_out_;
-    ads().load(AdFormat::RewardedInterstitial,
-               unit_or_test(rewardedInterstitialID, AdFormat::RewardedInterstitial), CreateAdRequest(),
-               [self](std::shared_ptr<FullScreenAd> ad, std::optional<AdError> err) {
-                   if (!self) return;
-                   --self->rewarded_inter_loads_out_;
-                   if (err || !ad) {
-                       self->log().info(load_failure("Rewarded interstitial", err));
-                       return;
-                   }
-                   self->rewardedInterstitialAD = std::move(ad);
-                   self->register_rewarded(*self->rewardedInterstitialAD, &AdsManager::loadRewardedInterstitial);
-               });
+    load_full_screen(rewardedInterstitialAD, unit_or_test(rewardedInterstitialID, AdFormat::RewardedInterstitial),
+                     {AdFormat::RewardedInterstitial, "Rewarded interstitial", false, &rewarded_inter_loads_out_},
+                     [](AdsManager& m, FullScreenAd& ad) { m.register_rewarded(ad, &AdsManager::loadRewardedInterstitial); });
 }
 
 // ---- app-open advert ----
@@ -411,8 +377,8 @@ void AdsManager::on_application_pause(bool paused) {
         wentToBackground = true;
         return;
     }
-    cancel_invoke("DelayInAppOpen");
-    invoke(&AdsManager::DelayInAppOpen, 0.15f, "DelayInAppOpen");
+    cancel_invoke(kDelayInAppOpen.name);
+    later(*this, kDelayInAppOpen, 0.15f);
 }
 
 void AdsManager::DelayInAppOpen() {
@@ -430,42 +396,24 @@ void AdsManager::ShowAppOpenAd() {
 
 void AdsManager::LoadAppOpenAd() {
     if (suppressed()) return;
-    if (thisAppOpenAd) {
-        thisAppOpenAd->destroy();
-        thisAppOpenAd.reset();
-    }
-    Handle<AdsManager> self(this);
-    ads().load(AdFormat::AppOpen, unit_or_test(appOpenAdID, AdFormat::AppOpen), CreateAdRequest(),
-               [self](std::shared_ptr<FullScreenAd> ad, std::optional<AdError> err) {
-                   if (!self) return;
-                   if (err || !ad) {
-                       self->log().error(load_failure("App open ad", err));
-                       return;
-                   }
-                   self->thisAppOpenAd = std::move(ad);
-                   self->RegisterAppOpenEventHandlers(*self->thisAppOpenAd);
-               });
+    load_full_screen(thisAppOpenAd, unit_or_test(appOpenAdID, AdFormat::AppOpen),
+                     {AdFormat::AppOpen, "App open ad", true}, &AdsManager::RegisterAppOpenEventHandlers);
 }
 
 void AdsManager::RegisterAppOpenEventHandlers(FullScreenAd& ad) {
-    Handle<AdsManager> self(this);
-    ad.on_impression = [self] {
-        if (self) self->isShowingAppOpenAd = true;
-    };
-    ad.on_closed = [self] {
-        if (!self) return;
-        self->wentToBackground = false;
-        self->thisAppOpenAd.reset();
-        self->isShowingAppOpenAd = false;
-        self->LoadAppOpenAd();
-        self->ShowBannersForAppOpenAd();
-    };
-    ad.on_failed_to_show = [self](const AdError&) {
-        if (!self) return;
-        self->thisAppOpenAd.reset();
-        self->isShowingAppOpenAd = false;
-        self->ShowBannersForAppOpenAd();
-    };
+    ad.on_impression = while_alive(*this, [](AdsManager& m) { m.isShowingAppOpenAd = true; });
+    ad.on_closed = while_alive(*this, [](AdsManager& m) {
+        m.wentToBackground = false;
+        m.thisAppOpenAd.reset();
+        m.isShowingAppOpenAd = false;
+        m.LoadAppOpenAd();
+        m.ShowBannersForAppOpenAd();
+    });
+    ad.on_failed_to_show = while_alive(*this, [](AdsManager& m, const AdError&) {
+        m.thisAppOpenAd.reset();
+        m.isShowingAppOpenAd = false;
+        m.ShowBannersForAppOpenAd();
+    });
 }
 
 }  // namespace tg

@@ -2,6 +2,7 @@
 // The advert gateway: the one component that talks to the advertising service. It lives from the
 // splash to the end of the run (a later copy removes itself) and is reached through `instance`.
 #include <array>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -177,11 +178,23 @@ private:
     void changeBannerBools(int serial, bool loaded);
     void hide_slots(std::initializer_list<int> slots);
     void loadInterstital(int slot);
-    void loadInterstitialAdCustom(int slot, const std::string& unit);
-    void RegisterInterEvents(int slot);
+    void RegisterInterEvents(FullScreenAd& ad, int slot);
     void register_rewarded(FullScreenAd& ad, void (AdsManager::*reload)());
     void RegisterAppOpenEventHandlers(FullScreenAd& ad);
     void reload_missing_rewarded();
+
+    // How one full-screen format loads: the name its failure line gives it, which log that line
+    // goes to, and the count of its loads not yet answered (none kept where null).
+    struct FullScreenLoad {
+        AdFormat format;
+        std::string what;
+        bool failure_is_error = false;
+        int* loads_out = nullptr;
+    };
+    // Loads one advert into `held`, destroying the one there. Once it is in, `took` registers its
+    // events; a failure is logged. An answer after this gateway is gone is dropped.
+    void load_full_screen(std::shared_ptr<FullScreenAd>& held, const std::string& unit, FullScreenLoad how,
+                          std::function<void(AdsManager&, FullScreenAd&)> took);
 
     std::array<int, kSlotCount> banner_serial_{};
     int last_banner_serial_ = 0;

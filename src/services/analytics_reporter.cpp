@@ -2,6 +2,7 @@
 
 #include "platform/analytics_service.h"
 #include "platform/engine.h"
+#include "services/required_service.h"
 
 namespace tg {
 
@@ -9,9 +10,7 @@ namespace {
 
 void report(Engine& engine, const std::string& event, const std::string& success_line, const char* error_prefix) {
     try {
-        auto* service = engine.service<AnalyticsService>();
-        if (!service) throw AnalyticsError("no analytics service was provided to the engine");
-        service->log_event(event);
+        required_service<AnalyticsService>(engine, "analytics").log_event(event);
         engine.log().info(success_line);
     } catch (const std::exception& e) {
         engine.log().error(error_prefix + std::string(e.what()));

@@ -3,25 +3,20 @@
 #include <algorithm>
 
 #include "platform/engine.h"
+#include "platform/while_alive.h"
 #include "services/ads_manager.h"
+#include "services/required_service.h"
 
 namespace tg {
 
-AdsService& ConsentManager::ads() const {
-    auto* s = engine().service<AdsService>();
-    if (!s) throw MissingReference("no advertising service was provided to the engine");
-    return *s;
-}
+AdsService& ConsentManager::ads() const { return required_service<AdsService>(engine(), "advertising"); }
 
 void ConsentManager::start() { invoke(&ConsentManager::FuncStart, kStartDelay, "FuncStart"); }
 
 void ConsentManager::FuncStart() {
-    Handle<ConsentManager> self(this);
+    // The splash may be gone by the time the answer comes.
     ads().request_consent_info_update(ConsentRequest{.tag_for_under_age_of_consent = false},
-                                      [self](std::optional<AdError> error) {
-                                          // The splash may be gone by the time the answer comes.
-                                          if (self) self->OnConsentInfoUpdated(std::move(error));
-                                      });
+                                      while_alive(*this, &ConsentManager::OnConsentInfoUpdated));
 }
 
 void ConsentManager::OnConsentInfoUpdated(std::optional<AdError> error) {
@@ -30,16 +25,14 @@ void ConsentManager::OnConsentInfoUpdated(std::optional<AdError> error) {
         log().error("Consent information update failed: " + error->message);
         return;
     }
-    Handle<ConsentManager> self(this);
-    ads().load_and_show_consent_form_if_required([self](std::optional<AdError> form_error) {
-        if (!self) return;
+    ads().load_and_show_consent_form_if_required(while_alive(*this, [](ConsentManager& m, std::optional<AdError> form_error) {
         if (form_error) {
-            self->log().error("Consent form failed: " + form_error->message);
-            self->load_next_scene();
+            m.log().error("Consent form failed: " + form_error->message);
+            m.load_next_scene();
             return;
         }
-        if (self->ads().can_request_ads() && AdsManager::instance) AdsManager::instance->InitializeAds();
-    });
+        if (m.ads().can_request_ads() && AdsManager::instance) AdsManager::instance->InitializeAds();
+    }));
 }
 
 void ConsentManager::load_next_scene() {

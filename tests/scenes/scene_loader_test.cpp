@@ -2,6 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <set>
+
+#include <nlohmann/json.hpp>
 
 #include "../platform/probe.h"
 #include "app/session_config.h"
@@ -130,8 +135,26 @@ TEST(SceneFiles, EveryShippedSceneAndResourceLoads) {
         ++scenes;
     }
     EXPECT_GE(scenes, 4);
+    // A resource that a file places is checked where it is placed (its buttons may call the scene's
+    // controllers); one that no file places is made by code on its own, so it must load alone.
+    std::set<std::string> placed;
+    std::function<void(const nlohmann::json&)> collect = [&](const nlohmann::json& j) {
+        if (j.is_object()) {
+            if (j.contains("resource") && j["resource"].is_string()) placed.insert(j["resource"].get<std::string>());
+            for (auto& [k, v] : j.items()) collect(v);
+        } else if (j.is_array()) {
+            for (auto& v : j) collect(v);
+        }
+    };
+    for (const char* folder : {"scenes", "resources"})
+        if (std::filesystem::exists(assets_dir() / folder))
+            for (auto& e : std::filesystem::directory_iterator(assets_dir() / folder)) {
+                std::ifstream in(e.path());
+                collect(nlohmann::json::parse(in, nullptr, true, true));
+            }
     if (std::filesystem::exists(assets_dir() / "resources")) {
         for (auto& e : std::filesystem::directory_iterator(assets_dir() / "resources")) {
+            if (placed.count(e.path().stem().string())) continue;
             EXPECT_NO_THROW(lib.build_resource(e.path().stem().string())) << e.path();
         }
     }

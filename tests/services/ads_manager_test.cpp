@@ -454,6 +454,80 @@ TEST_F(Gateway, ARewardWithNothingToRouteItIsDropped) {
     EXPECT_FALSE(g.isAdAlreadyShowing);
 }
 
+// The lines of the log that start with `prefix`.
+std::vector<tg::LogLine> lines_starting(const tg::Log& log, const std::string& prefix) {
+    std::vector<tg::LogLine> out;
+    for (auto& l : log.lines())
+        if (l.text.rfind(prefix, 0) == 0) out.push_back(l);
+    return out;
+}
+
+// Every full-screen format loads the same way: a failed load is one line naming the advert (the
+// app-open advert's in the error log) and leaves nothing held; the next load with fill holds one.
+TEST(GatewayFullScreen, AFailedLoadIsOneLineNamingTheAdvertAndTheNextLoadHoldsOne) {
+    using Held = std::function<std::shared_ptr<tg::FullScreenAd>&(AdsManager&)>;
+    struct Case {
+        AdFormat format;
+        std::string line;
+        tg::LogLevel level;
+        void (AdsManager::*load)();
+        Held held;
+    } cases[] = {
+        {AdFormat::Interstitial, "Interstitial 0 failed to load: no fill for interstitial", tg::LogLevel::Info,
+         &AdsManager::loadInterstital0, [](AdsManager& g) -> auto& { return g.interstitialAd[0]; }},
+        {AdFormat::Rewarded, "Rewarded video failed to load: no fill for rewarded", tg::LogLevel::Info,
+         &AdsManager::LoadVideoAD, [](AdsManager& g) -> auto& { return g.videoAD; }},
+        {AdFormat::RewardedInterstitial, "Rewarded interstitial failed to load: no fill for rewarded-interstitial",
+         tg::LogLevel::Info, &AdsManager::loadRewardedInterstitial,
+         [](AdsManager& g) -> auto& { return g.rewardedInterstitialAD; }},
+        {AdFormat::AppOpen, "App open ad failed to load: no fill for app-open", tg::LogLevel::Error,
+         &AdsManager::LoadAppOpenAd, [](AdsManager& g) -> auto& { return g.thisAppOpenAd; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        auto config = quick_network();
+        config.fill[static_cast<int>(c.format)] = false;
+        AdsWorld w(config);
+        auto& g = w.start_gateway(R"("interstitialIds": ["i0"])");
+        w.settle();
+        auto failures = lines_starting(w.log, c.line);
+        ASSERT_EQ(failures.size(), 1u);
+        EXPECT_EQ(failures[0].level, c.level);
+        EXPECT_FALSE(c.held(g));
+        w.network.config().fill[static_cast<int>(c.format)] = true;
+        (g.*c.load)();
+        w.run(0.2);
+        ASSERT_TRUE(c.held(g));
+        EXPECT_TRUE(c.held(g)->can_show());
+        EXPECT_EQ(lines_starting(w.log, c.line).size(), 1u);
+    }
+}
+
+// The network answers after a delay; an answer that finds the gateway destroyed is dropped, never
+// handled by the gateway that is gone (which would log its failure).
+TEST(GatewayFullScreen, AnswersThatFindTheGatewayDestroyedAreDropped) {
+    for (bool destroyed : {false, true}) {
+        SCOPED_TRACE(destroyed ? "destroyed" : "alive");
+        AdsWorld w;
+        auto& g = w.start_gateway(R"("interstitialIds": ["i0"])");
+        w.settle();
+        w.device.network_reachable = false;  // every answer from here is a failure, which the gateway logs
+        std::size_t before = w.log.lines().size();
+        g.loadInterstital0();
+        g.LoadVideoAD();
+        g.loadRewardedInterstitial();
+        g.LoadAppOpenAd();
+        if (destroyed) w.engine->destroy(g.game_object());
+        w.frames(1);
+        ASSERT_EQ(static_cast<bool>(AdsManager::instance), !destroyed);
+        w.run(1.0);
+        std::size_t failures = 0;
+        for (std::size_t i = before; i < w.log.lines().size(); ++i)
+            failures += w.log.lines()[i].text.find("failed to load") != std::string::npos;
+        EXPECT_EQ(failures, destroyed ? 0u : 4u);
+    }
+}
+
 }  // namespace
 }  // namespace tgtest
 

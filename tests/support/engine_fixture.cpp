@@ -23,13 +23,21 @@ GameFixture::GameFixture(tg::SessionConfig config)
 std::unique_ptr<tg::Scene> TextScenes::build_scene(const std::string& name) {
     auto it = scenes_.find(name);
     if (it == scenes_.end()) throw tg::SceneError("no test scene \"" + name + "\"");
-    return tg::load_scene_text(it->second, name + ".json", registry_);
+    return tg::load_scene_text(it->second, name + ".json", registry_, {}, reader());
+}
+
+tg::ResourceReader TextScenes::reader() const {
+    return [this](const std::string& name) {
+        auto it = resources_.find(name);
+        if (it == resources_.end()) throw tg::SceneError("no test resource \"" + name + "\"");
+        return tg::ResourceFile{it->second, "resources/" + name + ".json"};
+    };
 }
 
 std::unique_ptr<tg::GameObject> TextScenes::build_resource(const std::string& name) {
     auto it = resources_.find(name);
     if (it == resources_.end()) throw tg::SceneError("no test resource \"" + name + "\"");
-    return tg::load_resource_text(it->second, name + ".json", registry_);
+    return tg::load_resource_text(it->second, "resources/" + name + ".json", registry_, reader());
 }
 
 EngineFixture::EngineFixture() {

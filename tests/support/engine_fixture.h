@@ -42,6 +42,8 @@ public:
     std::unique_ptr<tg::Scene> build_scene(const std::string& name) override;
     std::unique_ptr<tg::GameObject> build_resource(const std::string& name) override;
     const std::vector<std::string>& build_order() const override { return order_; }
+    // The resources added here, for files that place them.
+    tg::ResourceReader reader() const;
 
 private:
     const tg::ComponentRegistry& registry_;

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <stdexcept>
 
+#include "app/session_config.h"
 #include "platform/engine.h"
 #include "platform/ui.h"
 
@@ -46,8 +47,10 @@ DesktopWindow::DesktopWindow(const std::string& scene, glm::ivec2 size) {
     o.window_width = size.x;
     o.window_height = size.y;
     o.frames = 1;  // render unthrottled
-    app_ = std::make_unique<tg::DesktopApp>(o);
-    app_->launch();
+    tg::SessionConfig config = tg::session_config_from(o);
+    session_ = std::make_unique<tg::GameSession>(config);
+    game_ = std::make_unique<tg::WindowedGame>(*session_, tg::window_options(o, config));
+    game_->launch();
     frames(2);
 }
 
@@ -58,7 +61,7 @@ tg::GameObject& DesktopWindow::object(const std::string& path) {
 }
 
 void DesktopWindow::frames(int n) {
-    for (int i = 0; i < n; ++i) app_->frame(kDt);
+    for (int i = 0; i < n; ++i) game_->frame(kDt);
 }
 
 glm::vec2 DesktopWindow::centre_of(const std::string& path) { return tg::layout_rect(object(path)).center(); }
@@ -73,7 +76,7 @@ void DesktopWindow::push(SDL_Event& e) {
 }
 
 void DesktopWindow::mouse_down(glm::vec2 reference) {
-    glm::vec2 p = app_->window_point(reference);
+    glm::vec2 p = app().window_point(reference);
     SDL_Event e{};
     e.type = SDL_MOUSEBUTTONDOWN;
     e.button.button = SDL_BUTTON_LEFT;
@@ -85,7 +88,7 @@ void DesktopWindow::mouse_down(glm::vec2 reference) {
 }
 
 void DesktopWindow::mouse_move(glm::vec2 reference) {
-    glm::vec2 p = app_->window_point(reference);
+    glm::vec2 p = app().window_point(reference);
     SDL_Event e{};
     e.type = SDL_MOUSEMOTION;
     e.motion.state = SDL_BUTTON_LMASK;
@@ -95,7 +98,7 @@ void DesktopWindow::mouse_move(glm::vec2 reference) {
 }
 
 void DesktopWindow::mouse_up(glm::vec2 reference) {
-    glm::vec2 p = app_->window_point(reference);
+    glm::vec2 p = app().window_point(reference);
     SDL_Event e{};
     e.type = SDL_MOUSEBUTTONUP;
     e.button.button = SDL_BUTTON_LEFT;
@@ -113,7 +116,7 @@ void DesktopWindow::click(glm::vec2 reference) {
 }
 
 void DesktopWindow::finger(Uint32 type, SDL_FingerID id, glm::vec2 reference) {
-    glm::vec2 p = app_->window_point(reference) / glm::vec2(app_->window_size());
+    glm::vec2 p = app().window_point(reference) / glm::vec2(app().window_size());
     SDL_Event e{};
     e.type = type;
     e.tfinger.touchId = 1;

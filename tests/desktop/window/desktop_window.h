@@ -9,7 +9,7 @@
 #include <glm/glm.hpp>
 
 #include "app/game_session.h"
-#include "desktop/desktop_app.h"
+#include "app/windowed_game.h"
 #include "support/temp_dir.h"
 
 namespace tgtest {
@@ -22,8 +22,8 @@ int run_program(std::vector<std::string> args, const std::vector<std::string>& u
 class DesktopWindow {
 public:
     explicit DesktopWindow(const std::string& scene, glm::ivec2 size = {1280, 720});
-    tg::DesktopApp& app() { return *app_; }
-    tg::Engine& engine() { return app_->engine(); }
+    tg::DesktopApp& app() { return game_->window(); }
+    tg::Engine& engine() { return game_->engine(); }
     tg::GameObject& object(const std::string& path);
     template <class T>
     T& component(const std::string& path) {
@@ -50,7 +50,8 @@ public:
 private:
     void push(SDL_Event& e);
     TempDir data_;
-    std::unique_ptr<tg::DesktopApp> app_;
+    std::unique_ptr<tg::GameSession> session_;
+    std::unique_ptr<tg::WindowedGame> game_;
 };
 
 }  // namespace tgtest

@@ -92,4 +92,33 @@ TEST(Pictures, TheWorldGalleryDrawsOnlyActiveEnabledMeshes) {
     EXPECT_GE(w.app().world_stats().cameras, 2);
 }
 
+// A square box fills whole pixels up to its edges, corners included: a pixel whose centre lies
+// inside it has its full colour, even where the edge falls between pixels. A rounded one still
+// cuts its corners. The gallery's button card at 1280x720 spans window pixels 20 to 316.7
+// across and 100 to 700 down.
+TEST(Pictures, SquareBoxesFillToTheirEdgesAndRoundedOnesCutTheirCorners) {
+    tgtest::DesktopWindow w("UiGallery");
+    tgtest::TempDir dir;
+    auto& card = w.component<tg::Image>("Canvas/Buttons");
+    glm::ivec3 ink = rgb(card.color);
+    glm::ivec3 background = rgb(w.component<tg::Image>("Canvas/Background").color);
+    struct Case {
+        float radius;
+        glm::ivec2 pixel;
+        bool card;
+    } cases[] = {
+        {32.0f, {21, 101}, false}, {32.0f, {168, 633}, true},
+        {0.0f, {20, 100}, true},   {0.0f, {21, 101}, true},   {0.0f, {316, 400}, true},
+        {0.0f, {317, 400}, false}, {0.0f, {168, 699}, true},  {0.0f, {168, 700}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "radius " << c.radius << " at " << c.pixel.x << ", " << c.pixel.y);
+        card.corner_radius = c.radius;
+        auto png = dir / "gallery.png";
+        ASSERT_TRUE(w.app().frame(tgtest::DesktopWindow::kDt, png));
+        tg::Picture pic = tg::read_png(png);
+        EXPECT_TRUE(near_colour(pic.at(c.pixel.x, c.pixel.y), c.card ? ink : background, 3));
+    }
+}
+
 }  // namespace

@@ -71,4 +71,24 @@ TEST(WindowEvents, WithoutADisplayTheGameRunsHeadless) {
     EXPECT_EQ(text.str(), "truckgame: no display (DISPLAY and WAYLAND_DISPLAY are unset); playing headless\n");
 }
 
+// A script is a test run: it plays headless and exits with its result even where a window
+// could open (a window would play on and never answer).
+TEST(WindowEvents, AScriptRunsHeadlessBesideADisplay) {
+    struct Case {
+        const char* script;
+        int exit_code;
+    } cases[] = {
+        {"expect-scene Splash\n", 0},
+        {"expect-scene MainMenu\n", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        tgtest::TempDir dir;
+        auto script = dir / "check.qa";
+        std::ofstream(script) << c.script;
+        EXPECT_EQ(tgtest::run_program({TG_TRUCKGAME_BIN, "--script", script.string(), "--data-dir", (dir / "data").string()}),
+                  c.exit_code);
+    }
+}
+
 }  // namespace

@@ -1,9 +1,10 @@
-#include "desktop/input_router.h"
+#include "platform/input_router.h"
 
 #include <algorithm>
 #include <cctype>
 
 #include "platform/engine.h"
+#include "platform/scroll_view.h"
 #include "platform/ui.h"
 
 namespace tg {
@@ -60,6 +61,8 @@ void InputRouter::pointer_down(std::int64_t pointer, glm::vec2 at) {
     Press p;
     p.pointer = pointer;
     p.finger_id = id;
+    p.start = p.last = at;
+    hover_ = at;
     HitResult hit = hit_test(engine_, at);
     if (hit.button) {
         p.button = hit.button;
@@ -74,6 +77,9 @@ void InputRouter::pointer_down(std::int64_t pointer, glm::vec2 at) {
             p.grab = along >= h.start && along <= h.start + h.length ? (along - h.start) / h.length : 0.5f;
         }
         if (auto* f = w->get_component<InputField>(); f && f->enabled() && takes_input(*w, f->interactable)) p.field = f;
+        // Sliders and scroll bars keep their drags; anything else inside a list may scroll it.
+        if (!p.slider && !p.scrollbar)
+            if (ScrollView* v = enclosing_scroll_view(*w); v && takes_input(v->game_object(), true)) p.view = v;
     }
     // Touching anywhere but the field being edited ends the edit, as on a phone.
     if (focus_ && p.field.get() != focus_.get()) end_edit();
@@ -82,6 +88,18 @@ void InputRouter::pointer_down(std::int64_t pointer, glm::vec2 at) {
 }
 
 void InputRouter::drag(Press& p, glm::vec2 at) {
+    if (ScrollView* v = p.view.get()) {
+        if (!p.scrolling && glm::length(at - p.start) >= kScrollSlop && v->can_scroll()) {
+            // The finger is moving the list, not pressing what it started on.
+            p.scrolling = true;
+            p.last = p.start;
+            if (Button* b = p.button.get()) b->pressed = false;
+            p.button = nullptr;
+            p.field = nullptr;
+        }
+        if (p.scrolling) v->scroll_by(p.last - at);
+        p.last = at;
+    }
     if (Slider* s = p.slider.get()) {
         Rect r = layout_rect(s->game_object());
         float n = r.size().x > 0.0f ? std::clamp((at.x - r.min.x) / r.size().x, 0.0f, 1.0f) : 0.0f;
@@ -110,6 +128,7 @@ Touch* InputRouter::follow(int finger_id, glm::vec2 at) {
 }
 
 void InputRouter::pointer_move(std::int64_t pointer, glm::vec2 at) {
+    hover_ = at;
     Press* p = find(pointer);
     if (!p) return;
     if (Touch* t = follow(p->finger_id, at); t && t->phase != TouchPhase::Began) t->phase = TouchPhase::Moved;
@@ -136,7 +155,18 @@ void InputRouter::pointer_up(std::int64_t pointer, glm::vec2 at, bool cancelled)
     if (InputField* f = done.field.get(); f && hit.widget == &f->game_object() && !focus_) focus(*f);
 }
 
-void InputRouter::wheel(float amount) { engine_.input().scroll_wheel += amount; }
+void InputRouter::wheel(float notches) {
+    if (hover_) {
+        HitResult hit = hit_test(engine_, *hover_);
+        if (hit.widget)
+            if (ScrollView* v = enclosing_scroll_view(*hit.widget);
+                v && v->can_scroll() && takes_input(v->game_object(), true)) {
+                v->wheel(notches);
+                return;
+            }
+    }
+    engine_.input().scroll_wheel += notches * kAxisPerNotch;
+}
 
 void InputRouter::focus(InputField& field) {
     if (focus_) end_edit();

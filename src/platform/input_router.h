@@ -1,8 +1,10 @@
 #pragma once
 // Turns pointer, key and text events (already in reference-layout pixels) into the engine's
 // touch state and into what the widgets take: taps on buttons, slider and scroll-bar drags,
-// typing into input fields, and key shortcuts.
+// scroll-view drags and wheel turns, typing into input fields, and key shortcuts. The desktop
+// feeds it from the window; QA scripts feed it the same way, so both take one path.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,11 +20,17 @@ class Engine;
 class Button;
 class Slider;
 class Scrollbar;
+class ScrollView;
 class InputField;
 
 class InputRouter {
 public:
     static constexpr std::int64_t kMouse = INT64_MIN;
+    // The "Mouse ScrollWheel" axis moves a tenth per notch, as the engine's axis usually does.
+    static constexpr float kAxisPerNotch = 0.1f;
+    // A finger that moves this far (reference pixels) inside a scroll view scrolls it instead of
+    // pressing the button it started on.
+    static constexpr float kScrollSlop = 16.0f;
 
     explicit InputRouter(Engine& engine) : engine_(engine) {}
 
@@ -34,7 +42,11 @@ public:
     void pointer_down(std::int64_t pointer, glm::vec2 at);
     void pointer_move(std::int64_t pointer, glm::vec2 at);
     void pointer_up(std::int64_t pointer, glm::vec2 at, bool cancelled = false);
-    void wheel(float amount);
+    // The mouse without a button held: where a wheel turn lands.
+    void pointer_hover(glm::vec2 at) { hover_ = at; }
+    // A wheel turn of `notches` (positive: away from the player). Over a scroll view with more
+    // to show it scrolls the view; elsewhere it moves the "Mouse ScrollWheel" axis.
+    void wheel(float notches);
 
     // A key by its name ("Escape", "H", "Return", "Backspace"). While an input field has the
     // focus every key goes to it; otherwise the topmost button whose shortcut names the key is
@@ -52,7 +64,10 @@ private:
         Handle<Slider> slider;
         Handle<Scrollbar> scrollbar;
         Handle<InputField> field;
+        Handle<ScrollView> view;
         float grab = 0.0f;  // where on a scroll-bar handle it was taken, 0..1
+        glm::vec2 start{0.0f}, last{0.0f};
+        bool scrolling = false;
     };
     Press* find(std::int64_t pointer);
     Touch* follow(int finger_id, glm::vec2 at);
@@ -62,6 +77,7 @@ private:
     Engine& engine_;
     std::vector<Press> presses_;
     Handle<InputField> focus_;
+    std::optional<glm::vec2> hover_;
 };
 
 }  // namespace tg

@@ -1,0 +1,86 @@
+#include "app/windowed_game.h"
+
+#include <chrono>
+#include <cstdio>
+
+#include "app/console_session.h"
+#include "app/headless.h"
+
+namespace tg {
+
+WindowOptions window_options(const Options& o, const SessionConfig& config) {
+    WindowOptions w;
+    w.size = {o.window_width, o.window_height};
+    w.fullscreen = o.fullscreen;
+    w.unthrottled = o.frames.has_value();  // a fixed frame count renders as fast as it can
+    w.images_dir = config.assets_dir / "images";
+    return w;
+}
+
+WindowedGame::WindowedGame(GameSession& session, const WindowOptions& options)
+    : session_(session), window_(options, session.log()) {}
+
+WindowedGame::~WindowedGame() { shutdown(); }
+
+void WindowedGame::shutdown() {
+    session_.shutdown();
+    window_.detach();
+}
+
+void WindowedGame::launch() {
+    session_.launch();
+    window_.attach(session_.engine());
+}
+
+namespace {
+
+void play_frames(WindowedGame& game, const Options& options) {
+    for (long long i = 0; i < *options.frames; ++i) {
+        bool last = i + 1 == *options.frames;
+        if (!game.frame(options.dt, last ? options.screenshot : std::filesystem::path{})) break;
+    }
+}
+
+// Each frame takes the time the one before it took.
+void play_until_quit(WindowedGame& game) {
+    using clock = std::chrono::steady_clock;
+    auto prev = clock::now();
+    double dt = 1.0 / 60.0;
+    while (game.frame(dt)) {
+        auto now = clock::now();
+        dt = std::chrono::duration<double>(now - prev).count();
+        prev = now;
+    }
+}
+
+}  // namespace
+
+int play_windowed(GameSession& session, const Options& options) {
+    std::unique_ptr<WindowedGame> game;
+    try {
+        game = std::make_unique<WindowedGame>(session, window_options(options, session.config()));
+    } catch (const DisplayUnavailable& e) {
+        std::printf("truckgame: no display (%s); playing headless\n", e.what());
+        return play_headless(session, options);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "truckgame: %s\n", e.what());
+        return 1;
+    }
+    if (!options.frames) echo_log(session, LogEcho::ErrorsToStderr);
+    try {
+        game->launch();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "truckgame: %s\n", e.what());
+        return 1;
+    }
+    if (options.frames) play_frames(*game, options);
+    else play_until_quit(*game);
+    game.reset();
+    if (!options.screenshot.empty() && !std::filesystem::exists(options.screenshot)) {
+        std::fprintf(stderr, "truckgame: no screenshot was written to %s\n", options.screenshot.string().c_str());
+        return 1;
+    }
+    return 0;
+}
+
+}  // namespace tg
