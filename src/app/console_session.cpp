@@ -17,8 +17,9 @@ void echo_log(GameSession& session, LogEcho where) {
     GameSession* s = &session;
     session.log().set_echo([s, where](const LogLine& line) {
         bool error = line.level == LogLevel::Error;
+        if (!error && where == LogEcho::OnlyErrors) return;
         double t = s->running() ? s->engine().time().time : 0.0;
-        std::FILE* out = error && where == LogEcho::ErrorsToStderr ? stderr : stdout;
+        std::FILE* out = error && where != LogEcho::AllToStdout ? stderr : stdout;
         std::fprintf(out, "[%8.2f] %s%s\n", t, error ? "error: " : "", line.text.c_str());
     });
 }

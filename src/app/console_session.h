@@ -13,6 +13,7 @@ std::unique_ptr<GameSession> open_console_session(const SessionConfig& config);
 
 enum class LogEcho {
     ErrorsToStderr,  // a player's console: error lines apart
+    OnlyErrors,      // a run that prints nothing else (--frames) still shows what went wrong, on stderr
     AllToStdout,     // a script's console: the log in order with the script's own lines
 };
 

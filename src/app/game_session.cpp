@@ -1,10 +1,13 @@
 #include "app/game_session.h"
 
+#include <cerrno>
 #include <cstdlib>
-#include <fstream>
+#include <cstring>
+#include <system_error>
 
-#include <nlohmann/json.hpp>
+#include <unistd.h>
 
+#include "platform/json_file.h"
 #include "platform/sqlite_store.h"
 #include "scenes/game_components.h"
 
@@ -22,23 +25,44 @@ GameSession::GameSession(SessionConfig config) : config_(std::move(config)) {
 }
 
 std::unordered_map<std::string, float> load_clip_lengths(const std::filesystem::path& file) {
-    std::ifstream in(file);
-    if (!in) throw SceneError(file.string() + ": cannot read the clip list");
     nlohmann::json j;
     try {
-        j = nlohmann::json::parse(in, nullptr, true, true);
-    } catch (const nlohmann::json::parse_error& e) {
-        throw SceneError(file.string() + ": not valid JSON: " + e.what());
+        j = read_json_file(file);
+    } catch (const JsonFileError& e) {
+        throw SceneError(e.what());
     }
     std::unordered_map<std::string, float> out;
     if (!j.is_object()) throw SceneError(file.string() + ": expected an object of clip lengths");
     for (auto& [name, len] : j.items()) {
-        if (!len.is_number() || len.get<float>() <= 0.0f)
-            throw SceneError(file.string() + ": clip \"" + name + "\" needs a positive length in seconds");
-        out[name] = len.get<float>();
+        auto seconds = json_float(len);
+        if (!seconds || *seconds <= 0.0f)
+            throw SceneError(file.string() + ": clip \"" + name + "\" needs a positive length in seconds, got " +
+                             (len.is_number() ? len.dump() : json_kind(len)));
+        out[name] = *seconds;
     }
     return out;
 }
+
+namespace {
+
+// The data folder exists, or is made, and the game may write in it; otherwise one plain sentence
+// says why, rather than a library's error from deep inside the store.
+void prepare_data_dir(const std::filesystem::path& dir) {
+    namespace fs = std::filesystem;
+    auto refuse = [&dir](const std::string& reason) {
+        throw std::runtime_error("cannot use data folder " + dir.string() + ": " + reason);
+    };
+    std::error_code ec;
+    fs::file_status link = fs::symlink_status(dir, ec);
+    if (fs::is_symlink(link) && !fs::exists(fs::status(dir, ec)))
+        refuse("it is a link to " + fs::read_symlink(dir, ec).string() + ", which does not exist");
+    if (fs::exists(fs::status(dir, ec)) && !fs::is_directory(fs::status(dir, ec))) refuse("it is not a folder");
+    fs::create_directories(dir, ec);
+    if (ec) refuse(ec.message());
+    if (::access(dir.c_str(), W_OK | X_OK) != 0) refuse(std::strerror(errno));
+}
+
+}  // namespace
 
 GameSession::~GameSession() { shutdown(); }
 
@@ -49,7 +73,7 @@ void GameSession::launch() {
     if (config_.data_dir.empty()) {
         store_ = std::make_unique<SaveStore>();
     } else {
-        std::filesystem::create_directories(config_.data_dir);
+        prepare_data_dir(config_.data_dir);
         store_ = std::make_unique<SaveStore>(open_sqlite_store(save_file(), [this](const std::string& s) { log_.error(s); }));
     }
     engine_ = std::make_unique<Engine>(EngineServices{*store_, log_, device_, *clock_, input_, *scenes_});

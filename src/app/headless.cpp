@@ -12,7 +12,7 @@ constexpr double kTimeMargin = 1e-9;
 }
 
 int play_headless(GameSession& session, const Options& options) {
-    if (!options.frames) echo_log(session, LogEcho::ErrorsToStderr);
+    echo_log(session, options.frames ? LogEcho::OnlyErrors : LogEcho::ErrorsToStderr);
     try {
         session.launch();
     } catch (const std::exception& e) {

@@ -71,6 +71,8 @@ ParseResult parse_options(const std::vector<std::string>& args) {
     if (app.count("--clock")) {
         o.clock = parse_round_trip(clock_text);
         if (!o.clock) return fail("--clock expects a date and time like 2026-12-23T09:00:00, got \"" + clock_text + "\"");
+        if (!in_calendar(*o.clock))
+            return fail("--clock " + clock_text + " in UTC lies outside the calendar (years 1 to 9999)");
     }
     if (app.count("--frames")) {
         o.frames = read_decimal<long long>(frames_text, 0);
@@ -86,6 +88,7 @@ ParseResult parse_options(const std::vector<std::string>& args) {
         o.window_height = h;
     }
     if (!screenshot.empty() && !o.frames) return fail("--screenshot needs --frames N");
+    if (app.count("--data-dir") && data_dir.empty()) return fail("--data-dir needs a folder, got an empty text");
     o.data_dir = data_dir;
     o.script = script;
     o.screenshot = screenshot;

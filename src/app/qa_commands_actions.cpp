@@ -253,10 +253,16 @@ void add_qa_action_commands(QaCommands& c) {
                    std::optional<std::int64_t> s = read_shift_seconds(text);
                    if (!s) a.fail(fmt::format("expected a shift like +2h, -30m or +10s, got {}", qa_quote(text)));
                    double seconds = static_cast<double>(*s);
-                   return [seconds](QaContext& qa) { fake_clock(qa).shift(seconds); };
+                   return [seconds, text](QaContext& qa) {
+                       FakeClock& clock = fake_clock(qa);
+                       if (!clock.shift(seconds))
+                           qa.cannot_run(fmt::format("clock {} from {} leaves the calendar (years 1 to 9999)", text,
+                                                     format_round_trip(clock.now())));
+                   };
                }
                std::optional<DateTime> t = parse_round_trip(text);
                if (!t) a.fail(fmt::format("expected a date and time like 2026-12-23T09:00:00, got {}", qa_quote(text)));
+               if (!in_calendar(*t)) a.fail(fmt::format("{} in UTC lies outside the calendar (years 1 to 9999)", qa_quote(text)));
                DateTime at = *t;
                return [at](QaContext& qa) { fake_clock(qa).set(at); };
            },

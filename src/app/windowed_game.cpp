@@ -66,7 +66,7 @@ int play_windowed(GameSession& session, const Options& options) {
         std::fprintf(stderr, "truckgame: %s\n", e.what());
         return 1;
     }
-    if (!options.frames) echo_log(session, LogEcho::ErrorsToStderr);
+    echo_log(session, options.frames ? LogEcho::OnlyErrors : LogEcho::ErrorsToStderr);
     try {
         game->launch();
     } catch (const std::exception& e) {

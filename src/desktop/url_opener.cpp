@@ -26,18 +26,37 @@ bool is_web_address(std::string_view url) {
     else return false;
     std::string_view host = url.substr(rest, url.find_first_of("/?#", rest) - rest);
     if (host.empty() || host.front() == '-' || host.front() == '.' || host.front() == ':') return false;
+    // Printable ASCII only: beyond it lie invisible and right-to-left override characters that
+    // make an address read as another one.
     for (char c : url) {
         auto u = static_cast<unsigned char>(c);
-        if (u <= 0x20 || u == 0x7F) return false;
+        if (u <= 0x20 || u >= 0x7F) return false;
     }
     return true;
+}
+
+std::string printable(std::string_view text) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        auto u = static_cast<unsigned char>(c);
+        if (u >= 0x20 && u < 0x7F) {
+            out.push_back(c);
+        } else {
+            out += "\\x";
+            out.push_back(kHex[u >> 4]);
+            out.push_back(kHex[u & 0xF]);
+        }
+    }
+    return out;
 }
 
 UrlOpener::~UrlOpener() { reap(false); }
 
 bool UrlOpener::open(const std::string& url) {
     if (!is_web_address(url)) {
-        log_.info("refused to open \"" + url + "\": only http and https addresses are opened");
+        log_.info("refused to open \"" + printable(url) + "\": only http and https addresses of printable ASCII are opened");
         return false;
     }
     reap(false);

@@ -10,9 +10,11 @@ namespace tg {
 
 class Log;
 
-// An http or https address with a host and nothing a terminal or opener could misread
-// (no spaces or control characters).
+// An http or https address with a host, of printable ASCII without spaces, so nothing a
+// terminal, an opener or a reader could misread.
 bool is_web_address(std::string_view url);
+// The text with every byte outside printable ASCII written as \xNN, so one log line stays one.
+std::string printable(std::string_view text);
 
 class UrlOpener {
 public:

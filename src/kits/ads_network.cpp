@@ -1,11 +1,8 @@
 #include "kits/ads_network.h"
 
 #include <cmath>
-#include <fstream>
-#include <stdexcept>
 
 #include <fmt/format.h>
-#include <nlohmann/json.hpp>
 
 #include "platform/engine.h"
 #include "platform/ui.h"
@@ -15,6 +12,11 @@ namespace tg {
 namespace {
 
 constexpr double kTimeEpsilon = 1e-9;
+
+constexpr const char* kOverlayResource = "AdOverlay";
+constexpr const char* kBannerResource = "AdBanner";
+constexpr const char* kFullScreenResource = "AdFullScreen";
+constexpr const char* kConsentResource = "AdConsentForm";
 
 bool is_rewarded(AdFormat f) { return f == AdFormat::Rewarded || f == AdFormat::RewardedInterstitial; }
 
@@ -162,50 +164,43 @@ struct AdNetworkCore : std::enable_shared_from_this<AdNetworkCore> {
     }
 
     // ---- drawing ----
+    // What the network draws are resource files (assets/resources/Ad*.json); the code only places
+    // them, writes their texts and listens to their buttons.
 
     GameObject& overlay_root() {
         if (GameObject* r = overlay.get()) return *r;
-        GameObject& r = engine.create_object(SimulatedAdNetwork::kOverlayName);
-        r.add_component<Canvas>().sort_order = SimulatedAdNetwork::kOverlaySortOrder;
-        engine.dont_destroy_on_load(r);
-        overlay = &r;
-        return r;
+        GameObject* r = engine.instantiate(kOverlayResource);
+        if (!r) throw MissingReference(std::string("the advert network's resource ") + kOverlayResource + " is empty");
+        r->set_name(SimulatedAdNetwork::kOverlayName);
+        engine.dont_destroy_on_load(*r);
+        overlay = r;
+        return *r;
     }
 
-    GameObject& add_ui(GameObject& parent, const std::string& name, glm::vec2 anchor_min, glm::vec2 anchor_max,
-                       glm::vec2 offset_min = {}, glm::vec2 offset_max = {}) {
-        GameObject& o = engine.create_object(name, &parent);
-        auto& r = o.add_component<RectLayout>();
-        r.anchor_min = anchor_min;
-        r.anchor_max = anchor_max;
-        r.offset_min = offset_min;
-        r.offset_max = offset_max;
-        return o;
+    // Builds the screen and lets `fill` write and wire it; a screen that cannot be filled goes again.
+    template <class F>
+    GameObject& add_screen(const char* resource, F&& fill) {
+        GameObject* o = engine.instantiate(resource, &overlay_root());
+        if (!o) throw MissingReference(std::string("the advert network's resource ") + resource + " is empty");
+        try {
+            fill(*o);
+        } catch (...) {
+            Handle<GameObject> h(o);
+            remove(h);
+            throw;
+        }
+        return *o;
     }
 
-    Text& add_text(GameObject& parent, const std::string& name, const std::string& text, int size,
-                   glm::vec4 color, glm::vec2 anchor, glm::vec2 half_size) {
-        GameObject& o = add_ui(parent, name, anchor, anchor, -half_size, half_size);
-        auto& t = o.add_component<Text>();
-        t.text = text;
-        t.font_size = size;
-        t.color = color;
-        return t;
-    }
-
-    Button& add_button(GameObject& parent, const std::string& name, const std::string& label, glm::vec2 anchor_min,
-                       glm::vec2 anchor_max, glm::vec2 offset_min, glm::vec2 offset_max, glm::vec4 color,
-                       std::function<void()> on_click) {
-        GameObject& o = add_ui(parent, name, anchor_min, anchor_max, offset_min, offset_max);
-        o.add_component<Image>().color = color;
-        auto& b = o.add_component<Button>();
-        b.add_listener(std::move(on_click));
-        auto& t = add_ui(o, "Label", {0.0f, 0.0f}, {1.0f, 1.0f}).add_component<Text>();
-        t.text = label;
-        t.font_size = 44;
-        t.bold = true;
-        t.color = {1.0f, 1.0f, 1.0f, 1.0f};
-        return b;
+    // A part of a screen the network writes or listens to; a resource without it is broken.
+    template <class T>
+    static T& part(GameObject& screen, const char* resource, const char* path) {
+        GameObject* o = screen.find(path);
+        T* c = o ? o->get_component<T>() : nullptr;
+        if (!c)
+            throw MissingReference(std::string("the advert network's resource ") + resource + " has no " +
+                                   T::kTypeName + " at " + path);
+        return *c;
     }
 
     void remove(Handle<GameObject>& h) {
@@ -240,16 +235,15 @@ struct AdNetworkCore : std::enable_shared_from_this<AdNetworkCore> {
 
     void draw_banner(BannerState& s) {
         if (!s.placeholder) {
-            GameObject& o = add_ui(overlay_root(), fmt::format("Banner{}", s.id), {}, {});
-            place_banner(*o.get_component<RectLayout>(), s.size, s.position);
-            o.add_component<Image>().color = {0.95f, 0.95f, 0.92f, 1.0f};
-            int w = s.size.width == kFullWidth ? static_cast<int>(kReferenceSize.x) : s.size.width;
-            auto& t = add_ui(o, "Label", {0.0f, 0.0f}, {1.0f, 1.0f}).add_component<Text>();
-            t.text = fmt::format("AD {}x{}{}", w, s.size.height, is_test_unit(s.unit) ? " (test)" : "");
-            t.font_size = 20;
-            t.bold = true;
-            t.color = {0.1f, 0.1f, 0.1f, 1.0f};
-            s.placeholder = &o;
+            s.placeholder = &add_screen(kBannerResource, [&](GameObject& o) {
+                o.set_name(fmt::format("Banner{}", s.id));
+                auto* rect = o.get_component<RectLayout>();
+                if (!rect) rect = &o.add_component<RectLayout>();
+                place_banner(*rect, s.size, s.position);
+                int w = s.size.width == kFullWidth ? static_cast<int>(kReferenceSize.x) : s.size.width;
+                part<Text>(o, kBannerResource, "Label").text =
+                    fmt::format("AD {}x{}{}", w, s.size.height, is_test_unit(s.unit) ? " (test)" : "");
+            });
         }
         s.placeholder->set_active(s.loaded && s.visible && !s.destroyed);
     }
@@ -282,31 +276,28 @@ struct AdNetworkCore : std::enable_shared_from_this<AdNetworkCore> {
             post_failed_to_show(ad, {5, "another advert is on screen"});
             return;
         }
+        draw_full_screen(*ad);
         ad->used = true;
         shown = ad;
         shown_reward = std::move(on_reward);
         shown_watched = false;
         shown_ends = now() + config.advert_seconds[static_cast<int>(ad->format())];
-        draw_full_screen(*ad);
         update_countdown();
         post_event(ad, &FullScreenAd::on_impression);
     }
 
     void draw_full_screen(const SimAd& ad) {
-        GameObject& o = add_ui(overlay_root(), "FullScreenAdvert", {0.0f, 0.0f}, {1.0f, 1.0f});
-        o.add_component<Image>().color = {0.07f, 0.07f, 0.10f, 1.0f};
-        glm::vec4 white{1.0f}, grey{0.7f, 0.7f, 0.75f, 1.0f};
-        add_text(o, "Title", "ADVERTISEMENT", 120, white, {0.5f, 0.40f}, {800.0f, 90.0f}).bold = true;
-        add_text(o, "Detail",
-                 fmt::format("{} advert, unit {}{}", ad_format_name(ad.format()), ad.unit(),
-                             is_test_unit(ad.unit()) ? " (test)" : ""),
-                 44, grey, {0.5f, 0.52f}, {900.0f, 40.0f});
-        countdown = &add_text(o, "Countdown", "", 56, white, {0.5f, 0.64f}, {700.0f, 50.0f});
-        add_button(o, "Close", "X", {1.0f, 0.0f}, {1.0f, 0.0f}, {-190.0f, 40.0f}, {-40.0f, 190.0f},
-                   {0.35f, 0.35f, 0.40f, 1.0f}, [w = weak_from_this()] {
-                       if (auto c = w.lock()) c->close();
-                   });
-        shown_object = &o;
+        Text* count = nullptr;
+        shown_object = &add_screen(kFullScreenResource, [&](GameObject& o) {
+            part<Text>(o, kFullScreenResource, "Detail").text =
+                fmt::format("{} advert, unit {}{}", ad_format_name(ad.format()), ad.unit(),
+                            is_test_unit(ad.unit()) ? " (test)" : "");
+            count = &part<Text>(o, kFullScreenResource, "Countdown");
+            part<Button>(o, kFullScreenResource, "Close").add_listener([w = weak_from_this()] {
+                if (auto c = w.lock()) c->close();
+            });
+        });
+        countdown = count;
     }
 
     void update_countdown() {
@@ -343,27 +334,16 @@ struct AdNetworkCore : std::enable_shared_from_this<AdNetworkCore> {
     // ---- consent ----
 
     void show_consent_form(ConsentCallback on_done) {
-        consent_done = std::move(on_done);
-        GameObject& d = add_ui(overlay_root(), "ConsentForm", {0.0f, 0.0f}, {1.0f, 1.0f});
-        d.add_component<Image>().color = {0.0f, 0.0f, 0.0f, 0.75f};
-        GameObject& panel = add_ui(d, "Panel", {0.5f, 0.5f}, {0.5f, 0.5f}, {-650.0f, -330.0f}, {650.0f, 330.0f});
-        panel.add_component<Image>().color = {0.96f, 0.96f, 0.98f, 1.0f};
-        glm::vec4 ink{0.1f, 0.1f, 0.15f, 1.0f};
-        add_text(panel, "Title", "Your privacy", 64, ink, {0.5f, 0.18f}, {600.0f, 50.0f}).bold = true;
-        add_text(panel, "Body",
-                 "This game and its advertising partners use data from your device to show adverts. "
-                 "Do you consent to personalised adverts?",
-                 38, ink, {0.5f, 0.45f}, {580.0f, 110.0f});
         auto answer = [w = weak_from_this()](bool yes) {
             return [w, yes] {
                 if (auto c = w.lock()) c->answer(yes);
             };
         };
-        add_button(panel, "Consent", "Consent", {0.5f, 1.0f}, {0.5f, 1.0f}, {20.0f, -160.0f}, {560.0f, -50.0f},
-                   {0.15f, 0.55f, 0.25f, 1.0f}, answer(true));
-        add_button(panel, "DoNotConsent", "Do not consent", {0.5f, 1.0f}, {0.5f, 1.0f}, {-560.0f, -160.0f},
-                   {-20.0f, -50.0f}, {0.40f, 0.40f, 0.45f, 1.0f}, answer(false));
-        consent_form = &d;
+        consent_form = &add_screen(kConsentResource, [&](GameObject& d) {
+            part<Button>(d, kConsentResource, "Panel/Consent").add_listener(answer(true));
+            part<Button>(d, kConsentResource, "Panel/DoNotConsent").add_listener(answer(false));
+        });
+        consent_done = std::move(on_done);
     }
 
     // Either answer completes the form; the choice only decides what kind of adverts follow.
@@ -521,66 +501,5 @@ const std::vector<SimulatedAdNetwork::LoadRecord>& SimulatedAdNetwork::load_requ
 }
 
 int SimulatedAdNetwork::initialize_calls() const { return core_->init_calls; }
-
-// ---- settings file ----
-
-AdNetworkConfig load_ad_network_config(const std::filesystem::path& file) {
-    using nlohmann::json;
-    auto fail = [&file](const std::string& key, const std::string& what) {
-        throw std::runtime_error(file.string() + (key.empty() ? "" : ": \"" + key + "\"") + ": " + what);
-    };
-    std::ifstream in(file);
-    if (!in) fail("", "cannot read the advert network settings");
-    json j;
-    try {
-        j = json::parse(in, nullptr, true, /*ignore_comments=*/true);
-    } catch (const json::parse_error& e) {
-        fail("", std::string("not valid JSON: ") + e.what());
-    }
-    if (!j.is_object()) fail("", "expected an object of settings");
-
-    AdNetworkConfig c;
-    // A per-format table: an object whose keys are format names.
-    auto per_format = [&](const std::string& key, const json& v, bool full_screen_only, auto&& read) {
-        if (!v.is_object()) fail(key, "expected an object keyed by advert format");
-        for (auto& [name, value] : v.items()) {
-            auto f = parse_ad_format(name);
-            if (!f || (full_screen_only && *f == AdFormat::Banner))
-                fail(key + "." + name,
-                     full_screen_only ? "unknown format (interstitial, rewarded, rewarded-interstitial, app-open)"
-                                      : "unknown format (banner, interstitial, rewarded, rewarded-interstitial, "
-                                        "app-open)");
-            read(key + "." + name, static_cast<int>(*f), value);
-        }
-    };
-    for (auto& [key, v] : j.items()) {
-        if (key == "testUnits") {
-            per_format(key, v, false, [&](const std::string& k, int i, const json& x) {
-                if (!x.is_string() || x.get<std::string>().empty()) fail(k, "expected a non-empty unit text");
-                c.test_units[i] = x.get<std::string>();
-            });
-        } else if (key == "fill") {
-            per_format(key, v, false, [&](const std::string& k, int i, const json& x) {
-                if (!x.is_boolean()) fail(k, "expected true or false");
-                c.fill[i] = x.get<bool>();
-            });
-        } else if (key == "advertSeconds") {
-            per_format(key, v, true, [&](const std::string& k, int i, const json& x) {
-                if (!x.is_number() || x.get<double>() < 0.0) fail(k, "expected seconds, 0 or more");
-                c.advert_seconds[i] = x.get<double>();
-            });
-        } else if (key == "loadDelaySeconds") {
-            if (!v.is_number() || v.get<double>() < 0.0) fail(key, "expected seconds, 0 or more");
-            c.load_delay = v.get<double>();
-        } else if (key == "consentRequired" || key == "consentUpdateFails") {
-            if (!v.is_boolean()) fail(key, "expected true or false");
-            (key == "consentRequired" ? c.consent_required : c.consent_update_fails) = v.get<bool>();
-        } else if (key != "comment") {
-            fail(key, "unknown setting (testUnits, fill, loadDelaySeconds, advertSeconds, consentRequired, "
-                      "consentUpdateFails)");
-        }
-    }
-    return c;
-}
 
 }  // namespace tg

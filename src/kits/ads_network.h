@@ -4,34 +4,20 @@
 // persistent canvas above everything else, so they cover the game (and take its taps) without
 // pausing it: a full-screen advert has a countdown and a close button and pays its reward only
 // when its countdown has run out; banners are marked placeholders; the consent form is a dialog.
+// These screens are the resources AdOverlay, AdBanner, AdFullScreen and AdConsentForm
+// (assets/resources/), built through the engine's scene source like any scene content.
 // Every answer and event is posted to the engine, so it arrives at the start of a frame.
-#include <array>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "kits/ads_settings.h"
 #include "platform/ads_service.h"
 
 namespace tg {
 
 class Engine;
 struct AdNetworkCore;
-
-struct AdNetworkConfig {
-    std::array<std::string, kAdFormatCount> test_units{"sim-test/banner", "sim-test/interstitial",
-                                                       "sim-test/rewarded", "sim-test/rewarded-interstitial",
-                                                       "sim-test/app-open"};
-    std::array<bool, kAdFormatCount> fill{true, true, true, true, true};
-    double load_delay = 1.0;  // unscaled seconds from a request to its answer
-    // How long each full-screen format plays before it counts as watched (banners: unused).
-    std::array<double, kAdFormatCount> advert_seconds{0.0, 5.0, 15.0, 10.0, 5.0};
-    bool consent_required = false;
-    bool consent_update_fails = false;
-};
-
-// Reads assets/ads.json; throws std::runtime_error naming the file and the key on a bad file.
-AdNetworkConfig load_ad_network_config(const std::filesystem::path& file);
 
 class SimulatedAdNetwork : public AdsService {
 public:

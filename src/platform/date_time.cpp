@@ -222,10 +222,15 @@ DateTime SystemClock::now() const {
     return t;
 }
 
+bool in_calendar(const DateTime& t) {
+    if (t.ticks < kMinTicks || t.ticks > kMaxTicks) return false;
+    const std::int64_t utc = t.ticks - static_cast<std::int64_t>(t.offset_minutes) * kTicksPerMinute;
+    return utc >= kMinTicks && utc <= kMaxTicks;
+}
+
 DateTime FakeClock::now() const { return now_; }
 
-void FakeClock::advance(double seconds) {
-    if (!std::isfinite(seconds)) return;
+std::int64_t FakeClock::ticks_after(double seconds, double& fraction) const {
     // Far beyond the whole calendar; keeps the integer maths below from overflowing.
     constexpr double kMaxSeconds = 4e11;
     if (seconds > kMaxSeconds) seconds = kMaxSeconds;
@@ -242,11 +247,37 @@ void FakeClock::advance(double seconds) {
     const double nearest = std::round(ticks);
     if (std::abs(ticks - nearest) < kSnap) {
         step = nearest;
-        fraction_ = 0.0;
+        fraction = 0.0;
     } else {
-        fraction_ = ticks - step;
+        fraction = ticks - step;
     }
-    now_.ticks += static_cast<std::int64_t>(whole_seconds) * kTicksPerSecond + static_cast<std::int64_t>(step);
+    return now_.ticks + static_cast<std::int64_t>(whole_seconds) * kTicksPerSecond + static_cast<std::int64_t>(step);
+}
+
+void FakeClock::advance(double seconds) {
+    if (!std::isfinite(seconds)) return;
+    double fraction = 0.0;
+    DateTime next{ticks_after(seconds, fraction), now_.offset_minutes};
+    if (!in_calendar(next)) return;  // the end of the calendar: the clock stands still there
+    now_ = next;
+    fraction_ = fraction;
+}
+
+bool FakeClock::set(DateTime t) {
+    if (!in_calendar(t)) return false;
+    now_ = t;
+    fraction_ = 0.0;
+    return true;
+}
+
+bool FakeClock::shift(double seconds) {
+    if (!std::isfinite(seconds)) return false;
+    double fraction = 0.0;
+    DateTime next{ticks_after(seconds, fraction), now_.offset_minutes};
+    if (!in_calendar(next)) return false;
+    now_ = next;
+    fraction_ = fraction;
+    return true;
 }
 
 }  // namespace tg

@@ -15,6 +15,7 @@ namespace fs = std::filesystem;
 constexpr int kFormatVersion = 1;
 constexpr int kBusyTimeoutMs = 50;
 constexpr int kWalAutocheckpointBytes = 1 << 20;
+constexpr const char* kTable = "save";
 
 // Stored kinds. Floats are kept as their 32-bit pattern in an integer: SQLite turns NaN into NULL
 // and may store -0.0 as integer 0, and the save must read back exactly what was written.
@@ -101,8 +102,10 @@ private:
         // Exclusive before WAL: the WAL index then lives in memory (no -shm file) and the file lock is
         // held for the whole session, so a second game on the same folder is turned away.
         exec("PRAGMA locking_mode=EXCLUSIVE");
-        // Checked before anything is changed: a save from a newer game is left exactly as it is.
+        // Checked before anything is changed: a save from a newer game, or a database of another
+        // program, is left exactly as it is.
         check_version(pragma_int("PRAGMA user_version"));
+        check_schema();
         if (pragma_text("PRAGMA journal_mode=WAL") != "wal")
             throw StoreError("the save " + path_.string() + " cannot be written (its journal could not be started)");
         exec("PRAGMA synchronous=NORMAL");
@@ -140,6 +143,54 @@ private:
         if (version > kFormatVersion)
             throw StoreError("the save " + path_.string() + " was written by a newer version of the game (format " +
                              std::to_string(version) + "); update the game to continue");
+    }
+
+    // Nothing but the game's one table, in the shape the game writes it.
+    void check_schema() {
+        const char* sql = "SELECT type, name, tbl_name FROM sqlite_master";
+        StmtPtr stmt = prepare(sql);
+        bool has_table = false;
+        while (step(stmt.get(), sql)) {
+            auto column = [&](int i) {
+                const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(stmt.get(), i));
+                return std::string(t ? t : "", static_cast<std::size_t>(sqlite3_column_bytes(stmt.get(), i)));
+            };
+            const std::string type = column(0), name = column(1), table = column(2);
+            if (type == "table" && name == kTable) {
+                has_table = true;
+            } else if (table == kTable) {
+                refuse_schema("its table \"save\" has another shape (" + type + " \"" + name + "\")");
+            } else {
+                refuse_schema("it is a database of another program (it holds the " + type + " \"" + name + "\")");
+            }
+        }
+        if (!has_table) return;
+        struct Column {
+            const char* name;
+            const char* type;
+            int not_null;
+            int primary_key;
+        };
+        static constexpr Column kColumns[] = {{"key", "TEXT", 1, 1}, {"kind", "INTEGER", 1, 0}, {"value", "", 0, 0}};
+        const char* info = "PRAGMA table_info(save)";
+        StmtPtr cols = prepare(info);
+        std::size_t n = 0;
+        while (step(cols.get(), info)) {
+            auto text = [&](int i) {
+                const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(cols.get(), i));
+                return std::string(t ? t : "");
+            };
+            const bool same = n < std::size(kColumns) && text(1) == kColumns[n].name && text(2) == kColumns[n].type &&
+                              sqlite3_column_int(cols.get(), 3) == kColumns[n].not_null &&
+                              sqlite3_column_int(cols.get(), 5) == kColumns[n].primary_key;
+            if (!same) refuse_schema("its table \"save\" has another shape (column \"" + text(1) + "\")");
+            ++n;
+        }
+        if (n != std::size(kColumns)) refuse_schema("its table \"save\" has another shape");
+    }
+
+    [[noreturn]] void refuse_schema(const std::string& why) const {
+        throw StoreError("the save " + path_.string() + " is not this game's: " + why + "; it was left as it is");
     }
 
     [[noreturn]] void fail(int rc, const std::string& what) const {
@@ -309,6 +360,29 @@ fs::path set_aside(const fs::path& file) {
     return aside;
 }
 
+// A refused save is left as it was found: reading a save in WAL mode creates an empty -wal beside
+// it, which goes again. A damaged one is set aside with whatever is beside it.
+std::unique_ptr<StoreBackend> open_or_leave_alone(const fs::path& file) {
+    std::vector<fs::path> absent;
+    for (const char* suffix : {"-wal", "-shm"}) {
+        fs::path p = file;
+        p += suffix;
+        std::error_code ec;
+        if (!fs::exists(fs::symlink_status(p, ec))) absent.push_back(p);
+    }
+    try {
+        return std::make_unique<SqliteStore>(file);
+    } catch (const DamagedSave&) {
+        throw;
+    } catch (const StoreError&) {
+        for (const fs::path& p : absent) {
+            std::error_code ec;
+            if (fs::is_regular_file(fs::symlink_status(p, ec)) && fs::file_size(p, ec) == 0) fs::remove(p, ec);
+        }
+        throw;
+    }
+}
+
 }  // namespace
 
 std::unique_ptr<StoreBackend> open_sqlite_store(const std::filesystem::path& file,
@@ -319,7 +393,7 @@ std::unique_ptr<StoreBackend> open_sqlite_store(const std::filesystem::path& fil
         if (ec) throw StoreError("cannot create the save folder " + file.parent_path().string() + ": " + ec.message());
     }
     try {
-        return std::make_unique<SqliteStore>(file);
+        return open_or_leave_alone(file);
     } catch (const DamagedSave& damage) {
         // The connection is closed by now, so the files can be moved.
         const fs::path aside = set_aside(file);

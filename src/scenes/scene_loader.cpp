@@ -2,14 +2,13 @@
 
 #include <algorithm>
 #include <climits>
-#include <fstream>
-#include <sstream>
 
 #include <fmt/format.h>
 #include <glm/gtc/quaternion.hpp>
 #include <nlohmann/json.hpp>
 
 #include "platform/audio.h"
+#include "platform/json_file.h"
 #include "platform/ui.h"
 
 namespace tg {
@@ -61,11 +60,16 @@ struct PendingBinding {
     std::string owner_field;
 };
 
-const char* json_kind(const json& j) { return j.type_name(); }
+// Objects nested deeper than any scene needs are refused before they exhaust the stack; placed
+// resources count on from where they are placed.
+constexpr int kMaxNesting = 256;
 
 float as_float(const json& j, const Context& c) {
+    if (auto n = out_of_range_number(j)) c.fail(*n + " is beyond the range of any number");
     if (!j.is_number()) c.fail(fmt::format("expected a number, got {}", json_kind(j)));
-    return j.get<float>();
+    auto f = json_float(j);
+    if (!f) c.fail(j.dump() + " is beyond a float's range");
+    return *f;
 }
 
 // A whole number that fits an int; larger ones would wrap silently.
@@ -114,7 +118,7 @@ Value as_value(const json& j, const Context& c) {
     if (j.is_null()) return {};
     if (j.is_boolean()) return j.get<bool>();
     if (j.is_number_integer()) return as_int(j, c);
-    if (j.is_number()) return j.get<float>();
+    if (j.is_number()) return as_float(j, c);
     if (j.is_string()) return j.get<std::string>();
     c.fail(fmt::format("expected a plain value, got {}", json_kind(j)));
 }
@@ -129,7 +133,14 @@ public:
     std::unique_ptr<GameObject> build_object(const json& j, const std::string& parent_path) {
         Context c{origin_, parent_path, ""};
         if (!j.is_object()) c.fail("an object entry must be a JSON object");
+        // A placed copy stands where it is placed: its own root takes this level.
         if (j.contains("resource")) return place_resource(j, parent_path);
+        if (depth_ >= kMaxNesting) c.fail(fmt::format("objects nest deeper than {} levels", kMaxNesting));
+        ++depth_;
+        struct Leave {
+            int& depth;
+            ~Leave() { --depth; }
+        } leave{depth_};
         if (!j.contains("name") || !j["name"].is_string()) c.fail("an object needs a \"name\" text");
         std::string name = j["name"].get<std::string>();
         if (name.empty() || name.find('/') != std::string::npos) c.fail("object names are non-empty and hold no '/'");
@@ -518,6 +529,7 @@ private:
 
     // Placements inside placements stop here; a deeper chain is a mistake in the files, not a design.
     static constexpr std::size_t kMaxResourceNesting = 16;
+    int depth_ = 0;  // objects being built, placed resources included
 
     std::string origin_;
     const ComponentRegistry& registry_;
@@ -532,9 +544,20 @@ private:
 
 json parse_file_text(const std::string& text, const std::string& origin) {
     try {
-        return json::parse(text, nullptr, true, /*ignore_comments=*/true);
-    } catch (const json::parse_error& e) {
-        throw SceneError(origin + ": not valid JSON: " + e.what());
+        return parse_json_text(text, origin);
+    } catch (const JsonFileError& e) {
+        throw SceneError(e.what());
+    }
+}
+
+// The checks of the builder name the file, object and field; anything the JSON library still
+// raises is reported as a load error of the file too, never as an exception of its own type.
+template <class F>
+auto guard_json(const std::string& origin, F&& build) {
+    try {
+        return build();
+    } catch (const nlohmann::json::exception& e) {
+        throw SceneError(origin + ": " + e.what());
     }
 }
 
@@ -555,11 +578,11 @@ std::vector<Component*> Builder::lookup_all(const ScopePtr& scope, const std::st
 }
 
 std::string read_text_file(const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    if (!in) throw SceneError(p.string() + ": cannot read the file");
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
+    try {
+        return read_file_text(p);
+    } catch (const JsonFileError& e) {
+        throw SceneError(e.what());
+    }
 }
 
 void read_environment(Environment& env, const json& j, const std::string& origin) {
@@ -581,11 +604,11 @@ void read_environment(Environment& env, const json& j, const std::string& origin
 
 }  // namespace
 
-std::unique_ptr<Scene> load_scene_text(const std::string& text, const std::string& origin,
-                                       const ComponentRegistry& registry,
+namespace {
+
+std::unique_ptr<Scene> scene_from_json(const json& j, const std::string& origin, const ComponentRegistry& registry,
                                        const std::map<std::string, SceneBuilder>& builders,
                                        const ResourceReader& resources) {
-    json j = parse_file_text(text, origin);
     Context c{origin, "", ""};
     if (!j.is_object()) c.fail("a scene file is a JSON object");
     if (!j.contains("name") || !j["name"].is_string()) c.fail("a scene needs a \"name\" text");
@@ -629,9 +652,8 @@ std::unique_ptr<Scene> load_scene_text(const std::string& text, const std::strin
     return scene;
 }
 
-std::unique_ptr<GameObject> load_resource_text(const std::string& text, const std::string& origin,
+std::unique_ptr<GameObject> resource_from_json(const json& j, const std::string& origin,
                                                const ComponentRegistry& registry, const ResourceReader& resources) {
-    json j = parse_file_text(text, origin);
     Builder b(origin, registry, resources);
     auto root = b.build_object(j, "");
     GameObject* r = root.get();
@@ -647,6 +669,22 @@ std::unique_ptr<GameObject> load_resource_text(const std::string& text, const st
             return out;
         });
     return root;
+}
+
+}  // namespace
+
+std::unique_ptr<Scene> load_scene_text(const std::string& text, const std::string& origin,
+                                       const ComponentRegistry& registry,
+                                       const std::map<std::string, SceneBuilder>& builders,
+                                       const ResourceReader& resources) {
+    json j = parse_file_text(text, origin);
+    return guard_json(origin, [&] { return scene_from_json(j, origin, registry, builders, resources); });
+}
+
+std::unique_ptr<GameObject> load_resource_text(const std::string& text, const std::string& origin,
+                                               const ComponentRegistry& registry, const ResourceReader& resources) {
+    json j = parse_file_text(text, origin);
+    return guard_json(origin, [&] { return resource_from_json(j, origin, registry, resources); });
 }
 
 const std::vector<std::string>& game_build_order() {

@@ -1,7 +1,8 @@
 #pragma once
 // The consent step: asks the advertising service whether the player must answer its consent
 // form, shows it if so, and then lets the advert gateway start. When the consent facility fails,
-// the game moves on to the next scene at once rather than wait on it.
+// the game moves on to the next scene at once rather than wait on it. The form stays up over the
+// next scene when the splash moves on first; the player's answer still reaches the gateway then.
 #include <optional>
 
 #include "platform/ads_service.h"
@@ -27,8 +28,10 @@ public:
     }
 
 private:
-    AdsService& ads() const;
-    void load_next_scene();
+    // The answers work through the engine, not this component, which may be gone by then.
+    static void info_updated(Engine& e, Handle<ConsentManager> self, std::optional<AdError> error);
+    static void form_done(Engine& e, Handle<ConsentManager> self, std::optional<AdError> form_error);
+    static void load_next_scene(Engine& e);
 };
 
 }  // namespace tg

@@ -3,6 +3,8 @@
 
 #include <array>
 #include <cstdio>
+#include <fstream>
+#include <unistd.h>
 #include <sys/wait.h>
 
 #include "support/temp_dir.h"
@@ -53,6 +55,75 @@ TEST(HeadlessRun, ABrokenInstallIsAClearErrorNotACrash) {
         EXPECT_EQ(r.exit_code, 1) << r.output;
         EXPECT_NE(r.output.find("truckgame: "), std::string::npos) << r.output;
         EXPECT_NE(r.output.find("clips.json"), std::string::npos) << r.output;
+    }
+}
+
+TEST(HeadlessRun, ADataFolderThatCannotBeUsedIsOneClearLine) {
+    tgtest::TempDir dir;
+    std::ofstream(dir / "file") << "not a folder";
+    std::filesystem::create_symlink(dir / "gone", dir / "dangling");
+    std::filesystem::create_directories(dir / "locked");
+    std::filesystem::permissions(dir / "locked", std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    struct Case {
+        std::filesystem::path folder;
+        std::string reason;
+    } cases[] = {
+        {dir / "file", "it is not a folder"},
+        {dir / "file" / "save", "Not a directory"},
+        {dir / "dangling", "it is a link to " + (dir / "gone").string() + ", which does not exist"},
+        {dir / "locked", "Permission denied"},
+        {dir / "locked" / "save", "Permission denied"},
+    };
+    for (auto& c : cases) {
+        if (geteuid() == 0 && c.reason == "Permission denied") continue;  // root writes anywhere
+        for (const char* mode : {"--frames 1", "--script /dev/null", ""}) {
+            SCOPED_TRACE(c.folder.string() + " " + mode);
+            RunResult r = run("--headless --dt 0.1 " + std::string(mode) + " --data-dir " + c.folder.string());
+            EXPECT_EQ(r.exit_code, 1) << r.output;
+            EXPECT_NE(r.output.find("truckgame: cannot use data folder " + c.folder.string() + ": " + c.reason + "\n"),
+                      std::string::npos)
+                << r.output;
+        }
+    }
+    EXPECT_EQ(run("--headless --frames 1 --data-dir ''").exit_code, 2);
+    std::filesystem::permissions(dir / "locked", std::filesystem::perms::owner_all);
+}
+
+// What reaches standard error alone.
+RunResult run_stderr(const std::string& args) {
+    std::string cmd = std::string(TG_TRUCKGAME_BIN) + " " + args + " 2>&1 >/dev/null";
+    FILE* p = popen(cmd.c_str(), "r");
+    std::string out;
+    std::array<char, 4096> buf{};
+    while (std::size_t n = std::fread(buf.data(), 1, buf.size(), p)) out.append(buf.data(), n);
+    int status = pclose(p);
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
+}
+
+// A damaged save is set aside with an error line: every run but a quiet QA script shows it.
+TEST(HeadlessRun, ErrorLinesReachStandardErrorExceptInAQuietScript) {
+    tgtest::TempDir dir;
+    std::ofstream(dir / "script.qa") << "frames 2\n";
+    struct Case {
+        const char* mode;
+        bool shown;
+    } cases[] = {
+        {"--frames 3", true},
+        {"", true},
+        {"--script SCRIPT", false},
+    };
+    for (auto& c : cases) {
+        std::string mode = c.mode;
+        if (auto at = mode.find("SCRIPT"); at != std::string::npos) mode.replace(at, 6, (dir / "script.qa").string());
+        SCOPED_TRACE(mode);
+        auto data = dir / ("data" + std::to_string(&c - cases));
+        std::filesystem::create_directories(data);
+        std::ofstream(data / "save.db") << std::string(4096, 'x');
+        RunResult r = run_stderr("--headless --dt 0.1 " + mode + " --data-dir " + data.string());
+        EXPECT_EQ(r.exit_code, 0) << r.output;
+        EXPECT_EQ(r.output.find("error: the save " + (data / "save.db").string() + " is damaged") != std::string::npos,
+                  c.shown)
+            << r.output;
     }
 }
 

@@ -63,6 +63,9 @@ TEST(Options, BadValuesExitWithTwoAndSayWhatIsWrong) {
         {{"--window", "big"}, "--window"},
         {{"--window", "10x10"}, "--window"},
         {{"--screenshot", "a.png"}, "--frames"},
+        {{"--data-dir", ""}, "--data-dir needs a folder"},
+        {{"--clock", "0001-01-01T00:00:00+00:01"}, "outside the calendar"},
+        {{"--clock", "9999-12-31T23:59:59-00:01"}, "outside the calendar"},
         {{"--no-such-option"}, "--no-such-option"},
     };
     for (const Case& c : cases) {

@@ -290,6 +290,34 @@ TEST_F(QaRun, DeviceFactsAndTheClockAreSetAsWritten) {
     EXPECT_TRUE(session->device().touch_supported);
 }
 
+// The clock starts at 2026-12-23T09:00; a shift is checked against where the clock stands then.
+TEST_F(QaRun, TheClockStaysWithinYearsOneTo9999) {
+    struct Case {
+        const char* script;
+        int exit_code;
+        const char* message;
+    } cases[] = {
+        {"set-device clock 9999-12-31T23:59:00\nset-device clock +59s\n"
+         "expect-call QaProbe.Now \"9999-12-31T23:59:59.0000000+00:00\"",
+         kQaPassed, ""},
+        {"set-device clock 9999-12-31T23:59:00\nset-device clock +1m", kQaScriptError,
+         "line 2: clock +1m from 9999-12-31T23:59:00.0000000+00:00 leaves the calendar (years 1 to 9999)"},
+        {"set-device clock -60000000000s\nset-device clock -60000000000s", kQaScriptError,
+         "line 2: clock -60000000000s from 0125-"},
+        {"set-device clock +111111111111s\nset-device clock +111111111111s\nset-device clock +111111111111s",
+         kQaScriptError, "line 3: clock +111111111111s from 9068-"},
+        {"set-device clock 0001-01-01T00:30:00+01:00", kQaScriptError,
+         "line 1: \"0001-01-01T00:30:00+01:00\" in UTC lies outside the calendar"},
+        {"set-device clock 9999-12-31T23:00:00-02:00", kQaScriptError, "in UTC lies outside the calendar"},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.script);
+        fresh();
+        EXPECT_EQ(run(c.script), c.exit_code) << err.str();
+        EXPECT_NE(err.str().find(c.message), std::string::npos) << err.str();
+    }
+}
+
 TEST_F(QaRun, TheRealClockCannotBeMoved) {
     SessionConfig c = session->config();
     c.clock_start.reset();

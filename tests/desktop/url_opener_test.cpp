@@ -27,6 +27,11 @@ TEST(WebAddress, OnlyHttpAndHttpsWithAHostAndNoBlanks) {
         {"https://-oProxyCommand=x", false},
         {"https://example.com/a b", false},
         {"https://example.com/\n", false},
+        {"https://example.com/\x7f", false},
+        {"https://example.com/\xe2\x80\xae/moc.evil", false},  // a right-to-left override
+        {"https://ex\xc3\xa4mple.com/", false},
+        {"https://example.com/%E2%80%AE", true},  // the same, escaped, reads as what it is
+        {"https://example.com/~a_b-c.d!*'()", true},
         {"", false},
         {"example.com", false},
     };
@@ -60,7 +65,12 @@ TEST(UrlOpener, RefusesOtherAddressesAndReportsAMissingOpener) {
     tgtest::TempDir dir;
     tg::UrlOpener refusing(log, (dir / "never-run").string());
     EXPECT_FALSE(refusing.open("file:///etc/passwd"));
-    EXPECT_TRUE(log.contains("refused to open \"file:///etc/passwd\": only http and https addresses are opened"));
+    EXPECT_TRUE(log.contains("refused to open \"file:///etc/passwd\": only http and https addresses of printable "
+                             "ASCII are opened"));
+    EXPECT_FALSE(refusing.open("https://example.com/\n[    0.00] opened https://x\xe2\x80\xae"));
+    EXPECT_EQ(log.lines().back().text,
+              "refused to open \"https://example.com/\\x0A[    0.00] opened https://x\\xE2\\x80\\xAE\": only http and "
+              "https addresses of printable ASCII are opened");
 
     tg::UrlOpener missing(log, (dir / "no-such-opener").string());
     EXPECT_FALSE(missing.open("https://example.com"));

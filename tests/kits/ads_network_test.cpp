@@ -119,6 +119,45 @@ TEST_F(Network, AShownAdvertCoversTheGameWithoutPausingItUntilClosed) {
     EXPECT_FALSE(ad->can_show()) << "an advert shows once";
 }
 
+// What the network draws is resource files, built by the engine's scene source like any scene
+// content: a source with its own look is drawn, and one that lacks a part the network needs is an
+// error naming the resource, with nothing left on screen.
+TEST_F(Network, ItsAdvertIsAResourceOfTheScenesSource) {
+    scenes.add_resource("AdFullScreen", R"({ "name": "Promo", "rect": { "anchorMin": [0, 0], "anchorMax": [1, 1] },
+      "components": [ { "type": "Image" } ], "children": [
+        { "name": "Title", "components": [ { "type": "Text", "text": "BIG SALE" } ] },
+        { "name": "Detail", "components": [ { "type": "Text" } ] },
+        { "name": "Countdown", "components": [ { "type": "Text" } ] },
+        { "name": "Close", "rect": { "anchor": [0.9, 0.1], "size": [100, 100] },
+          "components": [ { "type": "Image" }, { "type": "Button" } ] } ] })");
+    auto ad = loaded(AdFormat::Interstitial);
+    ASSERT_TRUE(ad);
+    ad->show();
+    tg::GameObject* promo = engine->find("AdNetworkOverlay/Promo");
+    ASSERT_NE(promo, nullptr);
+    EXPECT_EQ(promo->find("Title")->get_component<tg::Text>()->text, "BIG SALE");
+    EXPECT_EQ(promo->find("Detail")->get_component<tg::Text>()->text, "interstitial advert, unit unit");
+    EXPECT_EQ(promo->find("Countdown")->get_component<tg::Text>()->text, "Advert ends in 1 s");
+    ASSERT_TRUE(tg::tap_button(*engine, *promo->find("Close")->get_component<tg::Button>()));
+    EXPECT_EQ(net.shown(), nullptr);
+
+    scenes.add_resource("AdFullScreen", R"({ "name": "Promo", "children": [ { "name": "Detail",
+      "components": [ { "type": "Text" } ] } ] })");
+    auto second = loaded(AdFormat::Interstitial);
+    ASSERT_TRUE(second);
+    try {
+        second->show();
+        ADD_FAILURE() << "shown without its parts";
+    } catch (const tg::MissingReference& e) {
+        EXPECT_NE(std::string(e.what()).find("resource AdFullScreen has no Text at Countdown"), std::string::npos)
+            << e.what();
+    }
+    EXPECT_EQ(net.shown(), nullptr);
+    EXPECT_TRUE(second->can_show()) << "an advert that could not be drawn was not shown";
+    frames(1);
+    EXPECT_EQ(engine->find("AdNetworkOverlay")->child_count(), 0u) << "nothing of it is left on screen";
+}
+
 TEST_F(Network, ARewardedAdvertPaysOnlyWhenItsCountdownRanOutBeforeTheClose) {
     struct Case {
         const char* name;
@@ -287,6 +326,8 @@ TEST(NetworkSettings, TheGamesFileReadsAndABadOneNamesTheKey) {
         {R"({ "fil": {} })", "\"fil\": unknown setting"},
         {R"([1, 2])", "expected an object"},
         {R"({ "fill": )", "not valid JSON"},
+        {R"({ "loadDelaySeconds": 1e309 })", "\"loadDelaySeconds\": expected seconds, 0 or more, got 1e309"},
+        {R"({ "advertSeconds": { "rewarded": -1e400 } })", "\"advertSeconds.rewarded\": expected seconds"},
     };
     TempDir dir;
     for (auto& c : cases) {

@@ -384,6 +384,46 @@ TEST(FakeClock, SetDropsTheCarriedRemainder) {
     EXPECT_EQ(clock.now().ticks, other.ticks);  // a leftover half tick would have made this one
 }
 
+TEST(FakeClock, NeverLeavesTheCalendar) {
+    const DateTime first{kMinTicks, 0};
+    const DateTime last{kMaxTicks, 0};
+    EXPECT_EQ(format_round_trip(last), "9999-12-31T23:59:59.9999999+00:00");
+    struct Case {
+        const char* name;
+        DateTime start;
+        double seconds;
+        bool moves;
+    } cases[] = {
+        {"to the last tick", {kMaxTicks - 1, 0}, 1e-7, true},
+        {"past the last tick", last, 1e-7, false},
+        {"back to the first tick", {kMinTicks + kTicksPerSecond, 0}, -1.0, true},
+        {"before the first tick", first, -1e-7, false},
+        {"the longest shift, from the end", last, 4e11, false},
+        {"the longest shift back, from the start", first, -4e11, false},
+        {"past any shift", kStart, 1e300, false},
+        {"before year 1 in UTC", {kMinTicks + kTicksPerHour, 120}, -1800.0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeClock clock(c.start);
+        EXPECT_EQ(clock.shift(c.seconds), c.moves);
+        EXPECT_EQ(clock.now().ticks == c.start.ticks, !c.moves);
+    }
+    // Shifts that each fit but add up past the end are refused one by one.
+    FakeClock clock(DateTime{ticks_from_civil(9000, 1, 1), 0});
+    EXPECT_TRUE(clock.shift(1e10));
+    EXPECT_FALSE(clock.shift(4e11));
+    EXPECT_FALSE(clock.shift(4e11));
+    EXPECT_EQ(clock.now().ticks, ticks_from_civil(9000, 1, 1) + 10'000'000'000LL * kTicksPerSecond);
+
+    FakeClock at_end(DateTime{kMaxTicks - kTicksPerSecond / 2, 0});
+    for (int i = 0; i < 60; ++i) at_end.advance(1.0 / 60.0);
+    EXPECT_LE(at_end.now().ticks, kMaxTicks) << "frames stop at the end of the calendar";
+    EXPECT_FALSE(FakeClock(kStart).set(DateTime{kMaxTicks, -60}));
+    EXPECT_TRUE(in_calendar(kStart));
+    EXPECT_FALSE(in_calendar(DateTime{-1, 0}));
+}
+
 TEST(FakeClock, IgnoresNonFiniteFrames) {
     FakeClock clock(kStart);
     clock.advance(std::numeric_limits<double>::quiet_NaN());

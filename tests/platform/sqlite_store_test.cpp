@@ -14,8 +14,11 @@
 #include <fstream>
 #include <iterator>
 #include <limits>
+#include <map>
 #include <random>
 #include <thread>
+
+#include <sqlite3.h>
 
 #include "support/temp_dir.h"
 
@@ -64,6 +67,31 @@ bool has_set_aside_file(const fs::path& dir) {
         if (name.find("corrupt") != std::string::npos) return true;
     return false;
 }
+
+// A database file as another program (or another shape of this game) would leave it.
+void write_database(const fs::path& file, const char* sql) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    char* error = nullptr;
+    int rc = sqlite3_exec(db, sql, nullptr, nullptr, &error);
+    EXPECT_EQ(rc, SQLITE_OK) << (error ? error : "");
+    sqlite3_free(error);
+    sqlite3_close(db);
+}
+
+// Each file's size and a hash of its bytes, short enough to print when they differ.
+std::map<std::string, std::string> files_in(const fs::path& dir) {
+    std::map<std::string, std::string> out;
+    for (const auto& name : names_in(dir)) {
+        const std::string bytes = read_bytes(dir / name);
+        out[name] = std::to_string(bytes.size()) + " bytes, hash " + std::to_string(std::hash<std::string>{}(bytes));
+    }
+    return out;
+}
+
+constexpr const char* kGameTable =
+    "CREATE TABLE save (key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value) WITHOUT ROWID;"
+    "INSERT INTO save VALUES ('Coins', 1, 5);";
 
 // Floats compare by bit pattern: NaN payloads and the sign of zero must survive too.
 bool same(const StoredValue& a, const StoredValue& b) {
@@ -208,14 +236,74 @@ TEST(SqliteStore, SaveFromANewerGameIsLeftAlone) {
     const std::string newer_version("\0\0\0\2", 4);  // user_version lives at byte 60 of the header
     write_bytes(file, newer_version, 60);
 
+    const auto before = files_in(dir.path());
     std::vector<std::string> log;
     EXPECT_THROW(open_store(file, &log), tg::StoreError);
     EXPECT_TRUE(log.empty());
-    EXPECT_FALSE(has_set_aside_file(dir.path()));
+    EXPECT_EQ(files_in(dir.path()), before) << "no journal is left beside it";
     EXPECT_EQ(read_bytes(file).substr(60, 4), newer_version);
 
     write_bytes(file, std::string("\0\0\0\1", 4), 60);
     EXPECT_EQ(open_store(file)->get_int("Coins"), 5);
+}
+
+TEST(SqliteStore, ADatabaseOfAnotherProgramIsRefusedAndLeftByteForByte) {
+    const std::string notes = "CREATE TABLE notes (id INTEGER PRIMARY KEY, body TEXT); INSERT INTO notes VALUES (1, 'x');";
+    struct Case {
+        const char* name;
+        std::string sql;
+        const char* reason;
+    } cases[] = {
+        {"another program's table", notes, "it is a database of another program (it holds the table \"notes\")"},
+        {"the same in WAL mode", "PRAGMA journal_mode=WAL;" + notes, "another program"},
+        {"a table beside the game's", std::string(kGameTable) + "CREATE TABLE extra (x);", "the table \"extra\""},
+        {"a view", "CREATE VIEW v AS SELECT 1;", "the view \"v\""},
+        {"the game's table in another shape", "CREATE TABLE save (key TEXT, value TEXT);",
+         "its table \"save\" has another shape"},
+        {"the game's table with a rowid key", "CREATE TABLE save (key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value);",
+         "has another shape (index \"sqlite_autoindex_save_1\")"},
+        {"the game's table with an index", std::string(kGameTable) + "CREATE INDEX by_kind ON save (kind);",
+         "has another shape (index \"by_kind\")"},
+        {"the game's table with a column more",
+         "CREATE TABLE save (key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value, note) WITHOUT ROWID;",
+         "has another shape (column \"note\")"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        tgtest::TempDir dir;
+        const fs::path file = dir / "save.db";
+        write_database(file, c.sql.c_str());
+        const auto before = files_in(dir.path());
+        std::vector<std::string> log;
+        try {
+            open_store(file, &log);
+            ADD_FAILURE() << "adopted";
+        } catch (const tg::StoreError& e) {
+            EXPECT_NE(std::string(e.what()).find("the save " + file.string() + " is not this game's: "),
+                      std::string::npos)
+                << e.what();
+            EXPECT_NE(std::string(e.what()).find(c.reason), std::string::npos) << e.what();
+        }
+        EXPECT_TRUE(log.empty());
+        EXPECT_EQ(files_in(dir.path()), before) << "nothing changed, added or set aside";
+    }
+}
+
+TEST(SqliteStore, TheGamesOwnTableAndAnEmptyFileAreOpened) {
+    tgtest::TempDir dir;
+    const fs::path file = dir / "save.db";
+    write_database(file, kGameTable);
+    EXPECT_EQ(open_store(file)->get_int("Coins"), 5);
+
+    tgtest::TempDir empty_dir;
+    const fs::path empty = empty_dir / "save.db";
+    std::ofstream(empty).flush();
+    ASSERT_EQ(fs::file_size(empty), 0u);
+    std::vector<std::string> log;
+    open_store(empty, &log)->set_int("Coins", 7);
+    EXPECT_TRUE(log.empty()) << "an empty file is a new save, not a damaged one";
+    EXPECT_FALSE(has_set_aside_file(empty_dir.path()));
+    EXPECT_EQ(open_store(empty)->get_int("Coins"), 7);
 }
 
 // Tries to open `file` in a fresh process; returns 0 when refused as in use, 1 when it opened, 2 otherwise.

@@ -239,6 +239,19 @@ TEST(SceneLoader, ABadFileNamesTheFileTheObjectAndTheField) {
          {"A", "Kinds.count", "3000000000 does not fit"}},
         {"a negative one past an int", R"({"name":"T","objects":[{"name":"A","components":[{"type":"Kinds","count":-2147483649}]}]})",
          {"A", "Kinds.count", "does not fit"}},
+        {"a number past any double", R"({"name":"T","objects":[{"name":"A","components":[{"type":"Kinds","ratio":1e309}]}]})",
+         {"bad.json", "A", "Kinds.ratio", "1e309 is beyond the range of any number"}},
+        {"a number past a float", R"({"name":"T","objects":[{"name":"A","components":[{"type":"Kinds","ratio":-1e39}]}]})",
+         {"bad.json", "A", "Kinds.ratio", "beyond a float's range"}},
+        {"past a double in a whole-number field", R"({"name":"T","objects":[{"name":"A","components":[{"type":"Kinds","count":1e309}]}]})",
+         {"A", "Kinds.count", "1e309"}},
+        {"past a double in a vector", R"({"name":"T","objects":[{"name":"A","components":[{"type":"Kinds","where":[0,-2e400,0]}]}]})",
+         {"A", "Kinds.where", "-2e400 is beyond"}},
+        {"past a float in a record", R"({"name":"T","objects":[{"name":"A","components":[{"type":"Kinds","levels":[{"seconds":5e38}]}]}]})",
+         {"A", "Kinds.levels[0].seconds", "beyond a float's range"}},
+        {"past a double in a transform", R"({"name":"T","objects":[{"name":"P"},{"name":"A","transform":{"position":[1e999,0,0]}}]})",
+         {"bad.json", "A", "transform.position", "1e999"}},
+        {"past a double as a name", R"({"name":"T","objects":[{"name":1e309}]})", {"bad.json", "needs a \"name\" text"}},
         {"a slider's value into a text operation", R"({"name":"T","objects":[{"name":"G","components":[{"type":"GalleryCounter"}]},
             {"name":"S","components":[{"type":"Slider","onValueChanged":[{"call":"GalleryCounter.ShowName"}]}]}]})",
          {"S", "Slider.onValueChanged[0]", "takes a text argument and this event passes a float"}},
@@ -261,6 +274,58 @@ TEST(SceneLoader, ABadFileNamesTheFileTheObjectAndTheField) {
         } catch (const SceneError& e) {
             for (const char* part : c.message_parts) EXPECT_NE(std::string(e.what()).find(part), std::string::npos) << e.what();
         }
+    }
+}
+
+// A chain of children `depth` objects deep, the innermost named "Leaf".
+std::string nested_scene(int depth) {
+    std::string text = R"({"name":"T","objects":[)";
+    for (int i = 1; i < depth; ++i) text += R"({"name":"N","children":[)";
+    text += R"({"name":"Leaf"})";
+    for (int i = 1; i < depth; ++i) text += "]}";
+    return text + "]}";
+}
+
+TEST(SceneLoader, ObjectsNestUpTo256LevelsAndDeeperIsALoadError) {
+    ComponentRegistry reg = make_registry();
+    auto scene = load_scene_text(nested_scene(256), "deep.json", reg);
+    std::string leaf;
+    for (int i = 1; i < 256; ++i) leaf += "N/";
+    EXPECT_NE(scene->find(leaf + "Leaf"), nullptr);
+    for (int depth : {257, 5000}) {
+        SCOPED_TRACE(depth);
+        try {
+            load_scene_text(nested_scene(depth), "deep.json", reg);
+            ADD_FAILURE() << "accepted";
+        } catch (const SceneError& e) {
+            EXPECT_NE(std::string(e.what()).find("deep.json: " + leaf + "N: objects nest deeper than 256 levels"),
+                      std::string::npos)
+                << e.what();
+        }
+    }
+}
+
+// A placed resource nests on from where it is placed.
+TEST(SceneLoader, PlacedResourcesCountTowardsTheNestingLimit) {
+    ComponentRegistry reg = make_registry();
+    std::string chain;  // a resource 200 objects deep
+    for (int i = 1; i < 200; ++i) chain += R"({"name":"R","children":[)";
+    chain += R"({"name":"End"})";
+    for (int i = 1; i < 200; ++i) chain += "]}";
+    ResourceReader reader = [&](const std::string&) { return ResourceFile{chain, "resources/Chain.json"}; };
+    auto placed_at = [](int depth) {
+        std::string text = R"({"name":"T","objects":[)";
+        for (int i = 1; i < depth; ++i) text += R"({"name":"N","children":[)";
+        text += R"({"resource":"Chain"})";
+        for (int i = 1; i < depth; ++i) text += "]}";
+        return text + "]}";
+    };
+    EXPECT_NO_THROW(load_scene_text(placed_at(57), "deep.json", reg, {}, reader));
+    try {
+        load_scene_text(placed_at(58), "deep.json", reg, {}, reader);
+        ADD_FAILURE() << "accepted";
+    } catch (const SceneError& e) {
+        EXPECT_NE(std::string(e.what()).find("objects nest deeper than 256 levels"), std::string::npos) << e.what();
     }
 }
 

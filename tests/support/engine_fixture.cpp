@@ -36,8 +36,12 @@ tg::ResourceReader TextScenes::reader() const {
 
 std::unique_ptr<tg::GameObject> TextScenes::build_resource(const std::string& name) {
     auto it = resources_.find(name);
-    if (it == resources_.end()) throw tg::SceneError("no test resource \"" + name + "\"");
-    return tg::load_resource_text(it->second, "resources/" + name + ".json", registry_, reader());
+    if (it != resources_.end())
+        return tg::load_resource_text(it->second, "resources/" + name + ".json", registry_, reader());
+    // The shipped resources (the advert network's screens among them) are there in every test.
+    if (std::filesystem::exists(tg::assets_dir() / "resources" / (name + ".json")))
+        return tg::SceneLibrary(tg::assets_dir(), registry_).build_resource(name);
+    throw tg::SceneError("no test resource \"" + name + "\"");
 }
 
 EngineFixture::EngineFixture() {

@@ -33,7 +33,8 @@ public:
 
 tg::SessionConfig test_config(const std::filesystem::path& data_dir = {});
 
-// Scenes given as texts, for engine tests that need a small scene of their own.
+// Scenes given as texts, for engine tests that need a small scene of their own; resources not
+// given are the shipped ones.
 class TextScenes : public tg::SceneSource {
 public:
     explicit TextScenes(const tg::ComponentRegistry& registry) : registry_(registry) {}

@@ -55,7 +55,8 @@ TEST(WindowEvents, OnlyWebAddressesAreHandedToTheOpener) {
     DesktopWindow w("UiGallery");
     w.engine().device().open_url("file:///etc/passwd");
     w.frames();
-    EXPECT_TRUE(w.engine().log().contains("refused to open \"file:///etc/passwd\": only http and https addresses are opened"));
+    EXPECT_TRUE(w.engine().log().contains("refused to open \"file:///etc/passwd\": only http and https addresses of "
+                                          "printable ASCII are opened"));
 }
 
 // Where there is no display the game says so once and plays headless.
