@@ -59,6 +59,7 @@ private:
     std::vector<QaToken> tokens_;
 };
 
+// One QA command: its usage line and how it turns arguments into an action.
 struct QaCommandDef {
     std::string usage;  // "wait SECONDS", shown with argument errors
     // Checks the arguments and returns what the command does.
@@ -67,6 +68,7 @@ struct QaCommandDef {
     bool after_quit = false;
 };
 
+// The QA commands by name; each module adds its own.
 class QaCommands {
 public:
     // Throws std::logic_error for a name that is taken.
@@ -88,6 +90,7 @@ Value qa_value_text(std::string_view text);
 bool qa_same(const Value& expected, const Value& got);
 inline constexpr float kQaFloatTolerance = 0.0001f;
 
+// A sound that played during a script, for `expect-played`.
 struct QaPlayed {
     std::uint64_t source_id;
     std::string object_path;

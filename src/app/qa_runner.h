@@ -15,6 +15,7 @@ inline constexpr int kQaPassed = 0;
 inline constexpr int kQaCheckFailed = 1;  // also a game that cannot start
 inline constexpr int kQaScriptError = 2;  // a line that does not parse or cannot run
 
+// How a script runs: its frame time, its echo and where its output goes.
 struct QaRunOptions {
     double dt = 1.0 / 60.0;
     bool verbose = false;  // echo each command with the game time

@@ -19,6 +19,7 @@ class Component;
 class Engine;
 class GameObject;
 
+// One step of a target after its head: a field, an array entry or a child.
 struct QaTargetStep {
     enum class Kind { Field, Index, Child };
     Kind kind = Kind::Field;
@@ -27,6 +28,7 @@ struct QaTargetStep {
     bool operator==(const QaTargetStep&) const = default;
 };
 
+// A parsed TARGET: its head and the steps that follow it.
 struct QaTarget {
     std::string text;         // as written, for messages
     bool from_class = false;  // Class.field; otherwise an object path

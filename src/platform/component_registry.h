@@ -58,6 +58,7 @@ public:
     }
 
 private:
+    // How to make one class, and how to read its static handle when it has one.
     struct Entry {
         Factory make;
         InstanceGetter instance;  // empty for classes without a static handle

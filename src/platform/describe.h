@@ -67,14 +67,18 @@ struct OperationRef {
     std::function<Value(const Value&)> call;
 };
 
+// Tells a handle field from the other field kinds.
 template <class T>
 struct is_handle : std::false_type {};
+// A handle, and the class it refers to.
 template <class T>
 struct is_handle<Handle<T>> : std::true_type {
     using target = T;
 };
+// Tells an array field from the other field kinds.
 template <class T>
 struct is_vector : std::false_type {};
+// An array field.
 template <class T, class A>
 struct is_vector<std::vector<T, A>> : std::true_type {};
 

@@ -16,6 +16,7 @@ namespace tg {
 
 inline constexpr glm::vec2 kReferenceSize{1920.0f, 1080.0f};
 
+// A rectangle in reference pixels.
 struct Rect {
     glm::vec2 min{0.0f};
     glm::vec2 max{0.0f};
@@ -56,6 +57,7 @@ public:
 // The rectangle of an object in reference pixels (the whole screen where nothing says otherwise).
 Rect layout_rect(const GameObject& object);
 
+// Fades a widget and its children together and can make them untappable.
 class CanvasGroup : public Component {
     TG_COMPONENT(CanvasGroup)
 public:
@@ -72,6 +74,7 @@ public:
 
 enum class FillMethod { None, Horizontal, Radial };
 
+// A flat colour or picture, optionally filled only in part, as bars and rings are.
 class Image : public Component {
     TG_COMPONENT(Image)
 public:
@@ -93,6 +96,7 @@ public:
     }
 };
 
+// A label, drawn with its own size, colour and alignment.
 class Text : public Component {
     TG_COMPONENT(Text)
 public:
@@ -117,6 +121,7 @@ public:
     }
 };
 
+// A tappable widget that calls its bound operations and code listeners on a click.
 class Button : public Component {
     TG_COMPONENT(Button)
 public:
@@ -148,6 +153,7 @@ private:
     std::vector<std::function<void()>> listeners_;
 };
 
+// A value between a minimum and a maximum that the player drags.
 class Slider : public Component {
     TG_COMPONENT(Slider)
 public:
@@ -185,6 +191,7 @@ private:
     std::vector<std::function<void(float)>> listeners_;
 };
 
+// A text the player types, such as the profile name.
 class InputField : public Component {
     TG_COMPONENT(InputField)
 public:
@@ -211,6 +218,7 @@ private:
     std::vector<std::function<void(const std::string&)>> listeners_;
 };
 
+// A scroll position with the size of its handle.
 class Scrollbar : public Component {
     TG_COMPONENT(Scrollbar)
 public:

@@ -21,6 +21,7 @@ public:
     virtual void route(const Reward& reward) = 0;
 };
 
+// The advert gateway: loads, shows and hides every kind of advert for the screens.
 class AdsManager : public Component {
     TG_COMPONENT(AdsManager)
 public:
