@@ -22,6 +22,11 @@ GameSession::GameSession(SessionConfig config) : config_(std::move(config)) {
     scenes_ = std::make_unique<SceneLibrary>(config_.assets_dir, registry_);
     clip_lengths_ = load_clip_lengths(config_.assets_dir / "audio" / "clips.json");
     ad_config_ = load_ad_network_config(config_.assets_dir / "ads.json");
+    try {
+        trucks_.trucks = load_truck_data(config_.assets_dir / "trucks.json");
+    } catch (const TruckDataError& e) {
+        throw SceneError(e.what());
+    }
 }
 
 std::unordered_map<std::string, float> load_clip_lengths(const std::filesystem::path& file) {
@@ -85,6 +90,7 @@ void GameSession::launch() {
         new_analytics_session_id());
     engine_->provide<AdsService>(ads_.get());
     engine_->provide<AnalyticsService>(analytics_.get());
+    engine_->provide<TruckCatalog>(&trucks_);
     if (launch_hook_) launch_hook_(*engine_);
     engine_->load_scene(config_.first_scene);
 }

@@ -13,6 +13,7 @@
 #include "platform/component_registry.h"
 #include "platform/date_time.h"
 #include "platform/engine.h"
+#include "platform/truck_data.h"
 #include "scenes/scene_loader.h"
 
 namespace tg {
@@ -57,6 +58,7 @@ public:
     // The advert network and the analytics sink of the running engine.
     SimulatedAdNetwork& ads() { return *ads_; }
     AnalyticsFile& analytics() { return *analytics_; }
+    const TruckCatalog& trucks() const { return trucks_; }
 
 private:
     SessionConfig config_;
@@ -70,6 +72,7 @@ private:
     std::unique_ptr<Engine> engine_;
     std::unordered_map<std::string, float> clip_lengths_;
     AdNetworkConfig ad_config_;
+    TruckCatalog trucks_;
     std::unique_ptr<SimulatedAdNetwork> ads_;
     std::unique_ptr<AnalyticsFile> analytics_;
     std::function<void(Engine&)> launch_hook_;

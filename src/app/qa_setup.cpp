@@ -1,6 +1,7 @@
 #include "app/qa_setup.h"
 
 #include "app/qa_ads_commands.h"
+#include "app/qa_drive_commands.h"
 #include "app/qa_pointer_commands.h"
 
 namespace tg {
@@ -10,6 +11,7 @@ QaCommands qa_game_commands() {
     QaCommands c;
     add_core_qa_commands(c);
     add_ads_qa_commands(c);
+    add_drive_qa_commands(c);
     add_pointer_qa_commands(c);
     return c;
 }

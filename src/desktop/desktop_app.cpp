@@ -54,6 +54,12 @@ const char* pad_key(Uint8 button) {
     }
 }
 
+// A stick as it reads, -1..1; the vehicle kit applies its own dead zone.
+float raw_stick(Sint16 raw) { return std::clamp(static_cast<float>(raw) / 32767.0f, -1.0f, 1.0f); }
+
+// SDL reports the push against gravity in m/s^2; the engine keeps gravity itself, in g.
+glm::vec3 gravity_from(const float data[3]) { return glm::vec3(-data[0], -data[1], -data[2]) / SDL_STANDARD_GRAVITY; }
+
 float stick(Sint16 raw) {
     constexpr float kDeadZone = 0.15f;
     float v = std::clamp(static_cast<float>(raw) / 32767.0f, -1.0f, 1.0f);
@@ -89,6 +95,7 @@ struct DesktopApp::Impl {
     std::vector<SDL_Event> queued;
     std::set<SDL_Scancode> keys_down;
     std::map<SDL_JoystickID, SDL_GameController*> pads;
+    SDL_Sensor* accelerometer = nullptr;  // a phone's or tablet's own
     WorldStats stats;
     bool quit = false, minimized = false, focused = true, background = false;
     bool screensaver_held = false, text_input = false, screenshot_wanted = false;
@@ -105,6 +112,9 @@ struct DesktopApp::Impl {
         if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) throw DisplayUnavailable(SDL_GetError());
         sdl = true;
         SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);  // no pads is fine
+        if (SDL_InitSubSystem(SDL_INIT_SENSOR) == 0)   // no sensor is fine too
+            for (int i = 0; i < SDL_NumSensors() && !accelerometer; ++i)
+                if (SDL_SensorGetDeviceType(i) == SDL_SENSOR_ACCEL) accelerometer = SDL_SensorOpen(i);
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
@@ -150,6 +160,8 @@ struct DesktopApp::Impl {
         opener.reset();
         for (auto& [id, pad] : pads) SDL_GameControllerClose(pad);
         pads.clear();
+        if (accelerometer) SDL_SensorClose(accelerometer);
+        accelerometer = nullptr;
         if (gl) SDL_GL_DeleteContext(gl);
         gl = nullptr;
         if (window) SDL_DestroyWindow(window);
@@ -226,8 +238,11 @@ struct DesktopApp::Impl {
                     set_background();
                     break;
                 case SDL_CONTROLLERDEVICEADDED:
-                    if (SDL_GameController* pad = SDL_GameControllerOpen(ev.cdevice.which))
+                    if (SDL_GameController* pad = SDL_GameControllerOpen(ev.cdevice.which)) {
                         pads[SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad))] = pad;
+                        if (SDL_GameControllerHasSensor(pad, SDL_SENSOR_ACCEL))
+                            SDL_GameControllerSetSensorEnabled(pad, SDL_SENSOR_ACCEL, SDL_TRUE);
+                    }
                     break;
                 case SDL_CONTROLLERDEVICEREMOVED:
                     if (auto it = pads.find(ev.cdevice.which); it != pads.end()) {
@@ -248,7 +263,38 @@ struct DesktopApp::Impl {
             text_input = router->editing();
             text_input ? SDL_StartTextInput() : SDL_StopTextInput();
         }
-        engine->input().driving = driving();
+        Input& in = engine->input();
+        in.driving = driving();
+        read_pads_and_tilt(in);
+    }
+
+    // Pads steer, accelerate and brake through their own struct; tilt comes from the device's
+    // accelerometer, or else from a pad that has one.
+    void read_pads_and_tilt(Input& in) {
+        in.pad = DrivingInput{};
+        in.pad_connected = !pads.empty();
+        in.tilt_sensor = false;
+        in.tilt_from_pad = false;
+        float data[3];
+        if (accelerometer && SDL_SensorGetData(accelerometer, data, 3) == 0) {
+            in.acceleration = gravity_from(data);
+            in.tilt_sensor = true;
+        }
+        for (auto& [id, pad] : pads) {
+            float dpad = (SDL_GameControllerGetButton(pad, SDL_CONTROLLER_BUTTON_DPAD_RIGHT) ? 1.0f : 0.0f) -
+                         (SDL_GameControllerGetButton(pad, SDL_CONTROLLER_BUTTON_DPAD_LEFT) ? 1.0f : 0.0f);
+            float steer = std::clamp(raw_stick(SDL_GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_LEFTX)) + dpad, -1.0f, 1.0f);
+            if (std::abs(steer) > std::abs(in.pad.steer)) in.pad.steer = steer;
+            in.pad.throttle = std::max(in.pad.throttle, stick(SDL_GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_TRIGGERRIGHT)));
+            in.pad.brake = std::max(in.pad.brake, stick(SDL_GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_TRIGGERLEFT)));
+            in.pad.handbrake = in.pad.handbrake || SDL_GameControllerGetButton(pad, SDL_CONTROLLER_BUTTON_A);
+            if (!in.tilt_sensor && SDL_GameControllerIsSensorEnabled(pad, SDL_SENSOR_ACCEL) &&
+                SDL_GameControllerGetSensorData(pad, SDL_SENSOR_ACCEL, data, 3) == 0) {
+                in.acceleration = gravity_from(data);
+                in.tilt_sensor = true;
+                in.tilt_from_pad = true;
+            }
+        }
     }
 
     void deliver(const SDL_Event& ev) {
@@ -310,6 +356,7 @@ struct DesktopApp::Impl {
         SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
     }
 
+    // The keyboard's pedals and steering.
     DrivingInput driving() const {
         DrivingInput d;
         auto held = [this](SDL_Scancode a, SDL_Scancode b) { return keys_down.count(a) || keys_down.count(b); };
@@ -318,14 +365,6 @@ struct DesktopApp::Impl {
             d.brake = held(SDL_SCANCODE_S, SDL_SCANCODE_DOWN) ? 1.0f : 0.0f;
             d.steer = (held(SDL_SCANCODE_D, SDL_SCANCODE_RIGHT) ? 1.0f : 0.0f) - (held(SDL_SCANCODE_A, SDL_SCANCODE_LEFT) ? 1.0f : 0.0f);
             d.handbrake = keys_down.count(SDL_SCANCODE_SPACE) != 0;
-        }
-        for (auto& [id, pad] : pads) {
-            float dpad = (SDL_GameControllerGetButton(pad, SDL_CONTROLLER_BUTTON_DPAD_RIGHT) ? 1.0f : 0.0f) -
-                         (SDL_GameControllerGetButton(pad, SDL_CONTROLLER_BUTTON_DPAD_LEFT) ? 1.0f : 0.0f);
-            d.steer += stick(SDL_GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_LEFTX)) + dpad;
-            d.throttle = std::max(d.throttle, stick(SDL_GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_TRIGGERRIGHT)));
-            d.brake = std::max(d.brake, stick(SDL_GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_TRIGGERLEFT)));
-            d.handbrake = d.handbrake || SDL_GameControllerGetButton(pad, SDL_CONTROLLER_BUTTON_A);
         }
         d.steer = std::clamp(d.steer, -1.0f, 1.0f);
         return d;

@@ -1,6 +1,7 @@
 #include "platform/component_registry.h"
 
 #include "platform/audio.h"
+#include "platform/physics.h"
 #include "platform/render.h"
 #include "platform/scroll_view.h"
 #include "platform/ui.h"
@@ -24,6 +25,8 @@ void register_platform_components(ComponentRegistry& r) {
     r.add<Camera>();
     r.add<Light>();
     r.add<Animation>();
+    r.add<Rigidbody>();
+    r.add<BoxCollider>();
 }
 
 }  // namespace tg

@@ -1,5 +1,7 @@
 #include "platform/engine.h"
 
+#include "platform/physics.h"
+
 #include <algorithm>
 
 #include <fmt/format.h>
@@ -57,6 +59,14 @@ bool Engine::guarded(std::string_view where, const std::function<void()>& fn) {
 
 void Engine::log_hook_error(const Component& c, const char* hook, const char* what) {
     services_.log.error(fmt::format("{}.{}: {}", c.type_name(), hook, what));
+}
+
+PhysicsWorld& Engine::physics() {
+    if (!physics_) {
+        physics_ = std::make_unique<PhysicsWorld>(*this);
+        set_physics_step([this](float dt) { physics_->step(dt); });
+    }
+    return *physics_;
 }
 
 // ---- frame loop ----

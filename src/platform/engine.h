@@ -42,6 +42,8 @@
 
 namespace tg {
 
+class PhysicsWorld;
+
 // An asynchronous scene load; done once the new scene has replaced the current one.
 struct AsyncOperation {
     std::string scene;
@@ -133,6 +135,8 @@ public:
     void post(std::function<void()> fn) { posted_.push_back(std::move(fn)); }
     void add_frame_hook(FramePhase phase, std::function<void()> fn);
     void set_physics_step(std::function<void(float)> fn) { physics_step_ = std::move(fn); }
+    // The rigid bodies and colliders of this engine; made on first use, stepped as the physics step.
+    PhysicsWorld& physics();
 
     // Runs fn; an exception is caught, logged as one error line naming `where`, and swallowed.
     bool guarded(std::string_view where, const std::function<void()>& fn);
@@ -144,6 +148,7 @@ private:
     // Objects and components tell the engine what changes about them; nothing else may.
     friend class Component;
     friend class GameObject;
+    friend class PhysicsWorld;  // delivers the contact hooks after each step
 
     // One lifecycle hook of `c`; the line ("Type.hook: what") is built only on failure, since
     // hooks run for every component every frame.
@@ -207,6 +212,7 @@ private:
     std::function<void(float)> physics_step_;
     std::mt19937 rng_{1};
     std::unordered_map<std::type_index, void*> services_by_type_;
+    std::unique_ptr<PhysicsWorld> physics_;  // last: the scene's bodies leave it before it goes
 };
 
 template <class T>

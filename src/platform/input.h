@@ -29,8 +29,12 @@ struct DrivingInput {
 struct Input {
     std::vector<Touch> touches;
     float scroll_wheel = 0.0f;  // the "Mouse ScrollWheel" axis
-    glm::vec3 acceleration{0.0f, -1.0f, 0.0f};  // tilt
-    DrivingInput driving;
+    glm::vec3 acceleration{0.0f, -1.0f, 0.0f};  // tilt: gravity in the screen's axes, x right, y up
+    bool tilt_sensor = false;                    // an accelerometer (the phone's or a pad's) fills it
+    bool tilt_from_pad = false;                  // that accelerometer is in the pad
+    DrivingInput driving;                        // keys: steer is -1, 0 or 1
+    DrivingInput pad;                            // a gamepad's stick and triggers, proportional
+    bool pad_connected = false;
 
     float axis(const std::string& name) const { return name == "Mouse ScrollWheel" ? scroll_wheel : 0.0f; }
 };

@@ -1,7 +1,10 @@
 #include "scenes/game_components.h"
 
 #include "frontend/splash.h"
+#include "kits/minimap/minimap.h"
+#include "kits/vehicle/vehicle_kit.h"
 #include "scenes/gallery_components.h"
+#include "scenes/track_components.h"
 #include "services/ads_manager.h"
 #include "services/consent_manager.h"
 #include "services/sound_manager.h"
@@ -12,8 +15,11 @@ namespace tg {
 // QA scripts through that handle by this line alone.
 void register_game_components(ComponentRegistry& r) {
     register_platform_components(r);
+    register_vehicle_kit(r);
+    register_minimap_kit(r);
     r.add<Splash>();
     r.add<GalleryCounter>();
+    r.add<TrackCheckpoint>();
     r.add<SoundManager>();
     r.add<AdsManager>();
     r.add<ConsentManager>();

@@ -1,0 +1,136 @@
+#include "app/autopilot.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "kits/vehicle/road_path.h"
+#include "kits/vehicle/vehicle_controller.h"
+#include "platform/engine.h"
+
+namespace tg {
+
+namespace {
+glm::vec2 flat(glm::vec3 v) { return {v.x, v.z}; }
+float ground(glm::vec3 a, glm::vec3 b) { return glm::length(flat(a) - flat(b)); }
+glm::vec3 heading_of(const VehicleController& t) {
+    glm::vec3 f = t.game_object().world_rotation() * glm::vec3(0, 0, 1);
+    f.y = 0.0f;
+    return glm::length(f) > 1e-4f ? glm::normalize(f) : glm::vec3(0, 0, 1);
+}
+// Beyond this a road point is not the road the truck is on.
+constexpr float kOnRoad = 30.0f;
+}  // namespace
+
+Autopilot::Autopilot(const Engine& engine, const VehicleController& truck, glm::vec3 target) {
+    glm::vec3 pos = truck.game_object().world_position();
+    glm::vec3 fwd = heading_of(truck);
+    auto start = nearest_road_point(engine, pos);
+    auto end = nearest_road_point(engine, target);
+    // Along the road when both ends lie on the same one, in its driving order.
+    if (start && end && start->path == end->path && ground(start->position, pos) < kOnRoad &&
+        ground(end->position, target) < kOnRoad) {
+        const RoadPath& path = *start->path;
+        std::size_t i = start->index;
+        if (glm::dot(flat(path.points[i] - pos), flat(fwd)) < 0.0f) i = path.next(i);
+        for (std::size_t n = 0; n <= path.points.size(); ++n) {
+            // The last road point before the target is skipped when the target lies short of it.
+            if (i == end->index) {
+                if (ground(path.points[i], pos) + 1.0f < ground(target, pos) ||
+                    glm::dot(flat(target - path.points[i]), flat(path.points[path.next(i)] - path.points[i])) > 0.0f)
+                    route_.push_back(path.points[i]);
+                break;
+            }
+            route_.push_back(path.points[i]);
+            std::size_t j = path.next(i);
+            if (j == i) break;
+            i = j;
+        }
+    }
+    route_.push_back(target);
+}
+
+float Autopilot::distance_left(const VehicleController& truck) const {
+    return ground(truck.game_object().world_position(), route_.back());
+}
+
+float Autopilot::route_left(glm::vec3 pos) const {
+    float d = 0.0f;
+    glm::vec3 at = pos;
+    for (std::size_t i = next_; i < route_.size(); ++i) {
+        d += ground(at, route_[i]);
+        at = route_[i];
+    }
+    return d;
+}
+
+glm::vec3 Autopilot::look_ahead_point(glm::vec3 pos, float distance) const {
+    glm::vec3 at = pos;
+    for (std::size_t i = next_; i < route_.size(); ++i) {
+        float seg = ground(at, route_[i]);
+        if (seg >= distance) return at + (route_[i] - at) * (distance / seg);
+        distance -= seg;
+        at = route_[i];
+    }
+    return route_.back();
+}
+
+float Autopilot::bend_speed(glm::vec3 pos, float horizon) const {
+    // The sharpest bend within the horizon: its radius from the turn between two segments.
+    float best = 1e9f, walked = ground(pos, route_[next_]);
+    for (std::size_t i = next_; i + 2 < route_.size() + 1 && i + 1 < route_.size() && walked < horizon; ++i) {
+        glm::vec2 a = flat(route_[i]) - (i == next_ ? flat(pos) : flat(route_[i - 1]));
+        glm::vec2 b = flat(route_[i + 1]) - flat(route_[i]);
+        float la = glm::length(a), lb = glm::length(b);
+        walked += lb;
+        if (la < 0.5f || lb < 0.5f) continue;
+        float turn = std::acos(std::clamp(glm::dot(a, b) / (la * lb), -1.0f, 1.0f));
+        if (turn < 0.02f) continue;
+        float radius = std::min(la, lb) / (2.0f * std::sin(turn / 2.0f));
+        // Braking for it in time: the speed here that slows to the bend's by the time it arrives.
+        float v_bend = std::sqrt(kLateralAccel * radius);
+        float ahead = std::max(0.0f, walked - lb);
+        best = std::min(best, std::sqrt(v_bend * v_bend + 2.0f * kStopDecel * ahead));
+    }
+    return best;
+}
+
+DrivingInput Autopilot::drive(const VehicleController& truck) {
+    glm::vec3 pos = truck.game_object().world_position();
+    glm::vec3 fwd = heading_of(truck);
+    // Route points the truck has reached or passed drop off the front of the route.
+    while (next_ + 1 < route_.size()) {
+        glm::vec3 p = route_[next_];
+        bool behind = glm::dot(flat(p - pos), flat(fwd)) < 0.0f && ground(p, pos) < 15.0f;
+        if (ground(p, pos) < 6.0f || behind) ++next_;
+        else break;
+    }
+    float v = truck.speed();
+    float wheelbase = std::max(2.0f, truck.wheelbase());
+    float look = std::clamp(2.5f * wheelbase + 0.6f * std::abs(v), 8.0f, 30.0f);
+    glm::vec3 aim = look_ahead_point(pos, look);
+    glm::vec2 to = flat(aim - pos);
+    float ld = std::max(1.0f, glm::length(to));
+    glm::vec2 f2 = flat(fwd), right{f2.y, -f2.x};  // +X is a +Z-facing truck's right
+    float alpha = std::atan2(glm::dot(to, right), glm::dot(to, f2));
+    float delta = std::atan(2.0f * wheelbase * std::sin(alpha) / ld);
+    float limit = glm::radians(std::max(1.0f, truck.steer_limit_degrees()));
+
+    DrivingInput in;
+    in.steer = std::clamp(delta / limit, -1.0f, 1.0f);
+    float left = route_left(pos);
+    float top = truck.effective_top_speed_kmh() / 3.6f * 0.9f;
+    float stop = std::sqrt(2.0f * kStopDecel * std::max(0.0f, left - 0.5f));
+    float want = std::min({top, bend_speed(pos, 80.0f), stop});
+    // Facing away from the aim: crawl round rather than charge.
+    if (std::abs(alpha) > 1.2f) want = std::min(want, 3.0f);
+    if (v < want - 0.5f) {
+        in.throttle = std::clamp((want - v) * 0.4f, 0.25f, 1.0f);
+    } else if (v > want + 0.5f) {
+        in.brake = std::clamp((v - want) * 0.6f, 0.15f, 1.0f);
+        // Never hold the brake at a standstill: that would back the truck up.
+        if (std::abs(v) < 0.4f) in.brake = 0.0f;
+    }
+    return in;
+}
+
+}  // namespace tg
