@@ -18,7 +18,8 @@ namespace tg {
 class RewardRouting {
 public:
     virtual ~RewardRouting() = default;
-    virtual void route(const Reward& reward) = 0;
+    // False when no screen took the reward.
+    virtual bool route(const AdReward& reward) = 0;
 };
 
 // The advert gateway: loads, shows and hides every kind of advert for the screens.
@@ -107,7 +108,7 @@ public:
     void LoadVideoAD();
     void loadRewardedInterstitial();
     // Every rewarded advert is shown with this one handler.
-    void HandleReward(const Reward& reward);
+    void HandleReward(const AdReward& reward);
 
     // App-open advert.
     void DelayInAppOpen();

@@ -17,7 +17,10 @@ tg::AdNetworkConfig quick_network();
 // Counts the advert rewards routed to the game.
 struct RewardSpy : tg::RewardRouting {
     int rewards = 0;
-    void route(const tg::Reward&) override { ++rewards; }
+    bool route(const tg::AdReward&) override {
+        ++rewards;
+        return true;
+    }
 };
 
 // An engine with the advert gateway on a quick simulated network.
