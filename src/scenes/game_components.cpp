@@ -1,5 +1,7 @@
 #include "scenes/game_components.h"
 
+#include "drive/gameplay_manager.h"
+#include "drive/player_script.h"
 #include "frontend/splash.h"
 #include "kits/minimap/minimap.h"
 #include "kits/vehicle/vehicle_kit.h"
@@ -21,6 +23,8 @@ void register_game_components(ComponentRegistry& r) {
     r.add<SoundManager>();
     r.add<AdsManager>();
     r.add<ConsentManager>();
+    r.add<GamePlayManager>();
+    r.add<PlayerScript>();
 }
 
 }  // namespace tg
