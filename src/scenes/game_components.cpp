@@ -1,5 +1,6 @@
 #include "scenes/game_components.h"
 
+#include "drive/common_on_screen_control.h"
 #include "drive/gameplay_manager.h"
 #include "drive/player_script.h"
 #include "frontend/splash.h"
@@ -25,6 +26,7 @@ void register_game_components(ComponentRegistry& r) {
     r.add<ConsentManager>();
     r.add<GamePlayManager>();
     r.add<PlayerScript>();
+    r.add<CommonOnScreenControl>();
 }
 
 }  // namespace tg
