@@ -160,3 +160,23 @@ TEST(Mirrors, ThePressesGoRightThenBothThenNoneAndRound) {
 
 }  // namespace
 }  // namespace tgtest
+
+namespace tgtest {
+namespace {
+
+TEST(Coupling, DrivingIntoTheCargoCouplesItThroughThePhysics) {
+    DriveWorld w;
+    w.gm().StartEngineClick();
+    w.gm().EnableCruis();  // the held accelerator, straight ahead to the cargo 60 m away
+    double t0 = w.now();
+    while (!w.logged("Container Attached") && w.now() < t0 + 40.0) w.frames(1);
+    ASSERT_TRUE(w.logged("Container Attached"));
+    EXPECT_TRUE(w.truck_body().is_kinematic());
+    w.gm().DisableCruis();
+    w.run(9.5);
+    EXPECT_TRUE(w.active("Trucks/Truck0/Trailer0"));
+    EXPECT_TRUE(w.active("Levels/Level0/Finish"));
+}
+
+}  // namespace
+}  // namespace tgtest
