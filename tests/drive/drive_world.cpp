@@ -31,7 +31,7 @@ std::string level_root(int i, float x) {
       {"name":"Start","transform":{"position":[)" + xs + R"(,0.6,0]}},
       {"name":"Cargo","tag":"Container","transform":{"position":[)" + xs + R"(,1,60]},
        "components":[{"type":"BoxCollider","size":[4,3,4],"isTrigger":true},{"type":"MinimapIcon","icon":"cargo"}],
-       "children":[{"name":"Legs","components":[{"type":"Animation","length":1}]},
+       "children":[{"name":"Legs","components":[{"type":"Animation","length":1,"enabled":false}]},
                    {"name":"CouplingView","active":false},{"name":"Part2"},{"name":"Part3"}]},
       {"name":"Finish","tag":"Finish","active":false,"transform":{"position":[)" + xs + R"(,1,-80]},
        "components":[{"type":"BoxCollider","size":[6,3,6],"isTrigger":true},{"type":"MeshRenderer"},

@@ -37,6 +37,10 @@ TEST(Coupling, FreezesTheTruckForNineSecondsWithTheCountdownStandingStill) {
     EXPECT_FALSE(w.active("Levels/Level0/Cargo/Part3"));
     EXPECT_FALSE(camera_on(w));
     glm::vec3 at = w.obj("Trucks/Truck0").world_position();
+    auto* legs = w.obj("Levels/Level0/Cargo/Legs").get_component<tg::Animation>();
+    w.run_until(t0 + 0.95);
+    EXPECT_FALSE(legs->enabled()) << "the landing legs wait a second";
+    EXPECT_FALSE(w.played_clip("trailerlegs"));
     for (double s : {0.5, 1.05, 4.0, 8.9}) {
         w.run_until(t0 + s);
         SCOPED_TRACE(s);
@@ -48,7 +52,7 @@ TEST(Coupling, FreezesTheTruckForNineSecondsWithTheCountdownStandingStill) {
         EXPECT_LT(glm::length(w.obj("Trucks/Truck0").world_position() - at), 0.01f);
     }
     EXPECT_TRUE(w.played_clip("trailerlegs"));
-    EXPECT_TRUE(w.obj("Levels/Level0/Cargo/Legs").get_component<tg::Animation>()->enabled());
+    EXPECT_TRUE(legs->enabled());
     w.run_until(t0 + 9.05);
     EXPECT_FALSE(w.active("Levels/Level0/Cargo"));
     EXPECT_TRUE(w.active("Trucks/Truck0/Trailer0"));
