@@ -20,6 +20,7 @@
 
 namespace tg {
 
+// What a session runs on: its folders, device facts, clock, seed and first scene.
 struct SessionConfig {
     std::filesystem::path data_dir;    // empty: memory-only store (tests)
     std::filesystem::path assets_dir;
@@ -31,6 +32,7 @@ struct SessionConfig {
     std::optional<GameVariant> variant;  // overrides the one of assets/game.json
 };
 
+// Owns one game run and relaunches it on the same data folder.
 class GameSession {
 public:
     explicit GameSession(SessionConfig config);

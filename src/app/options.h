@@ -11,6 +11,7 @@
 
 namespace tg {
 
+// The options of one run of truckgame, as the command line gave them.
 struct Options {
     bool headless = false;
     double dt = 1.0 / 60.0;
@@ -31,6 +32,7 @@ struct Options {
     std::optional<GameVariant> variant;  // empty: as assets/game.json says
 };
 
+// The parsed options, or the exit code and text when the program stops at once.
 struct ParseResult {
     std::optional<Options> options;  // empty when the program should exit with `exit_code`
     int exit_code = 0;

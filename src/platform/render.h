@@ -26,6 +26,7 @@ public:
     }
 };
 
+// A line through a list of points, such as the route line of a drive.
 class LineRenderer : public Component {
     TG_COMPONENT(LineRenderer)
 public:
@@ -46,6 +47,7 @@ public:
     }
 };
 
+// A view into the world, drawn into its viewport in depth order.
 class Camera : public Component {
     TG_COMPONENT(Camera)
 public:
@@ -76,6 +78,7 @@ inline constexpr const char* kMainCameraTag = "MainCamera";
 class Engine;
 Camera* main_camera(const Engine& engine);
 
+// A directional light over the whole scene.
 class Light : public Component {
     TG_COMPONENT(Light)
 public:
