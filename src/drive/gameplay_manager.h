@@ -159,7 +159,7 @@ public:
         v.field("LoadingPanel", LoadingPanel);
         v.field("LoadingSlider", LoadingSlider);
         v.field("LoadingTxt", LoadingTxt);
-        v.field("Level", Level);
+        v.field("Level", Level, SeparatorAttribute("Levels Data"));
         v.field("LevelIndex", LevelIndex);
         v.field("UnlockIndex", UnlockIndex);
         v.field("TotalTime", TotalTime);
