@@ -9,6 +9,7 @@
 
 #include "platform/json_file.h"
 #include "platform/sqlite_store.h"
+#include "scenes/city_builder.h"
 #include "scenes/game_components.h"
 
 namespace tg {
@@ -20,6 +21,14 @@ GameSession::GameSession(SessionConfig config) : config_(std::move(config)) {
     else clock_ = std::make_unique<SystemClock>();
     register_game_components(registry_);
     scenes_ = std::make_unique<SceneLibrary>(config_.assets_dir, registry_);
+    // The city is read when a scene that shows it is built, so a map error names its file then.
+    scenes_->add_builder("City", [maps = config_.assets_dir / "maps"](Scene& scene) {
+        try {
+            build_city(scene, load_city_map(maps / "city.json"));
+        } catch (const CityMapError& e) {
+            throw SceneError(e.what());
+        }
+    });
     clip_lengths_ = load_clip_lengths(config_.assets_dir / "audio" / "clips.json");
     ad_config_ = load_ad_network_config(config_.assets_dir / "ads.json");
     try {
