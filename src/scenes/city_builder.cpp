@@ -17,6 +17,7 @@ namespace {
 
 constexpr glm::vec4 kAsphalt{0.23f, 0.25f, 0.29f, 1.0f};
 constexpr glm::vec4 kPaint{0.95f, 0.95f, 0.95f, 1.0f};
+constexpr glm::vec4 kCentreLine{1.0f, 0.83f, 0.1f, 1.0f};
 constexpr glm::vec4 kPavement{0.72f, 0.70f, 0.66f, 1.0f};
 constexpr glm::vec4 kConcrete{0.62f, 0.62f, 0.60f, 1.0f};
 
@@ -126,7 +127,7 @@ struct CityBuild {
             int n = static_cast<int>(len / 9.0f);
             for (int k = 0; k < n; ++k) {
                 float t = (static_cast<float>(k) + 0.5f) / static_cast<float>(n);
-                mk.shape(o, fmt::format("Dash{}", k), "box", c0 + (e - s) * t + up * lift, {0.25f, 0.04f, 3.5f}, kPaint,
+                mk.shape(o, fmt::format("Dash{}", k), "box", c0 + (e - s) * t + up * lift, {0.25f, 0.04f, 3.5f}, kCentreLine,
                          false, rot);
             }
         }
