@@ -1,5 +1,6 @@
-// The cost of one frame of the engine with nothing to do, with the splash running, and with many
-// objects whose components have no per-frame work (renderers, widgets), as roots and as chains.
+// The cost of one frame of the engine with nothing to do, with the splash running, with the whole
+// menu scene (every panel loaded, the profile and calendar open), and with many objects whose
+// components have no per-frame work (renderers, widgets), as roots and as chains.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -52,6 +53,17 @@ void BM_SplashFrame(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_SplashFrame);
+
+void BM_MenuFrame(benchmark::State& state) {
+    tg::SessionConfig config;
+    config.assets_dir = tg::assets_dir();
+    config.clock_start = tg::DateTime{};
+    tg::GameSession session(config);
+    session.launch();
+    while (session.engine().active_scene_name() != "MainMenu") session.tick(1.0 / 60.0);
+    for (auto _ : state) session.tick(1.0 / 60.0);
+}
+BENCHMARK(BM_MenuFrame);
 
 // A component with no hooks, as a mesh renderer or a label is.
 class Idle : public tg::Component {

@@ -20,6 +20,7 @@ GameSession::GameSession(SessionConfig config) : config_(std::move(config)) {
     if (config_.clock_start) clock_ = std::make_unique<FakeClock>(*config_.clock_start);
     else clock_ = std::make_unique<SystemClock>();
     register_game_components(registry_);
+    register_reward_screens(reward_screens_);
     scenes_ = std::make_unique<SceneLibrary>(config_.assets_dir, registry_);
     // The city is read when a scene that shows it is built, so a map error names its file then.
     scenes_->add_builder("City", [maps = config_.assets_dir / "maps"](Scene& scene) {
@@ -99,6 +100,7 @@ void GameSession::launch() {
         new_analytics_session_id());
     engine_->provide<AdsService>(ads_.get());
     engine_->provide<AnalyticsService>(analytics_.get());
+    engine_->provide<RewardRouting>(&reward_screens_);
     engine_->provide<TruckCatalog>(&trucks_);
     if (launch_hook_) launch_hook_(*engine_);
     engine_->load_scene(config_.first_scene);

@@ -15,6 +15,7 @@
 #include "platform/engine.h"
 #include "platform/truck_data.h"
 #include "scenes/scene_loader.h"
+#include "services/reward_routing.h"
 
 namespace tg {
 
@@ -65,6 +66,7 @@ private:
     Input input_;
     std::unique_ptr<Clock> clock_;
     ComponentRegistry registry_;
+    RewardScreens reward_screens_;
     std::unique_ptr<SceneLibrary> scenes_;
     std::unique_ptr<SaveStore> store_;
     std::unique_ptr<Engine> engine_;

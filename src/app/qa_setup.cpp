@@ -3,6 +3,10 @@
 #include "app/qa_ads_commands.h"
 #include "app/qa_drive_commands.h"
 #include "app/qa_pointer_commands.h"
+#include "frontend/display_name.h"
+#include "frontend/main_menu_script.h"
+#include "frontend/type_writer_effect.h"
+#include "rewards/daily_rewards_interface.h"
 #include "services/ads_manager.h"
 #include "services/sound_manager.h"
 
@@ -24,6 +28,10 @@ QaInstances qa_game_instances() {
     QaInstances i;
     i.add<AdsManager>();
     i.add<SoundManager>();
+    i.add<MainMenuScript>();
+    i.add<DailyRewardsInterface>();
+    i.add<TypeWriterEffect>();
+    i.add<DisplayName>();
     return i;
 }
 

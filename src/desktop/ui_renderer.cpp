@@ -9,6 +9,7 @@
 #include "desktop/text_layout.h"
 #include "platform/engine.h"
 #include "platform/log.h"
+#include "platform/render.h"
 #include "platform/ui.h"
 
 namespace tg {
@@ -95,6 +96,7 @@ glm::vec4 with_alpha(glm::vec4 c, float a) { return {c.r, c.g, c.b, c.a * a}; }
 constexpr glm::vec4 kFieldText{0.106f, 0.165f, 0.286f, 1.0f};
 constexpr glm::vec4 kFieldPlaceholder{0.54f, 0.58f, 0.65f, 1.0f};
 constexpr glm::vec4 kFocus{0.24f, 0.55f, 1.0f, 1.0f};
+constexpr glm::vec4 kChoiceRing{0.95f, 0.66f, 0.0f, 1.0f};
 constexpr glm::vec4 kWhite{1.0f};
 
 }  // namespace
@@ -312,6 +314,18 @@ void UiRenderer::draw_object(GameObject& o, float alpha, double time) {
         else if (method == "vertical") g.min.y = b.max.y - size.y * f;
         if (method == "radial") radial(b, f, c, radius);
         else shape(b, g, c, radius, 0.0f, pic);
+    }
+
+    // An enabled animation on a widget is how a chosen avatar or flag shows: a ring that pulses
+    // with the animation's clock, outside the widget so it never hides the picture.
+    if (auto* an = o.get_component<Animation>(); an && an->enabled()) {
+        float phase = an->length > 0.0f ? an->time / an->length : 0.0f;
+        float pulse = 0.5f + 0.5f * std::cos(phase * 6.2831853f);
+        float grow = (8.0f + 6.0f * pulse) * s;
+        Box ring{b.min - glm::vec2(grow), b.max + glm::vec2(grow)};
+        float radius = 0.0f;
+        if (auto* img = o.get_component<Image>()) radius = img->corner_radius * s + grow;
+        shape(ring, ring, with_alpha(kChoiceRing, alpha), radius, 7.0f * s);
     }
 
     if (auto* sl = o.get_component<Slider>(); sl && sl->enabled()) {

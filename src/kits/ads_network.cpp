@@ -316,7 +316,7 @@ struct AdNetworkCore : std::enable_shared_from_this<AdNetworkCore> {
         shown_watched = true;
         if (is_rewarded(shown->format()) && shown_reward) {
             RewardHandler fn = shown_reward;
-            engine.post([fn] { fn(Reward{"Reward", 1.0}); });
+            engine.post([fn] { fn(AdReward{"Reward", 1.0}); });
         }
     }
 

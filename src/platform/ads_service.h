@@ -39,11 +39,12 @@ struct AdError {
 // Extras of a load request; the game always sends the default one.
 struct AdRequest {};
 
-struct Reward {
+// What the service reports for a rewarded advert watched to the end.
+struct AdReward {
     std::string type;
     double amount = 0.0;
 };
-using RewardHandler = std::function<void(const Reward&)>;
+using RewardHandler = std::function<void(const AdReward&)>;
 
 // Width kFullWidth spans the screen; the adaptive sizes take their height from the width.
 inline constexpr int kFullWidth = -1;

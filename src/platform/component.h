@@ -15,6 +15,7 @@
 // when the component is made), so a class without them costs nothing a frame.
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -32,6 +33,12 @@ struct Collision;
 class SaveStore;
 class Log;
 struct Transform;
+
+// A scene value that a component cannot work with: its field, as the scene file names it, and why.
+struct FieldProblem {
+    std::string field;
+    std::string what;
+};
 
 class Component : public Object {
 public:
@@ -54,6 +61,9 @@ public:
     virtual void on_trigger_exit(Collider&) {}
     virtual void on_collision_enter(Collision&) {}
     virtual void on_application_pause(bool) {}
+    // Asked once its scene file is loaded and every reference resolved; a problem fails the load,
+    // naming the file and the object, so bad data never reaches a player.
+    virtual std::optional<FieldProblem> check_scene_data() const { return std::nullopt; }
 
     GameObject& game_object() const { return *owner_; }
     Transform& transform() const;

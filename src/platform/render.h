@@ -96,6 +96,7 @@ public:
     bool playing = false;
     void play() { playing = true; }
     void stop() { playing = false; time = 0.0f; }
+    void pause() { playing = false; }  // keeps its place
     void rewind() { time = 0.0f; }
     void sample() { sampled_ = time; }  // poses the object at the current time
     float sampled_time() const { return sampled_; }

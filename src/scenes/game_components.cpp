@@ -1,8 +1,16 @@
 #include "scenes/game_components.h"
 
+#include "frontend/display_name.h"
+#include "frontend/loading_instructions.h"
+#include "frontend/main_menu_script.h"
+#include "frontend/share_button.h"
+#include "frontend/type_writer_effect.h"
 #include "frontend/splash.h"
 #include "kits/minimap/minimap.h"
 #include "kits/vehicle/vehicle_kit.h"
+#include "rewards/daily_reward_ui.h"
+#include "rewards/daily_rewards.h"
+#include "rewards/daily_rewards_interface.h"
 #include "scenes/gallery_components.h"
 #include "scenes/track_components.h"
 #include "services/ads_manager.h"
@@ -21,6 +29,18 @@ void register_game_components(ComponentRegistry& r) {
     r.add<SoundManager>();
     r.add<AdsManager>();
     r.add<ConsentManager>();
+    r.add<MainMenuScript>();
+    r.add<ShareButton>();
+    r.add<DailyRewardsInterface>();
+    r.add<DailyRewards>();
+    r.add<DailyRewardUI>();
+    r.add<LoadingInstructions>();
+    r.add<TypeWriterEffect>();
+    r.add<DisplayName>();
+}
+
+void register_reward_screens(RewardScreens& s) {
+    s.add(reward_screen(RewardRank::MainMenuCoins, &MainMenuScript::coinRewardCheck, &MainMenuScript::GiveCoinsReward));
 }
 
 }  // namespace tg

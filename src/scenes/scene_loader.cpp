@@ -550,6 +550,15 @@ private:
     std::vector<PendingBinding> bindings_;
 };
 
+// Components look at their own data once everything of the file is in place.
+void check_scene_data(GameObject& o, const std::string& origin) {
+    for (auto& comp : o.components()) {
+        if (auto problem = comp->check_scene_data())
+            Context{origin, o.path(), std::string(comp->type_name()) + "." + problem->field}.fail(problem->what);
+    }
+    for (auto& ch : o.children()) check_scene_data(*ch, origin);
+}
+
 json parse_file_text(const std::string& text, const std::string& origin) {
     try {
         return parse_json_text(text, origin);
@@ -644,6 +653,7 @@ std::unique_ptr<Scene> scene_from_json(const json& j, const std::string& origin,
                   for (auto& r : s->roots()) collect_of_type(*r, type, out);
                   return out;
               });
+    for (auto& r : scene->roots()) check_scene_data(*r, origin);
     if (j.contains("builder")) {
         c.field = "builder";
         if (!j["builder"].is_string()) c.fail("expected a builder name");
@@ -676,6 +686,7 @@ std::unique_ptr<GameObject> resource_from_json(const json& j, const std::string&
             collect_of_type(*r, type, out);
             return out;
         });
+    check_scene_data(*root, origin);
     return root;
 }
 

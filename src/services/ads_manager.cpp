@@ -342,9 +342,12 @@ void AdsManager::ShowRewardedInterstitial() {
     rewardedInterstitialAD->show(while_alive(*this, &AdsManager::HandleReward));
 }
 
-void AdsManager::HandleReward(const Reward& reward) {
-    if (auto* routing = engine().service<RewardRouting>()) routing->route(reward);
-    else log().info("Reward earned, but nothing routes rewards");
+void AdsManager::HandleReward(const AdReward& reward) {
+    if (auto* routing = engine().service<RewardRouting>()) {
+        if (!routing->route(reward)) log().info("Reward earned, but no screen asked for it");
+    } else {
+        log().info("Reward earned, but nothing routes rewards");
+    }
 }
 
 void AdsManager::register_rewarded(FullScreenAd& ad, void (AdsManager::*reload)()) {

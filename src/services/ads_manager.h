@@ -18,7 +18,8 @@ namespace tg {
 class RewardRouting {
 public:
     virtual ~RewardRouting() = default;
-    virtual void route(const Reward& reward) = 0;
+    // False when no screen took the reward.
+    virtual bool route(const AdReward& reward) = 0;
 };
 
 class AdsManager : public Component {
@@ -106,7 +107,7 @@ public:
     void LoadVideoAD();
     void loadRewardedInterstitial();
     // Every rewarded advert is shown with this one handler.
-    void HandleReward(const Reward& reward);
+    void HandleReward(const AdReward& reward);
 
     // App-open advert.
     void DelayInAppOpen();

@@ -179,7 +179,7 @@ TEST_F(Network, ARewardedAdvertPaysOnlyWhenItsCountdownRanOutBeforeTheClose) {
         int rewards = 0;
         std::vector<std::string> order;
         ad->on_closed = [&] { order.push_back("closed"); };
-        ad->show([&](const tg::Reward&) {
+        ad->show([&](const tg::AdReward&) {
             ++rewards;
             order.push_back("reward");
         });

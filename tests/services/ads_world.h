@@ -16,7 +16,10 @@ tg::AdNetworkConfig quick_network();
 
 struct RewardSpy : tg::RewardRouting {
     int rewards = 0;
-    void route(const tg::Reward&) override { ++rewards; }
+    bool route(const tg::AdReward&) override {
+        ++rewards;
+        return true;
+    }
 };
 
 class AdsWorld : public EngineFixture {

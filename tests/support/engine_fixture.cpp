@@ -46,7 +46,9 @@ std::unique_ptr<tg::GameObject> TextScenes::build_resource(const std::string& na
 
 EngineFixture::EngineFixture() {
     tg::register_game_components(registry);
+    tg::register_reward_screens(reward_screens);
     engine = std::make_unique<tg::Engine>(tg::EngineServices{store, log, device, clock, input, scenes});
+    engine->provide<tg::RewardRouting>(&reward_screens);
 }
 
 EngineFixture::~EngineFixture() { engine.reset(); }

@@ -9,6 +9,7 @@
 #include "platform/component_registry.h"
 #include "platform/engine.h"
 #include "scenes/scene_loader.h"
+#include "services/reward_routing.h"
 
 namespace tgtest {
 
@@ -58,6 +59,7 @@ public:
     EngineFixture();
     ~EngineFixture();
     tg::ComponentRegistry registry;
+    tg::RewardScreens reward_screens;  // the game's, plus any a test adds
     TextScenes scenes{registry};
     tg::SaveStore store;
     tg::Log log;
