@@ -22,14 +22,7 @@ GameSession::GameSession(SessionConfig config) : config_(std::move(config)) {
     register_game_components(registry_);
     register_reward_screens(reward_screens_);
     scenes_ = std::make_unique<SceneLibrary>(config_.assets_dir, registry_);
-    // The city is read when a scene that shows it is built, so a map error names its file then.
-    scenes_->add_builder("City", [maps = config_.assets_dir / "maps"](Scene& scene) {
-        try {
-            build_city(scene, load_city_map(maps / "city.json"));
-        } catch (const CityMapError& e) {
-            throw SceneError(e.what());
-        }
-    });
+    add_city_builder(*scenes_);
     clip_lengths_ = load_clip_lengths(config_.assets_dir / "audio" / "clips.json");
     ad_config_ = load_ad_network_config(config_.assets_dir / "ads.json");
     try {

@@ -334,4 +334,14 @@ void build_city(Scene& scene, const CityMap& map) {
     scene.add_root(std::move(root));
 }
 
+void add_city_builder(SceneLibrary& library) {
+    library.add_builder("City", [maps = library.assets_dir() / "maps"](Scene& scene) {
+        try {
+            build_city(scene, load_city_map(maps / "city.json"));
+        } catch (const CityMapError& e) {
+            throw SceneError(e.what());
+        }
+    });
+}
+
 }  // namespace tg

@@ -6,9 +6,14 @@
 // static box colliders; flat road marks are drawn only.
 #include "platform/scene.h"
 #include "scenes/city_map.h"
+#include "scenes/scene_loader.h"
 
 namespace tg {
 
 void build_city(Scene& scene, const CityMap& map);
+
+// Registers the builder "City" on a scene library: it reads maps/city.json of the library's assets
+// when a scene that shows the city is built, so a map error names its file then.
+void add_city_builder(SceneLibrary& library);
 
 }  // namespace tg

@@ -8,7 +8,11 @@
 #include "platform/physics.h"
 #include "scenes/city_builder.h"
 #include "scenes/city_map.h"
+#include <fstream>
+
+#include "scenes/game_components.h"
 #include "support/engine_fixture.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -54,6 +58,32 @@ TEST(CityMap, BadFieldsNameTheFileAndField) {
         }
     }
     EXPECT_THROW(tg::parse_city_map("{\"nodes\": ", "city.json"), tg::CityMapError);
+}
+
+// A scene that asks for the city fails to load, naming the map's file and field, when the map is bad.
+TEST(CityMap, ABadMapStopsTheSceneThatShowsIt) {
+    tgtest::TempDir dir;
+    std::filesystem::create_directories(dir / "scenes");
+    std::filesystem::create_directories(dir / "maps");
+    std::ofstream(dir / "scenes" / "Town.json") << R"({"name": "Town", "builder": "City", "objects": []})";
+    std::ofstream(dir / "maps" / "city.json") << with(kSmall, R"("to": "B", "lanes")", R"("to": "Nowhere", "lanes")");
+    tg::ComponentRegistry reg;
+    tg::register_game_components(reg);
+    tg::SceneLibrary lib(dir.path(), reg);
+    tg::add_city_builder(lib);
+    try {
+        lib.build_scene("Town");
+        ADD_FAILURE() << "loaded";
+    } catch (const tg::SceneError& e) {
+        std::string what = e.what();
+        EXPECT_NE(what.find((dir / "maps" / "city.json").string() + ": roads[0].to: no node named \"Nowhere\""),
+                  std::string::npos)
+            << what;
+    }
+    std::ofstream(dir / "maps" / "city.json") << kSmall;
+    auto scene = lib.build_scene("Town");
+    EXPECT_TRUE(scene->find("City/Points/Cargo1"));
+    EXPECT_TRUE(scene->find("City/Points/Way/P00"));
 }
 
 TEST(CityMap, LaneGraphKeepsDirectionsAndLinksJunctions) {
