@@ -113,6 +113,14 @@ struct CityBuild {
             // The deck is solid so the truck climbs it; its top is the road surface.
             mk.shape(o, "Deck", "box", mid - up * 0.5f, {width + 2 * m.pavement_width, 1.0f, len + 0.5f}, kAsphalt, true,
                      rot);
+            // Barriers along the deck's edges keep a truck from dropping off the mountain road; they
+            // stop short of each end so they never cross the next leg's deck at a bend.
+            float barrier = std::max(1.0f, len - 2.0f * (width * 0.5f + m.pavement_width + 0.5f));
+            for (int side = -1; side <= 1; side += 2) {
+                glm::vec3 at = mid + right * (static_cast<float>(side) * (width * 0.5f + m.pavement_width + 0.2f)) + up * 0.5f;
+                mk.shape(o, side < 0 ? "BarrierL" : "BarrierR", "box", at, {0.4f, 1.0f, barrier}, hex(0xD0D0D0), true,
+                         rot);
+            }
             float low = std::min(a.y, b.y);
             if (low > 0.5f)
                 mk.shape(o, "Hill", "box", {mid.x, low * 0.5f - 1.0f, mid.z}, {width + 16.0f, low, flat_len}, hex(0x8B7D5B),
