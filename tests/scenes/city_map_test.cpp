@@ -10,6 +10,7 @@
 #include "scenes/city_map.h"
 #include <fstream>
 
+#include "../platform/probe.h"
 #include "scenes/game_components.h"
 #include "support/engine_fixture.h"
 #include "support/temp_dir.h"
@@ -65,10 +66,13 @@ TEST(CityMap, ABadMapStopsTheSceneThatShowsIt) {
     tgtest::TempDir dir;
     std::filesystem::create_directories(dir / "scenes");
     std::filesystem::create_directories(dir / "maps");
-    std::ofstream(dir / "scenes" / "Town.json") << R"({"name": "Town", "builder": "City", "objects": []})";
+    // The scene's own objects may refer to the places the builder makes.
+    std::ofstream(dir / "scenes" / "Town.json") << R"({"name": "Town", "builder": "City", "objects": [
+        {"name": "Line", "components": [{"type": "Probe", "other": "City/Points/Way/P01"}]}]})";
     std::ofstream(dir / "maps" / "city.json") << with(kSmall, R"("to": "B", "lanes")", R"("to": "Nowhere", "lanes")");
     tg::ComponentRegistry reg;
     tg::register_game_components(reg);
+    reg.add<tgtest::Probe>();
     tg::SceneLibrary lib(dir.path(), reg);
     tg::add_city_builder(lib);
     try {
@@ -84,6 +88,9 @@ TEST(CityMap, ABadMapStopsTheSceneThatShowsIt) {
     auto scene = lib.build_scene("Town");
     EXPECT_TRUE(scene->find("City/Points/Cargo1"));
     EXPECT_TRUE(scene->find("City/Points/Way/P00"));
+    auto* probe = scene->find("Line")->get_component<tgtest::Probe>();
+    ASSERT_TRUE(probe);
+    EXPECT_EQ(probe->other.get(), scene->find("City/Points/Way/P01"));
 }
 
 TEST(CityMap, LaneGraphKeepsDirectionsAndLinksJunctions) {
