@@ -16,6 +16,7 @@ namespace tg {
 class Engine;
 class VehicleController;
 
+// Drives one truck along the road to a target with the truck's own controls.
 class Autopilot {
 public:
     // Plans the route from the truck's place along the road to `target`.

@@ -19,6 +19,7 @@
 
 namespace tg {
 
+// What a session runs on: its folders, device facts, clock, seed and first scene.
 struct SessionConfig {
     std::filesystem::path data_dir;    // empty: memory-only store (tests)
     std::filesystem::path assets_dir;
@@ -29,6 +30,7 @@ struct SessionConfig {
     std::string first_scene = "Splash";
 };
 
+// Owns one game run and relaunches it on the same data folder.
 class GameSession {
 public:
     explicit GameSession(SessionConfig config);

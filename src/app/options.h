@@ -10,6 +10,7 @@
 
 namespace tg {
 
+// The options of one run of truckgame, as the command line gave them.
 struct Options {
     bool headless = false;
     double dt = 1.0 / 60.0;
@@ -29,6 +30,7 @@ struct Options {
     std::string scene;  // start here instead of the splash
 };
 
+// The parsed options, or the exit code and text when the program stops at once.
 struct ParseResult {
     std::optional<Options> options;  // empty when the program should exit with `exit_code`
     int exit_code = 0;

@@ -172,8 +172,8 @@ bool qa_same(const Value& expected, const Value& got) {
 
 // ---- context ----
 
-QaContext::QaContext(GameSession& session, QaInstances instances, double dt, std::ostream& out)
-    : session_(session), instances_(std::move(instances)), dt_(dt), out_(out) {
+QaContext::QaContext(GameSession& session, double dt, std::ostream& out)
+    : session_(session), dt_(dt), out_(out) {
     log_start_ = session_.log().lines().size();
     // Sounds carry on across relaunches, so the record lives here, not in the engine.
     hooks_.push_back([this](Engine& e) {
@@ -222,7 +222,7 @@ void QaContext::relaunch() { session_.relaunch(); }
 
 const QaResolver& QaContext::resolver() {
     Engine& e = engine();
-    if (!resolver_) resolver_ = std::make_unique<QaResolver>(e, instances_);
+    if (!resolver_) resolver_ = std::make_unique<QaResolver>(e, session_.registry());
     return *resolver_;
 }
 

@@ -59,6 +59,7 @@ private:
     std::vector<QaToken> tokens_;
 };
 
+// One QA command: its usage line and how it turns arguments into an action.
 struct QaCommandDef {
     std::string usage;  // "wait SECONDS", shown with argument errors
     // Checks the arguments and returns what the command does.
@@ -67,6 +68,7 @@ struct QaCommandDef {
     bool after_quit = false;
 };
 
+// The QA commands by name; each module adds its own.
 class QaCommands {
 public:
     // Throws std::logic_error for a name that is taken.
@@ -88,6 +90,7 @@ Value qa_value_text(std::string_view text);
 bool qa_same(const Value& expected, const Value& got);
 inline constexpr float kQaFloatTolerance = 0.0001f;
 
+// A sound that played during a script, for `expect-played`.
 struct QaPlayed {
     std::uint64_t source_id;
     std::string object_path;
@@ -98,7 +101,7 @@ struct QaPlayed {
 // What a command runs against: the session, the line being run, failures, frames and targets.
 class QaContext {
 public:
-    QaContext(GameSession& session, QaInstances instances, double dt, std::ostream& out);
+    QaContext(GameSession& session, double dt, std::ostream& out);
     ~QaContext();
     QaContext(const QaContext&) = delete;
     QaContext& operator=(const QaContext&) = delete;
@@ -146,7 +149,6 @@ private:
     void launched(Engine& engine);
 
     GameSession& session_;
-    QaInstances instances_;
     double dt_;
     std::ostream& out_;
     int line_ = 0;
@@ -166,7 +168,7 @@ struct QaOperationName {
 };
 QaOperationName qa_operation_name(std::string_view text);  // throws QaSyntaxError
 // The described operation, or QaCannotRun listing the ones there are.
-const OperationRef& qa_find_operation(QaContext& qa, Reflector& description, const QaOperationName& name);
+const OperationRef& qa_find_operation(QaContext& qa, Describer& description, const QaOperationName& name);
 
 // The widget of kind W at a target: the component reached when it is one, else the object's.
 template <class W>

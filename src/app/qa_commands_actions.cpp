@@ -127,7 +127,7 @@ Value call_argument(QaContext& qa, const QaOperationName& name, const OperationR
 
 }  // namespace
 
-const OperationRef& qa_find_operation(QaContext& qa, Reflector& r, const QaOperationName& name) {
+const OperationRef& qa_find_operation(QaContext& qa, Describer& r, const QaOperationName& name) {
     if (const OperationRef* op = r.find_operation(name.operation)) return *op;
     std::string ops;
     for (auto& o : r.operations()) qa_append(ops, o.name);
@@ -177,7 +177,7 @@ void add_qa_action_commands(QaCommands& c) {
                        std::optional<QaToken> arg;
                        if (a.size() == 2) arg = a[1];
                        return [name, arg](QaContext& qa) {
-                           Reflector r = qa.live_component(name.class_name).description();
+                           Describer r = qa.live_component(name.class_name).describe();
                            const OperationRef& op = qa_find_operation(qa, r, name);
                            Value v = call_argument(qa, name, op, arg);
                            // As a bound button would: a failure is logged and the game goes on.

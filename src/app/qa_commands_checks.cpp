@@ -72,7 +72,7 @@ void add_qa_check_commands(QaCommands& c) {
                               }
                               QaToken want = a[1];
                               return [name, want](QaContext& qa) {
-                                  Reflector r = qa.live_component(name.class_name).description();
+                                  Describer r = qa.live_component(name.class_name).describe();
                                   const OperationRef& op = qa_find_operation(qa, r, name);
                                   if (op.arg != ValueKind::None)
                                       qa.cannot_run(fmt::format("{} takes an argument; expect-call calls operations "

@@ -39,7 +39,7 @@ json value_json(const Value& v) {
     return nullptr;
 }
 
-json fields_json(Reflector& r);
+json fields_json(Describer& r);
 
 json slot_json(const FieldSlot& slot) {
     return std::visit(
@@ -72,7 +72,7 @@ json slot_json(const FieldSlot& slot) {
                 return a;
             } else {
                 static_assert(std::is_same_v<S, RecordSlot>);
-                Reflector r;
+                Describer r;
                 s.describe(r);
                 return fields_json(r);
             }
@@ -80,7 +80,7 @@ json slot_json(const FieldSlot& slot) {
         slot);
 }
 
-json fields_json(Reflector& r) {
+json fields_json(Describer& r) {
     json out = json::object();
     for (auto& f : r.fields()) out[f.name] = slot_json(f.slot);
     return out;
@@ -99,7 +99,7 @@ json object_json(GameObject& o) {
     if (auto* s = o.get_component<Slider>()) j["value"] = shortest(s->value());
     json comps = json::array();
     for (auto& c : o.components()) {
-        Reflector r = c->description();
+        Describer r = c->describe();
         comps.push_back({{"type", c->type_name()}, {"enabled", c->enabled()}, {"fields", fields_json(r)}});
     }
     j["components"] = std::move(comps);

@@ -6,6 +6,7 @@
 
 namespace tg {
 
+// One word or quoted text of a script line.
 struct QaToken {
     std::string text;     // a quoted text with its escapes decoded, or a word as written
     bool quoted = false;  // the token was one quoted text

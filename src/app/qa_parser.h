@@ -8,6 +8,7 @@
 
 namespace tg {
 
+// One prepared line of a script, ready to run.
 struct QaStep {
     int line = 0;
     std::string source;   // the line as written, for --verbose
@@ -17,6 +18,7 @@ struct QaStep {
     bool after_quit = false;
 };
 
+// A whole script, its lines in order.
 struct QaScript {
     std::vector<QaStep> steps;
 };

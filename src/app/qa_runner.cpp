@@ -16,7 +16,7 @@
 
 namespace tg {
 
-int run_qa_script(GameSession& session, std::string_view text, const QaCommands& commands, QaInstances instances,
+int run_qa_script(GameSession& session, std::string_view text, const QaCommands& commands,
                   const QaRunOptions& options) {
     std::ostream& out = options.out ? *options.out : std::cout;
     std::ostream& err = options.err ? *options.err : std::cerr;
@@ -27,7 +27,7 @@ int run_qa_script(GameSession& session, std::string_view text, const QaCommands&
         err << e.what() << '\n';
         return kQaScriptError;
     }
-    QaContext qa(session, std::move(instances), options.dt, out);
+    QaContext qa(session, options.dt, out);
     if (!session.running()) {
         try {
             session.launch();
@@ -75,7 +75,7 @@ int run_qa_headless(const Options& options) {
     QaRunOptions run;
     run.dt = options.dt;
     run.verbose = options.verbose;
-    int code = run_qa_script(*session, text.str(), qa_game_commands(), qa_game_instances(), run);
+    int code = run_qa_script(*session, text.str(), qa_game_commands(), run);
     session->shutdown();
     return code;
 }

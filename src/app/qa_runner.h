@@ -15,6 +15,7 @@ inline constexpr int kQaPassed = 0;
 inline constexpr int kQaCheckFailed = 1;  // also a game that cannot start
 inline constexpr int kQaScriptError = 2;  // a line that does not parse or cannot run
 
+// How a script runs: its frame time, its echo and where its output goes.
 struct QaRunOptions {
     double dt = 1.0 / 60.0;
     bool verbose = false;  // echo each command with the game time
@@ -24,8 +25,9 @@ struct QaRunOptions {
 
 // Parses the script, launches the session unless it runs, and runs the commands between frames.
 // Returns the exit code, having printed why a run failed ("line N: expected ..., got ...").
+// Classes with a static instance are reached through the session's component registry.
 int run_qa_script(GameSession& session, std::string_view script, const QaCommands& commands,
-                  QaInstances instances, const QaRunOptions& options);
+                  const QaRunOptions& options);
 
 // The headless game driven by `options.script`. When no --clock was given the clock is a fake
 // one from the real local time, so scripts can move it.

@@ -3,12 +3,6 @@
 #include "app/qa_ads_commands.h"
 #include "app/qa_drive_commands.h"
 #include "app/qa_pointer_commands.h"
-#include "frontend/display_name.h"
-#include "frontend/main_menu_script.h"
-#include "frontend/type_writer_effect.h"
-#include "rewards/daily_rewards_interface.h"
-#include "services/ads_manager.h"
-#include "services/sound_manager.h"
 
 namespace tg {
 
@@ -20,19 +14,6 @@ QaCommands qa_game_commands() {
     add_drive_qa_commands(c);
     add_pointer_qa_commands(c);
     return c;
-}
-
-// A controller with `static Handle<X> instance;` adds `i.add<X>();` here; other classes are found
-// as the only live component of their class.
-QaInstances qa_game_instances() {
-    QaInstances i;
-    i.add<AdsManager>();
-    i.add<SoundManager>();
-    i.add<MainMenuScript>();
-    i.add<DailyRewardsInterface>();
-    i.add<TypeWriterEffect>();
-    i.add<DisplayName>();
-    return i;
 }
 
 }  // namespace tg

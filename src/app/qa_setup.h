@@ -1,11 +1,10 @@
 #pragma once
-// What the game's QA scripts know: every command, and the classes with a static instance.
+// The commands the game's QA scripts know. Controllers with a static instance need no list here:
+// registering their class (game_components.cpp) makes that instance reachable.
 #include "app/qa_commands.h"
-#include "app/qa_target.h"
 
 namespace tg {
 
 QaCommands qa_game_commands();
-QaInstances qa_game_instances();
 
 }  // namespace tg

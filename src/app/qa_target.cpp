@@ -23,7 +23,7 @@ std::string join_names(const std::vector<std::string>& names) {
     return out.empty() ? "none" : out;
 }
 
-std::vector<std::string> field_names(Reflector& r) {
+std::vector<std::string> field_names(Describer& r) {
     std::vector<std::string> out;
     for (auto& f : r.fields()) out.push_back(f.name);
     return out;
@@ -94,11 +94,6 @@ QaTarget parse_qa_target(std::string_view text) {
     return t;
 }
 
-Component* QaInstances::find(std::string_view class_name) const {
-    auto it = getters_.find(class_name);
-    return it == getters_.end() ? nullptr : it->second();
-}
-
 std::string qa_a(std::string_view noun) {
     bool vowel = !noun.empty() && std::string_view("aeiouAEIOU").find(noun.front()) != std::string_view::npos;
     return (vowel ? "an " : "a ") + std::string(noun);
@@ -112,7 +107,7 @@ const char* qa_slot_kind(const FieldSlot& slot) {
 }
 
 Component& QaResolver::live_component(std::string_view cls) const {
-    if (Component* c = instances_.find(cls); c && c->has_engine() && &c->engine() == &engine_) return *c;
+    if (Component* c = registered_instance(cls)) return *c;
     std::vector<Component*> all;
     for (GameObject* r : engine_.roots()) collect(*r, cls, all);
     if (all.size() == 1) return *all.front();
@@ -129,8 +124,14 @@ Component& QaResolver::live_component(std::string_view cls) const {
                                   paths.size(), cls, join_names(paths)));
 }
 
+Component* QaResolver::registered_instance(std::string_view cls) const {
+    Component* c = registry_.instance_of(cls);
+    // A handle left over from an earlier engine of the same process is not this game's.
+    return c && c->has_engine() && &c->engine() == &engine_ ? c : nullptr;
+}
+
 bool QaResolver::has_component_of_class(std::string_view cls) const {
-    if (instances_.find(cls)) return true;
+    if (registered_instance(cls)) return true;
     std::vector<Component*> all;
     for (GameObject* r : engine_.roots()) collect(*r, cls, all);
     return !all.empty();
@@ -217,13 +218,13 @@ QaReached QaResolver::step(QaReached at, const QaTargetStep& s, const QaTarget& 
             if (!rec)
                 throw QaCannotRun(fmt::format("{} is {} field; it has no fields (in \"{}\")", at.where,
                                               qa_a(qa_slot_kind(at.field->slot)), t.text));
-            Reflector r;
+            Describer r;
             rec->describe(r);
             if (const FieldRef* f = r.find_field(s.name)) return follow(*f, where);
             throw QaCannotRun(fmt::format("{} has no field \"{}\" (fields: {})", at.where, s.name, join_names(field_names(r))));
         }
         if (at.component) {
-            Reflector r = at.component->description();
+            Describer r = at.component->describe();
             if (const FieldRef* f = r.find_field(s.name)) return follow(*f, where);
             throw QaCannotRun(fmt::format("{} ({}) has no field \"{}\" (fields: {})", at.where,
                                           at.component->type_name(), s.name, join_names(field_names(r))));
@@ -240,7 +241,7 @@ QaReached QaResolver::step(QaReached at, const QaTargetStep& s, const QaTarget& 
         std::vector<std::string> types;
         for (auto& c : at.object->components()) {
             types.push_back(c->type_name());
-            Reflector r = c->description();
+            Describer r = c->describe();
             if (const FieldRef* f = r.find_field(s.name)) hits.emplace_back(c.get(), *f);
         }
         if (hits.size() == 1) return follow(hits.front().second, where);

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/component_registry.h"
 #include "platform/describe.h"
 
 namespace tg {
@@ -18,6 +19,7 @@ class Component;
 class Engine;
 class GameObject;
 
+// One step of a target after its head: a field, an array entry or a child.
 struct QaTargetStep {
     enum class Kind { Field, Index, Child };
     Kind kind = Kind::Field;
@@ -26,6 +28,7 @@ struct QaTargetStep {
     bool operator==(const QaTargetStep&) const = default;
 };
 
+// A parsed TARGET: its head and the steps that follow it.
 struct QaTarget {
     std::string text;         // as written, for messages
     bool from_class = false;  // Class.field; otherwise an object path
@@ -37,24 +40,6 @@ struct QaTarget {
 // of that name when no such class is live); object names in a path cannot hold '.', '[' or '#'.
 // Throws QaSyntaxError.
 QaTarget parse_qa_target(std::string_view text);
-
-// The static `instance` of the game's controllers, by class name. A class without one is found
-// as the only live component of that class.
-class QaInstances {
-public:
-    using Getter = std::function<Component*()>;
-    void add(std::string class_name, Getter getter) { getters_[std::move(class_name)] = std::move(getter); }
-    // For a class with `static Handle<T> instance;`.
-    template <class T>
-    void add() {
-        add(T::kTypeName, [] { return static_cast<Component*>(T::instance.get()); });
-    }
-    // The registered instance, or nullptr when the class has none or it is empty.
-    Component* find(std::string_view class_name) const;
-
-private:
-    std::map<std::string, Getter, std::less<>> getters_;
-};
 
 // What a target reached: an object; a component (with its object); or a plain, array or record
 // field.
@@ -74,23 +59,24 @@ const char* qa_slot_kind(const FieldSlot& slot);
 // Finds targets in the running game. Every missing or ambiguous target throws QaCannotRun.
 class QaResolver {
 public:
-    QaResolver(Engine& engine, const QaInstances& instances) : engine_(engine), instances_(instances) {}
+    QaResolver(Engine& engine, const ComponentRegistry& registry) : engine_(engine), registry_(registry) {}
 
-    // The class's instance when it has one set, else the only component of that class in the
-    // game (of several, the only one active in the hierarchy).
+    // The class's static instance when the registry knows one and it is set, else the only
+    // component of that class in the game (of several, the only one active in the hierarchy).
     Component& live_component(std::string_view class_name) const;
     // The object at a path from a root of the game.
     GameObject& object_at(std::string_view path) const;
     QaReached resolve(const QaTarget& target) const;
 
 private:
+    Component* registered_instance(std::string_view class_name) const;
     bool has_component_of_class(std::string_view class_name) const;
     bool has_root(std::string_view name) const;
     QaReached step(QaReached at, const QaTargetStep& s, const QaTarget& target) const;
     QaReached follow(FieldRef field, std::string where) const;
 
     Engine& engine_;
-    const QaInstances& instances_;
+    const ComponentRegistry& registry_;
 };
 
 }  // namespace tg

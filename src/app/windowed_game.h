@@ -12,6 +12,7 @@ namespace tg {
 
 WindowOptions window_options(const Options& options, const SessionConfig& config);
 
+// Plays one session in a desktop window until the player closes it.
 class WindowedGame {
 public:
     // Opens the window for `session`, whose log the window writes to. Throws DisplayUnavailable,

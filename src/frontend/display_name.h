@@ -7,6 +7,7 @@
 
 namespace tg {
 
+// Shows the stored player name and avatar on a profile badge.
 class DisplayName : public Component {
     TG_COMPONENT(DisplayName)
 public:

@@ -6,6 +6,7 @@
 
 namespace tg {
 
+// Shows a loading screen's pictures and tips in turn while its bar fills.
 class LoadingInstructions : public Component {
     TG_COMPONENT(LoadingInstructions)
 public:

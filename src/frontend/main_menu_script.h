@@ -20,6 +20,7 @@ struct MemoryClass {
 };
 MemoryClass memory_class(float memory_mb);
 
+// The controller of the main menu, the profile and the settings panels.
 class MainMenuScript : public Component {
     TG_COMPONENT(MainMenuScript)
 public:

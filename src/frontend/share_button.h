@@ -8,6 +8,7 @@
 
 namespace tg {
 
+// Hands a line about the game and its store address to the share sheet.
 class ShareButton : public Component {
     TG_COMPONENT(ShareButton)
 public:

@@ -6,6 +6,7 @@
 
 namespace tg {
 
+// The splash screen's controller: launch defaults, the loading bar and the load of the main menu.
 class Splash : public Component {
     TG_COMPONENT(Splash)
 public:

@@ -7,6 +7,7 @@
 
 namespace tg {
 
+// Types a statement into its text one character at a time, on real time.
 class TypeWriterEffect : public Component {
     TG_COMPONENT(TypeWriterEffect)
 public:

@@ -8,6 +8,7 @@
 
 namespace tg {
 
+// How the simulated advert network answers: its test units, fill, delays and consent.
 struct AdNetworkConfig {
     std::array<std::string, kAdFormatCount> test_units{"sim-test/banner", "sim-test/interstitial",
                                                        "sim-test/rewarded", "sim-test/rewarded-interstitial",

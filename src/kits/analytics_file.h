@@ -10,6 +10,7 @@
 
 namespace tg {
 
+// The analytics sink: one JSON line per event in a file of the data folder.
 class AnalyticsFile : public AnalyticsService {
 public:
     // An empty path keeps the events in memory only (runs without a data folder).

@@ -31,6 +31,7 @@ inline std::optional<AdFormat> parse_ad_format(std::string_view name) {
     return std::nullopt;
 }
 
+// Why an advert or the consent form failed, as the advert service reports it.
 struct AdError {
     int code = 0;
     std::string message;
@@ -48,6 +49,7 @@ using RewardHandler = std::function<void(const AdReward&)>;
 
 // Width kFullWidth spans the screen; the adaptive sizes take their height from the width.
 inline constexpr int kFullWidth = -1;
+// The width and height of a banner view.
 struct AdSize {
     int width = 320;
     int height = 50;
@@ -97,10 +99,12 @@ public:
 using AdLoadCallback = std::function<void(std::shared_ptr<FullScreenAd>, std::optional<AdError>)>;
 using ConsentCallback = std::function<void(std::optional<AdError>)>;
 
+// What the game tells the consent facility about the player.
 struct ConsentRequest {
     bool tag_for_under_age_of_consent = false;
 };
 
+// The advertising service as the advert gateway calls it.
 class AdsService {
 public:
     virtual ~AdsService() = default;

@@ -11,6 +11,7 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// Where the analytics reporter sends its events.
 class AnalyticsService {
 public:
     virtual ~AnalyticsService() = default;

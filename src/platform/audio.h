@@ -6,6 +6,7 @@
 
 namespace tg {
 
+// Plays one clip, once or looping, at its own volume.
 class AudioSource : public Component {
     TG_COMPONENT(AudioSource)
 public:

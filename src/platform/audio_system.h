@@ -11,12 +11,14 @@ namespace tg {
 
 class Component;
 
+// One start of a sound: which source, where it sits and what clip.
 struct PlayEvent {
     std::uint64_t source_id;
     std::string object_path;
     std::string clip;
 };
 
+// The audio state every source shares: master volume, pause and the clip lengths.
 struct AudioSystem {
     float volume = 1.0f;  // applies to every source
     bool paused = false;

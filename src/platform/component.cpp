@@ -54,8 +54,8 @@ void Component::stop_all_routines() {
 }
 
 void Component::invoke(std::string_view operation, float delay) {
-    Reflector r = description();
-    const OperationRef* op = r.find_operation(operation);
+    Describer d = describe();
+    const OperationRef* op = d.find_operation(operation);
     if (!op || op->arg != ValueKind::None)
         throw std::invalid_argument(std::string(type_name()) + " has no operation " + std::string(operation) +
                                     " without arguments to invoke");
@@ -79,10 +79,10 @@ bool Component::is_invoking(std::string_view name) const {
     return has_engine() && owner_->engine()->scheduler_.has_call(*this, name);
 }
 
-Reflector Component::description() {
-    Reflector r(this);
-    reflect(r);
-    return r;
+Describer Component::describe() {
+    Describer d(this);
+    describe(d);
+    return d;
 }
 
 }  // namespace tg

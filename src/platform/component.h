@@ -40,13 +40,18 @@ struct FieldProblem {
     std::string what;
 };
 
+// A piece of behaviour or state on a game object, called by the engine through the hooks above.
 class Component : public Object {
 public:
     Component() = default;
     ~Component() override;
 
     virtual const char* type_name() const = 0;
-    virtual void reflect(Reflector&) {}
+    // Runs the class's `describe` block (TG_COMPONENT provides it); the no-argument form returns
+    // the filled list of this instance's fields, operations and listener lists.
+    virtual void describe(Describer&) {}
+    Describer describe();
+    using tg_described = Component;  // the nearest described class, for TG_COMPONENT
 
     virtual void awake() {}
     virtual void on_enable() {}
@@ -97,9 +102,6 @@ public:
     void cancel_invoke(std::string_view name);
     void cancel_invoke();  // all of this component's
     bool is_invoking(std::string_view name) const;
-
-    // The reflected description of this instance (fields and operations).
-    Reflector description();
 
     // Shortcuts to the engine's services.
     SaveStore& store() const;

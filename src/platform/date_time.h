@@ -11,6 +11,7 @@ namespace tg {
 inline constexpr std::int64_t kTicksPerSecond = 10'000'000;
 inline constexpr std::int64_t kTicksPerDay = 86'400 * kTicksPerSecond;
 
+// A local date and time in 100-nanosecond ticks since 1 January of year 1, with its UTC offset.
 struct DateTime {
     std::int64_t ticks = 0;           // local wall time
     std::int32_t offset_minutes = 0;  // local offset from UTC
@@ -40,6 +41,7 @@ public:
     virtual void advance(double /*seconds*/) {}
 };
 
+// The real local clock of the machine.
 class SystemClock : public Clock {
 public:
     DateTime now() const override;

@@ -2,13 +2,13 @@
 
 namespace tg {
 
-const FieldRef* Reflector::find_field(std::string_view name) const {
+const FieldRef* Describer::find_field(std::string_view name) const {
     for (auto& f : fields_)
         if (f.name == name) return &f;
     return nullptr;
 }
 
-const OperationRef* Reflector::find_operation(std::string_view name) const {
+const OperationRef* Describer::find_operation(std::string_view name) const {
     for (auto& o : operations_)
         if (o.name == name) return &o;
     return nullptr;

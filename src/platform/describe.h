@@ -6,8 +6,10 @@
 //       v.operation("PlayClick", &MainMenuScript::PlayClick);
 //   }
 //
-// The Reflector turns that description into a runtime list that the scene loader, the dump,
-// QA scripts and button bindings all read and write.
+// Run with a Describer (`component.describe()`), that block becomes the runtime list that the scene
+// loader, the dump, QA scripts and button bindings all read and write. Widgets name their listener
+// lists there too (`v.listeners("onClick", on_click)`), so the loader binds them without knowing
+// the widget.
 #include <functional>
 #include <memory>
 #include <string>
@@ -19,13 +21,14 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include "platform/object.h"
+#include "platform/operation_binding.h"
 #include "platform/value.h"
 
 namespace tg {
 
 class Component;
 class GameObject;
-class Reflector;
+class Describer;
 struct FieldRef;
 
 // A handle to a component of a given class.
@@ -44,17 +47,19 @@ struct ArraySlot {
 
 // A nested record with its own description (the levels of a drive, a button binding).
 struct RecordSlot {
-    std::function<void(Reflector&)> describe;
+    std::function<void(Describer&)> describe;
 };
 
 using FieldSlot = std::variant<bool*, int*, float*, std::string*, glm::vec2*, glm::vec3*, glm::vec4*,
                                glm::quat*, Handle<GameObject>*, ComponentSlot, ArraySlot, RecordSlot, Value*>;
 
+// A described field: its name in scene files and scripts, and where its value lives.
 struct FieldRef {
     std::string name;
     FieldSlot slot;
 };
 
+// A described operation: its name, what it takes and returns, and how to call it on its component.
 struct OperationRef {
     std::string name;
     ValueKind arg = ValueKind::None;     // what the operation takes
@@ -62,19 +67,30 @@ struct OperationRef {
     std::function<Value(const Value&)> call;
 };
 
+// Tells a handle field from the other field kinds.
 template <class T>
 struct is_handle : std::false_type {};
+// A handle, and the class it refers to.
 template <class T>
 struct is_handle<Handle<T>> : std::true_type {
     using target = T;
 };
+// Tells an array field from the other field kinds.
 template <class T>
 struct is_vector : std::false_type {};
+// An array field.
 template <class T, class A>
 struct is_vector<std::vector<T, A>> : std::true_type {};
 
+// A widget's list of operations to call on one of its events, and what the event passes them.
+struct ListenerListRef {
+    std::string name;
+    std::vector<OperationBinding>* bindings;
+    ValueKind passes = ValueKind::None;  // a slider its value, an input field its text
+};
+
 template <class T>
-concept Describable = requires(T& t, Reflector& r) { t.describe(r); };
+concept Describable = requires(T& t, Describer& d) { t.describe(d); };
 
 template <class T>
 constexpr ValueKind value_kind_of() {
@@ -98,9 +114,11 @@ std::remove_cvref_t<T> value_as(const Value& v) {
     throw std::invalid_argument("argument of the wrong kind");
 }
 
-class Reflector {
+// What a `describe` block is run with: it collects the fields, operations and listener lists of one
+// component (or of one nested record, which has no component of its own).
+class Describer {
 public:
-    explicit Reflector(Component* self = nullptr) : self_(self) {}
+    explicit Describer(Component* self = nullptr) : self_(self) {}
 
     template <class T>
     void field(std::string name, T& ref) {
@@ -137,8 +155,16 @@ public:
         operations_.push_back(std::move(op));
     }
 
+    // A widget event's bindings: a field like any other for the scene file, and a list for the
+    // loader to bind, passing `passes` to operations that take the event's value.
+    void listeners(std::string name, std::vector<OperationBinding>& bindings, ValueKind passes = ValueKind::None) {
+        field(name, bindings);
+        listener_lists_.push_back(ListenerListRef{std::move(name), &bindings, passes});
+    }
+
     std::vector<FieldRef>& fields() { return fields_; }
     std::vector<OperationRef>& operations() { return operations_; }
+    std::vector<ListenerListRef>& listener_lists() { return listener_lists_; }
     const FieldRef* find_field(std::string_view name) const;
     const OperationRef* find_operation(std::string_view name) const;
 
@@ -174,7 +200,7 @@ public:
             s.at = [&ref](std::size_t i) { return FieldRef{std::to_string(i), slot_for(ref.at(i))}; };
             return s;
         } else if constexpr (Describable<U>) {
-            return RecordSlot{[&ref](Reflector& r) { ref.describe(r); }};
+            return RecordSlot{[&ref](Describer& d) { ref.describe(d); }};
         } else {
             static_assert(sizeof(U) == 0, "field kind not supported by the description");
         }
@@ -184,13 +210,31 @@ private:
     Component* self_;
     std::vector<FieldRef> fields_;
     std::vector<OperationRef> operations_;
+    std::vector<ListenerListRef> listener_lists_;
 };
 
-// Declares the class name and hooks the class's describe() into the runtime description.
-#define TG_COMPONENT(Cls)                                                   \
-public:                                                                     \
-    static constexpr const char* kTypeName = #Cls;                          \
-    const char* type_name() const override { return kTypeName; }           \
-    void reflect(::tg::Reflector& r) override { describe(r); }
+namespace detail {
+// Runs the `describe` block of C: its own, or else the one it inherits from B, its nearest
+// described base (the block a derived class without one of its own inherits).
+template <class C, class B>
+void run_describe(C& self, Describer& d) {
+    if constexpr (requires { self.template describe<Describer>(d); }) self.template describe<Describer>(d);
+    else self.B::describe(d);
+}
+}  // namespace detail
+
+// Declares the class name and runs the class's `describe` block for the engine. The override
+// cannot call the block by its plain name, which it hides (and would call itself); `tg_described`
+// names the nearest described base, whose block a class without its own inherits.
+#define TG_COMPONENT(Cls)                                                                        \
+private:                                                                                         \
+    using tg_described_base = Cls::tg_described;                                                 \
+                                                                                                 \
+public:                                                                                          \
+    using tg_described = Cls;                                                                    \
+    static constexpr const char* kTypeName = #Cls;                                               \
+    const char* type_name() const override { return kTypeName; }                                 \
+    using ::tg::Component::describe;                                                             \
+    void describe(::tg::Describer& d) override { ::tg::detail::run_describe<Cls, tg_described_base>(*this, d); }
 
 }  // namespace tg

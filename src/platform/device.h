@@ -9,6 +9,7 @@ namespace tg {
 inline constexpr int kSleepNever = -1;
 inline constexpr int kSleepSystemSetting = -2;
 
+// The facts of the phone the game runs on, and what the game asked of it.
 struct Device {
     int memory_mb = 4096;
     bool network_reachable = true;

@@ -51,6 +51,7 @@ struct AsyncOperation {
 };
 using AsyncHandle = std::shared_ptr<AsyncOperation>;
 
+// What an engine is built on; the caller owns all of it.
 struct EngineServices {
     SaveStore& store;
     Log& log;
@@ -63,6 +64,7 @@ struct EngineServices {
 
 enum class FramePhase { Events, Render };
 
+// Runs the frame loop over the loaded scenes, with their routines and delayed calls.
 class Engine {
 public:
     explicit Engine(EngineServices services);

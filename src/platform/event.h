@@ -8,6 +8,7 @@
 
 namespace tg {
 
+// A list of listeners that a component raises with the event's arguments.
 template <class... Args>
 class Event {
 public:
@@ -28,6 +29,7 @@ public:
     }
 
 private:
+    // One listener with the id it removes itself by.
     struct Listener {
         Id id;
         std::function<void(Args...)> fn;

@@ -17,12 +17,14 @@ class Component;
 class Engine;
 class Scene;
 
+// Where an object sits relative to its parent.
 struct Transform {
     glm::vec3 position{0.0f};  // local, relative to the parent
     glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
     glm::vec3 scale{1.0f};
 };
 
+// A named, tagged object of a scene that owns its components and its children.
 class GameObject : public Object {
 public:
     explicit GameObject(std::string name = "GameObject");

@@ -9,6 +9,7 @@ namespace tg {
 
 enum class TouchPhase { Began, Moved, Stationary, Ended, Canceled };
 
+// One finger on the screen in this frame.
 struct Touch {
     int finger_id = 0;
     glm::vec2 position{0.0f};  // reference layout pixels, origin top-left
@@ -16,6 +17,7 @@ struct Touch {
     TouchPhase phase = TouchPhase::Began;
 };
 
+// What the driving keys or a pad ask of the truck this frame.
 struct DrivingInput {
     float throttle = 0.0f;  // 0..1
     float brake = 0.0f;     // 0..1
@@ -23,6 +25,7 @@ struct DrivingInput {
     bool handbrake = false;
 };
 
+// Everything the player is doing in this frame: touches, scroll, tilt and driving keys.
 struct Input {
     std::vector<Touch> touches;
     float scroll_wheel = 0.0f;  // the "Mouse ScrollWheel" axis

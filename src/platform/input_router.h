@@ -23,6 +23,7 @@ class Scrollbar;
 class ScrollView;
 class InputField;
 
+// Routes pointer, key and text events to the touch state and the widgets they reach.
 class InputRouter {
 public:
     static constexpr std::int64_t kMouse = INT64_MIN;
@@ -57,6 +58,7 @@ public:
     void end_edit();
 
 private:
+    // One finger or the mouse while it is down, and what it took hold of.
     struct Press {
         std::int64_t pointer = 0;
         int finger_id = 0;

@@ -13,6 +13,7 @@
 
 namespace tg {
 
+// A JSON file that cannot be read or parsed, named in the message.
 class JsonFileError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;

@@ -9,11 +9,13 @@ namespace tg {
 
 enum class LogLevel { Info, Error };
 
+// One line of the log with its level.
 struct LogLine {
     LogLevel level;
     std::string text;
 };
 
+// Collects the log lines of a run, and echoes them when asked.
 class Log {
 public:
     void info(std::string_view text) { write(LogLevel::Info, text); }

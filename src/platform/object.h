@@ -24,6 +24,7 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// Gives everything a scene owns its unique id and the anchor its handles share.
 class Object {
 public:
     Object() : id_(detail::next_instance_id()), anchor_(std::make_shared<detail::Anchor>()) { anchor_->target = this; }

@@ -23,6 +23,7 @@ class Engine;
 class Rigidbody;
 class PhysicsWorld;
 
+// The shape of an object for contacts, solid or a trigger.
 class Collider : public Component {
 public:
     bool is_trigger = false;
@@ -37,6 +38,7 @@ public:
     void on_destroy() override;
 };
 
+// A box-shaped collider.
 class BoxCollider : public Collider {
     TG_COMPONENT(BoxCollider)
 public:
@@ -59,6 +61,7 @@ struct Collision {
     glm::vec3 relative_velocity{0.0f};  // other side's velocity minus ours
 };
 
+// Makes an object a body that the physics world moves, or a kinematic one that code moves.
 class Rigidbody : public Component {
     TG_COMPONENT(Rigidbody)
 public:
@@ -104,6 +107,7 @@ private:
     bool kinematic_ = false;
 };
 
+// Where a ray met a collider.
 struct RayHit {
     glm::vec3 point{0.0f};
     glm::vec3 normal{0.0f};
@@ -119,6 +123,7 @@ struct WheelSetup {
     bool steered = false;
 };
 
+// How stiff and damped a vehicle's springs are and how its tyres grip.
 struct SuspensionTuning {
     float stiffness = 40.0f;            // per unit of chassis mass
     float damping_compression = 4.0f;
@@ -128,6 +133,7 @@ struct SuspensionTuning {
     float max_travel_cm = 30.0f;
 };
 
+// Where one wheel is this step and how far its spring is compressed.
 struct WheelState {
     glm::vec3 position{0.0f};  // world
     glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
@@ -138,6 +144,7 @@ struct WheelState {
 
 using VehicleId = std::uint64_t;
 
+// Steps the bodies of one engine and delivers their contacts.
 class PhysicsWorld {
 public:
     explicit PhysicsWorld(Engine& engine);

@@ -108,7 +108,9 @@ struct Placement {
     }
 };
 
+// The Bullet objects behind the physics world.
 struct PhysicsWorld::Impl {
+    // One rigid body in Bullet, with the colliders it carries.
     struct Body {
         Rigidbody* rb = nullptr;
         std::unique_ptr<btDefaultMotionState> motion;
@@ -133,6 +135,7 @@ struct PhysicsWorld::Impl {
         int group = 0;
         Placement placed;
     };
+    // One raycast vehicle in Bullet, on its chassis body.
     struct Vehicle {
         std::uint64_t body_id = 0;  // the chassis Rigidbody's id; it may go before the vehicle
         std::unique_ptr<btVehicleRaycaster> raycaster;

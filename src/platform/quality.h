@@ -7,6 +7,7 @@
 
 namespace tg {
 
+// What one quality level draws: edge smoothing, draw distance and fog.
 struct QualityPreset {
     std::string name;
     int antialiasing = 0;          // samples per pixel of the world view; 0 draws hard edges
@@ -17,6 +18,7 @@ struct QualityPreset {
     bool fog_hides_distance = false;
 };
 
+// The quality levels by name and the one in use.
 struct QualitySettings {
     std::vector<std::string> names{"Low", "Medium", "High"};
     std::vector<QualityPreset> presets{

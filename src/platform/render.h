@@ -26,6 +26,7 @@ public:
     }
 };
 
+// A line through a list of points, such as the route line of a drive.
 class LineRenderer : public Component {
     TG_COMPONENT(LineRenderer)
 public:
@@ -46,6 +47,7 @@ public:
     }
 };
 
+// A view into the world, drawn into its viewport in depth order.
 class Camera : public Component {
     TG_COMPONENT(Camera)
 public:
@@ -70,6 +72,7 @@ public:
     }
 };
 
+// A directional light over the whole scene.
 class Light : public Component {
     TG_COMPONENT(Light)
 public:

@@ -18,6 +18,7 @@ namespace tg {
 
 enum class WaitKind { None, GameSeconds, RealSeconds, NextFrame, EndOfFrame };
 
+// What a routine waits for, and how long.
 struct WaitRequest {
     WaitKind kind = WaitKind::None;
     double seconds = 0.0;
@@ -25,8 +26,10 @@ struct WaitRequest {
 
 using RoutineId = std::uint64_t;
 
+// A timed routine: a coroutine that the scheduler resumes when its wait is over.
 class Routine {
 public:
+    // Keeps the routine's current wait and any error it threw.
     struct promise_type {
         WaitRequest wait;
         std::exception_ptr error;
@@ -68,6 +71,7 @@ struct NamedRoutine {
     Routine routine;
 };
 
+// What `co_await` on a wait hands the scheduler.
 struct WaitAwaiter {
     WaitRequest request;
     bool await_ready() const noexcept { return false; }

@@ -40,6 +40,7 @@ public:
     virtual void checkpoint() {}
 };
 
+// The saved-state table: reads and writes in memory, flushed to its backend in batches.
 class SaveStore {
 public:
     // Without a backend the store is memory only (tests).
@@ -75,10 +76,12 @@ public:
     static constexpr double kFlushInterval = 0.5;
 
 private:
+    // Lets the table be searched by a string_view without making a string.
     struct Hash {
         using is_transparent = void;
         std::size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>{}(s); }
     };
+    // One key's value and whether the next flush must write it.
     struct Entry {
         std::optional<StoredValue> value;  // nullopt: deleted, waiting to be flushed
         bool dirty = false;

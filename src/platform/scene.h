@@ -10,6 +10,7 @@
 
 namespace tg {
 
+// The look of a scene's world: ambient light, sky colour and fog.
 struct Environment {
     glm::vec4 ambient{0.4f, 0.4f, 0.45f, 1.0f};
     glm::vec4 clear_color{0.55f, 0.75f, 0.95f, 1.0f};
@@ -19,6 +20,7 @@ struct Environment {
     float fog_end = 300.0f;
 };
 
+// A loaded scene: its root objects and its environment.
 class Scene {
 public:
     explicit Scene(std::string name) : name_(std::move(name)) {}

@@ -38,6 +38,7 @@ struct ScheduledCall {
     double due = 0.0;  // game time
 };
 
+// Keeps an engine's timed routines and delayed calls and runs them when they are due.
 class Scheduler {
 public:
     Scheduler(const TimeState& time, Log& log);

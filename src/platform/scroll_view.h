@@ -10,6 +10,7 @@
 
 namespace tg {
 
+// Moves its content child under a fixed box by drags, the wheel or a scroll bar.
 class ScrollView : public Component {
     TG_COMPONENT(ScrollView)
 public:

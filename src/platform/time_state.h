@@ -4,6 +4,7 @@
 
 namespace tg {
 
+// Game time, real time, their deltas and the frame count.
 struct TimeState {
     double time = 0.0;           // game time, seconds
     double unscaled_time = 0.0;  // real time, seconds

@@ -16,6 +16,7 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// One truck of assets/trucks.json: what the garage shows and what the vehicle kit drives.
 struct TruckData {
     std::string name;        // shown in the garage, "VUVAV 1997"
     std::string model;       // resource with the truck's look, "Truck1"

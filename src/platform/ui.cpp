@@ -8,12 +8,6 @@
 
 namespace tg {
 
-std::string OperationBinding::label() const {
-    if (std::holds_alternative<std::monostate>(arg)) return call;
-    std::string a = to_display(arg);
-    return call + "(" + a + ")";
-}
-
 Rect layout_rect(const GameObject& object) {
     Rect parent = object.parent() ? layout_rect(*object.parent()) : Rect{{0.0f, 0.0f}, kReferenceSize};
     auto* r = object.get_component<RectLayout>();

@@ -10,11 +10,13 @@
 
 #include "platform/component.h"
 #include "platform/describe.h"
+#include "platform/operation_binding.h"
 
 namespace tg {
 
 inline constexpr glm::vec2 kReferenceSize{1920.0f, 1080.0f};
 
+// A rectangle in reference pixels.
 struct Rect {
     glm::vec2 min{0.0f};
     glm::vec2 max{0.0f};
@@ -55,6 +57,7 @@ public:
 // The rectangle of an object in reference pixels (the whole screen where nothing says otherwise).
 Rect layout_rect(const GameObject& object);
 
+// Fades a widget and its children together and can make them untappable.
 class CanvasGroup : public Component {
     TG_COMPONENT(CanvasGroup)
 public:
@@ -71,6 +74,7 @@ public:
 
 enum class FillMethod { None, Horizontal, Radial };
 
+// A flat colour or picture, optionally filled only in part, as bars and rings are.
 class Image : public Component {
     TG_COMPONENT(Image)
 public:
@@ -92,6 +96,7 @@ public:
     }
 };
 
+// A label, drawn with its own size, colour and alignment.
 class Text : public Component {
     TG_COMPONENT(Text)
 public:
@@ -116,22 +121,7 @@ public:
     }
 };
 
-// A binding from a widget event to a described operation, as written in the scene file.
-struct OperationBinding {
-    std::string call;    // "Class.Operation"
-    std::string target;  // object path of the component; empty: the only one of that class
-    Value arg;           // the argument, when the operation takes one
-    template <class V>
-    void describe(V& v) {
-        v.field("call", call);
-        v.field("target", target);
-        v.field("arg", arg);
-    }
-    // Resolved by the scene loader.
-    std::function<void(const Value&)> invoke;
-    std::string label() const;  // Class.Operation or Class.Operation(arg)
-};
-
+// A tappable widget that calls its bound operations and code listeners on a click.
 class Button : public Component {
     TG_COMPONENT(Button)
 public:
@@ -152,7 +142,7 @@ public:
     template <class V>
     void describe(V& v) {
         v.field("interactable", interactable);
-        v.field("onClick", on_click);
+        v.listeners("onClick", on_click);
         v.field("shortcut", shortcut);
         v.field("normalColor", normal_color);
         v.field("pressedColor", pressed_color);
@@ -163,6 +153,7 @@ private:
     std::vector<std::function<void()>> listeners_;
 };
 
+// A value between a minimum and a maximum that the player drags.
 class Slider : public Component {
     TG_COMPONENT(Slider)
 public:
@@ -188,7 +179,7 @@ public:
         v.field("wholeNumbers", whole_numbers);
         v.field("value", value_);
         v.field("interactable", interactable);
-        v.field("onValueChanged", on_value_changed);
+        v.listeners("onValueChanged", on_value_changed, ValueKind::Float);
         v.field("fillColor", fill_color);
         v.field("backgroundColor", background_color);
     }
@@ -200,6 +191,7 @@ private:
     std::vector<std::function<void(float)>> listeners_;
 };
 
+// A text the player types, such as the profile name.
 class InputField : public Component {
     TG_COMPONENT(InputField)
 public:
@@ -219,13 +211,14 @@ public:
         v.field("characterLimit", character_limit);
         v.field("interactable", interactable);
         v.field("fontSize", font_size);
-        v.field("onEndEdit", on_end_edit);
+        v.listeners("onEndEdit", on_end_edit, ValueKind::Text);
     }
 
 private:
     std::vector<std::function<void(const std::string&)>> listeners_;
 };
 
+// A scroll position with the size of its handle.
 class Scrollbar : public Component {
     TG_COMPONENT(Scrollbar)
 public:

@@ -7,6 +7,7 @@
 
 namespace tg {
 
+// One day cell of the calendar: its claim button, claimed mark, highlight and countdown.
 class DailyRewardUI : public Component {
     TG_COMPONENT(DailyRewardUI)
 public:

@@ -24,6 +24,7 @@ struct ClaimState {
 // clock set back also counts); `last` the day claimed then; `prizes` the number of days.
 ClaimState claim_state_after(std::int64_t elapsed_ticks, int last, int prizes);
 
+// The calendar model: its prizes, the saved claim state and its own clock.
 class DailyRewards : public Component {
     TG_COMPONENT(DailyRewards)
 public:

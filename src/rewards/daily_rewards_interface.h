@@ -13,6 +13,7 @@
 
 namespace tg {
 
+// The calendar screen: its day cells, the claim, the prize pop-ups and the countdowns.
 class DailyRewardsInterface : public Component {
     TG_COMPONENT(DailyRewardsInterface)
 public:

@@ -4,6 +4,7 @@
 
 namespace tg {
 
+// One prize of the calendar: coins or a truck, as the scene gives it.
 struct Reward {
     std::string unit;    // "coins" for days 1 to 6, "truck" for day 7
     int reward = 0;      // the amount

@@ -7,6 +7,7 @@
 
 namespace tg {
 
+// Counts taps and shows the last slider value and typed name of a gallery.
 class GalleryCounter : public Component {
     TG_COMPONENT(GalleryCounter)
 public:

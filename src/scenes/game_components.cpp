@@ -1,5 +1,8 @@
 #include "scenes/game_components.h"
 
+#include "drive/common_on_screen_control.h"
+#include "drive/gameplay_manager.h"
+#include "drive/player_script.h"
 #include "frontend/display_name.h"
 #include "frontend/loading_instructions.h"
 #include "frontend/main_menu_script.h"
@@ -19,6 +22,8 @@
 
 namespace tg {
 
+// One line per class. A class with a static `instance`, `_Inst` or `manager` handle is reachable from
+// QA scripts through that handle by this line alone.
 void register_game_components(ComponentRegistry& r) {
     register_platform_components(r);
     register_vehicle_kit(r);
@@ -37,6 +42,9 @@ void register_game_components(ComponentRegistry& r) {
     r.add<LoadingInstructions>();
     r.add<TypeWriterEffect>();
     r.add<DisplayName>();
+    r.add<GamePlayManager>();
+    r.add<PlayerScript>();
+    r.add<CommonOnScreenControl>();
 }
 
 void register_reward_screens(RewardScreens& s) {

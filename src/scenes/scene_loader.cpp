@@ -50,6 +50,7 @@ struct PendingRef {
     std::string owner_field;
 };
 
+// A listener-list entry to bind once every object exists.
 struct PendingBinding {
     Context ctx;
     OperationBinding* binding;
@@ -305,9 +306,8 @@ private:
             comp->set_enabled(val.get<bool>());
             return;
         }
-        Reflector r(comp);
-        comp->reflect(r);
-        const FieldRef* f = r.find_field(field);
+        Describer d = comp->describe();
+        const FieldRef* f = d.find_field(field);
         if (!f) c.fail("\"" + cls + "\" has no field \"" + field + "\"");
         // The resource's own value of this field is replaced, references and bindings included.
         std::erase_if(refs_, [&](const PendingRef& p) { return p.owner == comp && p.owner_field == field; });
@@ -315,7 +315,7 @@ private:
         owner_ = comp;
         owner_field_ = field;
         set_slot(f->slot, val, c);
-        collect_bindings(*comp, c, field);
+        collect_bindings(*comp, d, c, field);
     }
 
     static GameObject* lookup(const ScopePtr& scope, const std::string& p, const Finder& find) {
@@ -379,8 +379,7 @@ private:
         auto comp = registry_.create(type);
         if (!comp) c.fail("unknown component type \"" + type + "\"");
         Component& ref = o.attach(std::move(comp));
-        Reflector r(&ref);
-        ref.reflect(r);
+        Describer d = ref.describe();
         for (auto& [key, val] : j.items()) {
             if (key == "type") continue;
             c.field = type + "." + key;
@@ -389,28 +388,26 @@ private:
                 ref.set_enabled(val.get<bool>());
                 continue;
             }
-            const FieldRef* f = r.find_field(key);
+            const FieldRef* f = d.find_field(key);
             if (!f) c.fail("\"" + type + "\" has no field \"" + key + "\"");
             owner_ = &ref;
             owner_field_ = key;
             set_slot(f->slot, val, c);
         }
-        collect_bindings(ref, c);
+        collect_bindings(ref, d, c);
     }
 
-    // `only` names the one list an override replaced.
-    void collect_bindings(Component& comp, const Context& c, std::string_view only = {}) {
-        auto add = [&](std::vector<OperationBinding>& list, const char* field, ValueKind event_arg) {
-            if (!only.empty() && only != field) return;
-            for (std::size_t i = 0; i < list.size(); ++i) {
+    // The widget's own description names its listener lists; they are bound once every object
+    // exists. `only` names the one list an override replaced.
+    void collect_bindings(Component& comp, Describer& d, const Context& c, std::string_view only = {}) {
+        for (const ListenerListRef& l : d.listener_lists()) {
+            if (!only.empty() && only != l.name) continue;
+            for (std::size_t i = 0; i < l.bindings->size(); ++i) {
                 Context bc = c;
-                bc.field = fmt::format("{}.{}[{}]", comp.type_name(), field, i);
-                bindings_.push_back({bc, &list[i], event_arg, scope_, &comp, field});
+                bc.field = fmt::format("{}.{}[{}]", comp.type_name(), l.name, i);
+                bindings_.push_back({bc, &(*l.bindings)[i], l.passes, scope_, &comp, l.name});
             }
-        };
-        if (auto* b = dynamic_cast<Button*>(&comp)) add(b->on_click, "onClick", ValueKind::None);
-        if (auto* s = dynamic_cast<Slider*>(&comp)) add(s->on_value_changed, "onValueChanged", ValueKind::Float);
-        if (auto* f = dynamic_cast<InputField*>(&comp)) add(f->on_end_edit, "onEndEdit", ValueKind::Text);
+        }
     }
 
     void set_slot(const FieldSlot& slot, const json& v, const Context& c) {
@@ -465,12 +462,12 @@ private:
                     }
                 } else if constexpr (std::is_same_v<S, RecordSlot>) {
                     if (!v.is_object()) c.fail(fmt::format("expected an object, got {}", json_kind(v)));
-                    Reflector r;
-                    s.describe(r);
+                    Describer d;
+                    s.describe(d);
                     for (auto& [key, val] : v.items()) {
                         Context fc = c;
                         fc.field = c.field + "." + key;
-                        const FieldRef* f = r.find_field(key);
+                        const FieldRef* f = d.find_field(key);
                         if (!f) fc.fail("no such field");
                         set_slot(f->slot, val, fc);
                     }
@@ -497,9 +494,8 @@ private:
             if (all.size() > 1) pb.ctx.fail("several objects have a " + cls + "; give a \"target\"");
             target = all.front();
         }
-        Reflector r(target);
-        target->reflect(r);
-        const OperationRef* op = r.find_operation(opname);
+        Describer d = target->describe();
+        const OperationRef* op = d.find_operation(opname);
         if (!op) pb.ctx.fail(cls + " has no operation \"" + opname + "\"");
         bool has_arg = !std::holds_alternative<std::monostate>(b.arg);
         if (op->arg == ValueKind::None && has_arg) pb.ctx.fail(b.call + " takes no argument");
@@ -519,19 +515,15 @@ private:
                 pb.ctx.fail(fmt::format("{} takes a {} argument, got {}", b.call, kind_name(op->arg),
                                         kind_name(kind_of(b.arg))));
         }
-        Handle<Component> h(target);
-        ValueKind want = op->arg;
-        b.invoke = [h, opname, want, fixed = b.arg](const Value& event) {
-            Component* c = h.get();
-            if (!c) throw MissingReference("the bound component was destroyed");
-            Reflector rr(c);
-            c->reflect(rr);
-            const OperationRef* o = rr.find_operation(opname);
+        // Resolved here, once: a tap calls the operation without describing the component again.
+        // The handle guards the call, which holds the component's address.
+        b.invoke = [h = Handle<Component>(target), call = op->call, want = op->arg, fixed = b.arg](const Value& event) {
+            if (!h) throw MissingReference("the bound component was destroyed");
             Value arg = std::holds_alternative<std::monostate>(fixed) ? event : fixed;
             if (want == ValueKind::None) arg = Value{};
             else if (want == ValueKind::Int && kind_of(arg) == ValueKind::Float)
                 arg = static_cast<int>(std::get<float>(arg));
-            o->call(arg);
+            call(arg);
         };
     }
 

@@ -14,6 +14,7 @@
 
 namespace tg {
 
+// A scene or resource file that cannot be loaded, with where and why.
 class SceneError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;

@@ -9,6 +9,7 @@
 
 namespace tg {
 
+// Counts what drives into its trigger and glows while something is inside.
 class TrackCheckpoint : public Component {
     TG_COMPONENT(TrackCheckpoint)
 public:

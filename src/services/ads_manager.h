@@ -22,6 +22,7 @@ public:
     virtual bool route(const AdReward& reward) = 0;
 };
 
+// The advert gateway: loads, shows and hides every kind of advert for the screens.
 class AdsManager : public Component {
     TG_COMPONENT(AdsManager)
 public:

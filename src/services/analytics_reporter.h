@@ -7,6 +7,7 @@ namespace tg {
 
 class Engine;
 
+// Sends the game's named analytics events; a failing sink is logged, never passed on.
 class AnalyticsReporter {
 public:
     // `level` is the caller's level text (the decimal level index); every ".." in it becomes "_".

@@ -10,6 +10,7 @@
 
 namespace tg {
 
+// Asks for the player's advert consent shortly after its scene starts, then lets the advert gateway start.
 class ConsentManager : public Component {
     TG_COMPONENT(ConsentManager)
 public:

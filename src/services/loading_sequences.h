@@ -24,6 +24,7 @@ Routine quiet_loading_sequence(Component& owner, float lead_in, Handle<GameObjec
 // Only the interstitial half-way, for a caller that has shown the panel and started the rest.
 Routine interstitial_after(float seconds = 2.0f);
 
+// One object to show or hide when a screen switch ends.
 struct PanelChange {
     Handle<GameObject> object;
     bool active = true;

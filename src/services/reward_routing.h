@@ -14,6 +14,7 @@ namespace tg {
 // The screens' places in the order: coins first, then a truck, then a level.
 enum class RewardRank { MainMenuCoins = 1, GarageTruck = 2, LevelUnlock = 3 };
 
+// One screen that an advert reward may go to: its rank, its flag test and its reward operation.
 struct RewardScreen {
     std::string name;             // the screen's class, for the log
     RewardRank rank;
@@ -28,6 +29,7 @@ RewardScreen reward_screen(RewardRank rank, bool S::*flag, void (S::*give)()) {
                         [give] { ((*S::instance).*give)(); }};
 }
 
+// Pays an earned reward to the first screen, in rank order, whose flag is set.
 class RewardScreens : public RewardRouting {
 public:
     // Screens of the same rank keep the order they were added in.

@@ -6,6 +6,7 @@
 
 namespace tg {
 
+// Plays the button click and keeps the sound and music volumes.
 class SoundManager : public Component {
     TG_COMPONENT(SoundManager)
 public:

@@ -22,7 +22,7 @@ ScriptRun run(GameFixture& game, const std::string& script) {
     o.dt = 0.01;
     o.out = &out;
     o.err = &err;
-    int code = tg::run_qa_script(game.session, script, tg::qa_game_commands(), tg::qa_game_instances(), o);
+    int code = tg::run_qa_script(game.session, script, tg::qa_game_commands(), o);
     return {code, err.str()};
 }
 

@@ -30,7 +30,7 @@ protected:
         o.dt = 0.02;
         o.out = &out;
         o.err = &err;
-        return run_qa_script(*session, script, qa_game_commands(), qa_game_instances(), o);
+        return run_qa_script(*session, script, qa_game_commands(), o);
     }
     VehicleController& truck() { return *VehicleController::player(session->engine()); }
 };

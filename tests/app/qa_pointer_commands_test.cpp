@@ -84,7 +84,7 @@ protected:
         o.dt = 0.01;
         o.out = &out;
         o.err = &err;
-        return run_qa_script(*session, script, qa_game_commands(), QaInstances{}, o);
+        return run_qa_script(*session, script, qa_game_commands(), o);
     }
     FingerLog& log() { return *session->engine().find("Log")->get_component<FingerLog>(); }
     float scrolled() { return session->engine().find("Canvas/View")->get_component<ScrollView>()->scroll().y; }

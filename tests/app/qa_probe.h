@@ -10,6 +10,7 @@
 
 namespace tgtest {
 
+// A nested record of the probe, as the levels of a drive are.
 struct ProbeLevel {
     int time = 0;
     tg::Handle<tg::Text> text;
@@ -20,6 +21,7 @@ struct ProbeLevel {
     }
 };
 
+// The probe itself: every field kind and operation shape QA commands must handle.
 class QaProbe : public tg::Component {
     TG_COMPONENT(QaProbe)
 public:

@@ -53,9 +53,7 @@ protected:
         o.verbose = verbose;
         o.out = &out;
         o.err = &err;
-        QaInstances instances;
-        instances.add<QaProbe>();
-        return run_qa_script(*session, script, qa_game_commands(), instances, o);
+        return run_qa_script(*session, script, qa_game_commands(), o);
     }
 };
 
@@ -226,6 +224,18 @@ TEST_F(QaRun, ExpectTextReadsTheWidgetTheTargetNames) {
                   "expect-text Name.InputField \"typed\"\n"
                   "type Name.InputField \"Quorvane\"\n"
                   "expect-text Name.InputField \"Quorvane\"\n"),
+              kQaPassed)
+        << err.str();
+}
+
+TEST_F(QaRun, AClassRegisteredWithAStaticInstanceIsReachedThroughIt) {
+    session->launch();
+    // The inactive copy: a search for the only active probe would find Main instead.
+    QaProbe::instance = session->engine().find("Spare")->get_component<QaProbe>();
+    EXPECT_EQ(run("call QaProbe.Tap\n"
+                  "expect-value QaProbe.taps 1\n"
+                  "expect-value Spare.QaProbe.taps 1\n"
+                  "expect-value Main.QaProbe.taps 0\n"),
               kQaPassed)
         << err.str();
 }

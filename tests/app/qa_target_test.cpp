@@ -16,14 +16,13 @@ namespace {
 class QaTargets : public ::testing::Test {
 protected:
     EngineFixture f;
-    QaInstances instances;
     void SetUp() override {
         f.registry.add<QaProbe>();
         f.load(kProbeScene);
     }
     // What a target reached, as one text.
     std::string reach(const std::string& text) {
-        QaReached r = QaResolver(*f.engine, instances).resolve(parse_qa_target(text));
+        QaReached r = QaResolver(*f.engine, f.registry).resolve(parse_qa_target(text));
         if (r.field) {
             const FieldSlot& s = r.field->slot;
             std::string v;
@@ -118,8 +117,16 @@ TEST_F(QaTargets, MissingAndAmbiguousTargetsSayWhatIsThere) {
 TEST_F(QaTargets, AClassIsItsInstanceElseItsOnlyActiveComponent) {
     Component* main = f.engine->find("Main")->get_component<QaProbe>();
     Component* spare = f.engine->find("Spare")->get_component<QaProbe>();
-    QaResolver resolver(*f.engine, instances);
-    // Two probes, one inactive: the active one.
+    QaResolver resolver(*f.engine, f.registry);
+    // Registering the class is all it takes: its static instance settles it, whichever copy it is.
+    QaProbe::instance = static_cast<QaProbe*>(spare);
+    EXPECT_EQ(&resolver.live_component("QaProbe"), spare);
+    f.engine->find("Spare")->set_active(true);
+    EXPECT_EQ(&resolver.live_component("QaProbe"), spare);
+    f.engine->find("Spare")->set_active(false);
+
+    // An empty instance (destroyed, or never set) falls back to the search: the active one of two.
+    QaProbe::instance = nullptr;
     EXPECT_EQ(&resolver.live_component("QaProbe"), main);
 
     f.engine->find("Spare")->set_active(true);
@@ -130,23 +137,68 @@ TEST_F(QaTargets, AClassIsItsInstanceElseItsOnlyActiveComponent) {
         m = e.what();
     }
     EXPECT_NE(m.find("2 components of class \"QaProbe\" are live, on Main, Spare"), std::string::npos) << m;
+}
 
-    // A registered instance settles it, whichever copy it is.
-    instances.add<QaProbe>();
-    QaProbe::instance = static_cast<QaProbe*>(spare);
-    EXPECT_EQ(&resolver.live_component("QaProbe"), spare);
-    f.engine->find("Spare")->set_active(false);
-    EXPECT_EQ(&resolver.live_component("QaProbe"), spare);
+TEST_F(QaTargets, AnInstanceOfAnotherEngineIsNotThisGames) {
+    EngineFixture other;
+    other.registry.add<QaProbe>();
+    other.load(R"({"name":"Other","objects":[{"name":"Elsewhere","components":[{"type":"QaProbe"}]}]})");
+    QaProbe::instance = other.engine->find("Elsewhere")->get_component<QaProbe>();
+    EXPECT_EQ(&QaResolver(*f.engine, f.registry).live_component("QaProbe"),
+              f.engine->find("Main")->get_component<QaProbe>());
+}
 
-    // An empty instance (destroyed, or never set) falls back to the search.
+// Each name the game gives a controller's static handle reaches it; a class without one has none.
+struct WithInst : public Component {
+    TG_COMPONENT(WithInst)
+    static inline Handle<WithInst> _Inst;
+    template <class V>
+    void describe(V&) {}
+};
+struct WithManager : public Component {
+    TG_COMPONENT(WithManager)
+    static inline Handle<WithManager> manager;
+    template <class V>
+    void describe(V&) {}
+};
+
+// A wired field that happens to carry one of those names is no instance.
+struct WithManagerField : public Component {
+    TG_COMPONENT(WithManagerField)
+    Handle<QaProbe> manager;
+    template <class V>
+    void describe(V& v) {
+        v.field("manager", manager);
+    }
+};
+
+TEST(QaRegistry, EveryStaticHandleNameIsReachable) {
+    ComponentRegistry reg;
+    reg.add<QaProbe>();
+    reg.add<WithInst>();
+    reg.add<WithManager>();
+    reg.add<WithManagerField>();
+    reg.add<Text>();
+    QaProbe probe;
+    WithInst inst;
+    WithManager manager;
+    QaProbe::instance = &probe;
+    WithInst::_Inst = &inst;
+    WithManager::manager = &manager;
+    EXPECT_EQ(reg.instance_of("QaProbe"), &probe);
+    EXPECT_EQ(reg.instance_of("WithInst"), &inst);
+    EXPECT_EQ(reg.instance_of("WithManager"), &manager);
+    EXPECT_EQ(reg.instance_of("Text"), nullptr) << "no static handle";
+    EXPECT_EQ(reg.instance_of("WithManagerField"), nullptr) << "a field, not a static handle";
+    EXPECT_EQ(reg.instance_of("Nope"), nullptr) << "not registered";
     QaProbe::instance = nullptr;
-    EXPECT_EQ(&resolver.live_component("QaProbe"), main);
+    EXPECT_EQ(reg.instance_of("QaProbe"), nullptr);
 }
 
 TEST_F(QaTargets, AnObjectAboutToBeDestroyedIsNoLongerFound) {
     f.engine->destroy(*f.engine->find("Spare"));
     f.engine->destroy(*f.engine->find("Canvas/Menu/Title"));
-    QaResolver resolver(*f.engine, instances);
+    QaResolver resolver(*f.engine, f.registry);
     EXPECT_EQ(&resolver.live_component("QaProbe"), f.engine->find("Main")->get_component<QaProbe>());
     EXPECT_NE(error_of("Canvas/Menu/Title").find("no child \"Title\""), std::string::npos);
     EXPECT_EQ(reach("Text.text"), "text Hello");

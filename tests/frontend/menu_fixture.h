@@ -12,6 +12,7 @@
 
 namespace tgtest {
 
+// The real game brought to its menu scene, with short ways to tap and look.
 class MenuTest : public ::testing::Test {
 protected:
     std::unique_ptr<GameFixture> game;

@@ -19,6 +19,7 @@ inline std::string read_asset(const std::string& rel) {
     return s.str();
 }
 
+// An engine with the real truck catalogue and models, stepping at the physics rate.
 struct VehicleFixture : EngineFixture {
     tg::TruckCatalog catalog;
     explicit VehicleFixture(const std::string& extra_objects = "", const std::string& controller_fields = "",

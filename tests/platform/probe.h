@@ -12,6 +12,7 @@ inline std::vector<std::string>& journal() {
     return j;
 }
 
+// Writes each hook it gets into the journal, labelled with its own name.
 class Probe : public tg::Component {
     TG_COMPONENT(Probe)
 public:

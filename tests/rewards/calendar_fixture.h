@@ -23,6 +23,7 @@ inline std::string asset_text(const std::string& relative) {
     return ss.str();
 }
 
+// The calendar resource in a small scene of its own, with a fake clock to move.
 class CalendarTest : public ::testing::Test, public EngineFixture {
 protected:
     CalendarTest() {

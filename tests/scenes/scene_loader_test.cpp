@@ -61,11 +61,64 @@ public:
     }
 };
 
+// A widget the loader has never heard of: its description names its listener list.
+class Dial : public Component {
+    TG_COMPONENT(Dial)
+public:
+    std::vector<OperationBinding> on_turn;
+    void turn(int steps) {
+        for (auto& b : on_turn) b.invoke(Value(steps));
+    }
+    template <class V>
+    void describe(V& v) {
+        v.listeners("onTurn", on_turn, ValueKind::Int);
+    }
+};
+
+// Counts how often its description is built.
+class Counted : public Component {
+    TG_COMPONENT(Counted)
+public:
+    static inline int described = 0;
+    int taps = 0;
+    void Tap() { ++taps; }
+    template <class V>
+    void describe(V& v) {
+        ++described;
+        v.operation("Tap", &Counted::Tap);
+    }
+};
+
+// A described class and two derived from it: one inherits its block, one extends it.
+class Tinted : public Component {
+    TG_COMPONENT(Tinted)
+public:
+    std::string tint;
+    template <class V>
+    void describe(V& v) {
+        v.field("tint", tint);
+    }
+};
+class TintedPlain : public Tinted {
+    TG_COMPONENT(TintedPlain)
+};
+class TintedLabelled : public Tinted {
+    TG_COMPONENT(TintedLabelled)
+public:
+    std::string label;
+    template <class V>
+    void describe(V& v) {
+        Tinted::describe(v);
+        v.field("label", label);
+    }
+};
+
 ComponentRegistry make_registry() {
     ComponentRegistry r;
     register_game_components(r);
     r.add<Kinds>();
     r.add<Probe>();
+    r.add<Dial>();
     return r;
 }
 
@@ -207,6 +260,12 @@ TEST(SceneLoader, ABadFileNamesTheFileTheObjectAndTheField) {
         {"a typed text into a whole-number operation", R"({"name":"T","objects":[{"name":"P","components":[{"type":"Probe"}]},
             {"name":"F","components":[{"type":"InputField","onEndEdit":[{"call":"Probe.Add"}]}]}]})",
          {"F", "InputField.onEndEdit[0]", "this event passes a text"}},
+        {"a new widget's binding to no operation", R"({"name":"T","objects":[{"name":"P","components":[{"type":"Probe"}]},
+            {"name":"D","components":[{"type":"Dial","onTurn":[{"call":"Probe.Add"},{"call":"Probe.Jump"}]}]}]})",
+         {"D", "Dial.onTurn[1]", "no operation \"Jump\""}},
+        {"a new widget's event into a text operation", R"({"name":"T","objects":[{"name":"G","components":[{"type":"GalleryCounter"}]},
+            {"name":"D","components":[{"type":"Dial","onTurn":[{"call":"GalleryCounter.ShowName"}]}]}]})",
+         {"D", "Dial.onTurn[0]", "takes a text argument and this event passes a int"}},
     };
     ComponentRegistry reg = make_registry();
     for (const BadCase& c : cases) {
@@ -298,6 +357,68 @@ TEST(SceneLoader, ButtonsRecordAndCallTheirOperation) {
     EXPECT_EQ(b->bound_operations(), (std::vector<std::string>{"Probe.Add(5)", "Probe.Bump"}));
     EXPECT_TRUE(tap_button(*f.engine, *b));
     EXPECT_EQ(f.engine->find("P")->get_component<Probe>()->counter, 6);
+}
+
+TEST(SceneLoader, AWidgetUnknownToTheLoaderIsBoundThroughItsDescription) {
+    EngineFixture f;
+    f.registry.add<Probe>();
+    f.registry.add<Dial>();
+    f.load(R"({"name":"T","objects":[{"name":"P","components":[{"type":"Probe"}]},
+      {"name":"D","components":[{"type":"Dial","onTurn":[{"call":"Probe.Add"},{"call":"Probe.Add","arg":10}]}]}]})");
+    auto* dial = f.engine->find("D")->get_component<Dial>();
+    ASSERT_EQ(dial->on_turn.size(), 2u);
+    dial->turn(2);  // the event's value, then the fixed argument
+    EXPECT_EQ(f.engine->find("P")->get_component<Probe>()->counter, 12);
+}
+
+TEST(SceneLoader, ADerivedClassInheritsOrExtendsItsBasesDescription) {
+    ComponentRegistry reg;
+    reg.add<TintedPlain>();
+    reg.add<TintedLabelled>();
+    auto scene = load_scene_text(R"({"name":"T","objects":[
+      {"name":"P","components":[{"type":"TintedPlain","tint":"red"}]},
+      {"name":"L","components":[{"type":"TintedLabelled","tint":"blue","label":"hi"}]}]})",
+                                 "t.json", reg);
+    EXPECT_EQ(scene->find("P")->get_component<TintedPlain>()->tint, "red");
+    auto* l = scene->find("L")->get_component<TintedLabelled>();
+    EXPECT_EQ(l->tint, "blue");
+    EXPECT_EQ(l->label, "hi");
+    EXPECT_EQ(l->describe().fields().size(), 2u) << "each field once";
+    EXPECT_THROW(load_scene_text(R"({"name":"T","objects":[{"name":"P","components":[{"type":"TintedPlain","label":"x"}]}]})",
+                                 "t.json", reg),
+                 SceneError);
+}
+
+TEST(SceneLoader, ABindingResolvesItsOperationOnceAtLoad) {
+    EngineFixture f;
+    f.registry.add<Counted>();
+    f.load(R"({"name":"T","objects":[{"name":"C","components":[{"type":"Counted"}]},
+      {"name":"Canvas","components":[{"type":"Canvas"}],"children":[
+        {"name":"B","rect":{"anchor":[0.5,0.5],"size":[200,100]},
+         "components":[{"type":"Image"},{"type":"Button","onClick":[{"call":"Counted.Tap"}]}]}]}]})");
+    auto* b = f.engine->find("Canvas/B")->get_component<Button>();
+    int after_load = Counted::described;
+    for (int i = 0; i < 3; ++i) EXPECT_TRUE(tap_button(*f.engine, *b));
+    EXPECT_EQ(f.engine->find("C")->get_component<Counted>()->taps, 3);
+    EXPECT_EQ(Counted::described, after_load) << "a tap described the component again";
+}
+
+TEST(SceneLoader, ABindingWhoseComponentWasDestroyedFailsAloneAndSaysSo) {
+    EngineFixture f;
+    f.registry.add<Probe>();
+    f.load(R"({"name":"T","objects":[{"name":"P","components":[{"type":"Probe"}]},
+      {"name":"Q","components":[{"type":"Probe"}]},
+      {"name":"Canvas","components":[{"type":"Canvas"}],"children":[
+        {"name":"B","rect":{"anchor":[0.5,0.5],"size":[200,100]},
+         "components":[{"type":"Image"},{"type":"Button","onClick":[{"call":"Probe.Bump","target":"P"},
+                                                                      {"call":"Probe.Add","target":"Q","arg":5}]}]}]}]})");
+    f.engine->destroy(*f.engine->find("P"));
+    f.frames(1);
+    ASSERT_EQ(f.engine->find("P"), nullptr);
+    auto* b = f.engine->find("Canvas/B")->get_component<Button>();
+    EXPECT_TRUE(tap_button(*f.engine, *b));
+    EXPECT_TRUE(f.error_logged_containing("the bound component was destroyed"));
+    EXPECT_EQ(f.engine->find("Q")->get_component<Probe>()->counter, 5) << "the next binding still ran";
 }
 
 TEST(SceneLoader, ResourcesAreInstantiatedByNameWithTheirOwnReferences) {

@@ -14,6 +14,7 @@ namespace tgtest {
 // Quick answers and short adverts, so a case runs in a few hundred frames.
 tg::AdNetworkConfig quick_network();
 
+// Counts the advert rewards routed to the game.
 struct RewardSpy : tg::RewardRouting {
     int rewards = 0;
     bool route(const tg::AdReward&) override {
@@ -22,6 +23,7 @@ struct RewardSpy : tg::RewardRouting {
     }
 };
 
+// An engine with the advert gateway on a quick simulated network.
 class AdsWorld : public EngineFixture {
 public:
     explicit AdsWorld(tg::AdNetworkConfig config = quick_network());

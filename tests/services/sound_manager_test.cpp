@@ -79,7 +79,7 @@ TEST_F(Sound, OperationsAsTheButtonsCallThem) {
         store.delete_key(keys::MusicVolume);
         SoundManager& sm = start();
         int plays = click().play_count();
-        auto description = sm.description();
+        auto description = sm.describe();
         const tg::OperationRef* op = description.find_operation(c.operation);
         ASSERT_NE(op, nullptr);
         op->call({});

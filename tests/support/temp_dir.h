@@ -4,6 +4,7 @@
 
 namespace tgtest {
 
+// A temporary folder that is removed with its contents when the test ends.
 class TempDir {
 public:
     TempDir();

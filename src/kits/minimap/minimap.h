@@ -12,6 +12,7 @@ namespace tg {
 
 class Engine;
 
+// The mark an object leaves on the minimap.
 class MinimapIcon : public Component {
     TG_COMPONENT(MinimapIcon)
 public:

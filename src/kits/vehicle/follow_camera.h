@@ -16,6 +16,7 @@ namespace tg {
 
 enum class CameraView { ThirdPerson = 0, ThirdPersonOrbit = 1, FirstPerson = 2, TopView = 3 };
 
+// Keeps the camera rig on the truck in the chosen view.
 class FollowCamera : public Component {
     TG_COMPONENT(FollowCamera)
 public:

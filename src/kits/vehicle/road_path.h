@@ -12,6 +12,7 @@ namespace tg {
 
 class Engine;
 
+// One line of road points in driving order.
 class RoadPath : public Component {
     TG_COMPONENT(RoadPath)
 public:
@@ -29,6 +30,7 @@ public:
     }
 };
 
+// A point of a road path, with the direction the road runs there.
 struct RoadPoint {
     const RoadPath* path = nullptr;
     std::size_t index = 0;

@@ -9,6 +9,7 @@ namespace tg {
 
 class VehicleController;
 
+// A trailer that swings behind its truck on the hitch.
 class Trailer : public Component {
     TG_COMPONENT(Trailer)
 public:

@@ -42,6 +42,7 @@ struct Drivetrain {
     float torque_share(float rpm) const;
 };
 
+// Drives one truck from its controls: engine, gearbox, brakes and steering.
 class VehicleController : public Component {
     TG_COMPONENT(VehicleController)
 public:

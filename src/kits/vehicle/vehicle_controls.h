@@ -3,6 +3,7 @@
 // or the autopilot.
 namespace tg {
 
+// The pedals, steering and handbrake a vehicle reads each step.
 struct VehicleControls {
     float throttle = 0.0f;  // 0..1
     float brake = 0.0f;     // 0..1; held at a standstill it backs up

@@ -19,6 +19,7 @@ namespace tgtest {
 int run_program(std::vector<std::string> args, const std::vector<std::string>& unset = {},
                 const std::string& output = {});
 
+// The desktop game in a real window, with helpers to find its objects and send it events.
 class DesktopWindow {
 public:
     explicit DesktopWindow(const std::string& scene, glm::ivec2 size = {1280, 720});

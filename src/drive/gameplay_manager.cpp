@@ -1,0 +1,385 @@
+#include "drive/gameplay_manager.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "drive/player_script.h"
+#include "kits/vehicle/follow_camera.h"
+#include "kits/vehicle/steering_input.h"
+#include "platform/physics.h"
+#include "platform/save_store.h"
+#include "services/ads_manager.h"
+#include "services/analytics_reporter.h"
+#include "services/loading_sequences.h"
+#include "services/sound_manager.h"
+#include "services/transitions.h"
+#include "state/keys.h"
+
+namespace tg {
+
+namespace {
+// An index the scene's arrays cannot hold is brought inside them, once, with a line saying so.
+int clamp_to(int value, std::size_t size, const char* what, Log& log) {
+    if (size == 0 || (value >= 0 && static_cast<std::size_t>(value) < size)) return value;
+    int clamped = std::clamp(value, 0, static_cast<int>(size) - 1);
+    log.info(std::string("Saved ") + what + " " + std::to_string(value) + " is outside the drive's " +
+             std::to_string(size) + ", using " + std::to_string(clamped));
+    return clamped;
+}
+}  // namespace
+
+// ---- Set-up --------------------------------------------------------------------------------------
+
+void GamePlayManager::awake() {
+    instance = this;
+    engine().device().sleep_timeout = kSleepNever;
+    if (Environment) Environment->set_active(true);
+    LevelIndex = clamp_to(store().get_int(keys::LevelIndex), Level.size(), "level", log());
+    UnlockIndex = store().get_int(keys::LevelUnlocked);
+    if (store().get_int(keys::TrafficIntensity) == 0 && TraficSystem) TraficSystem->set_active(false);
+}
+
+void GamePlayManager::on_enable() {
+    int truck_index = clamp_to(store().get_int(keys::Vehicle), Vehicles.size(), "truck", log());
+    ActiveVehicle = Vehicles.at(static_cast<std::size_t>(truck_index));
+    ActiveVehicle->set_active(true);
+    if (Levels* level = current_level(); level && level->PlayerStartPoint) {
+        glm::vec3 pos = level->PlayerStartPoint->world_position();
+        glm::quat rot = level->PlayerStartPoint->world_rotation();
+        if (Rigidbody* body = truck_body()) {
+            body->teleport(pos, rot);
+        } else {
+            ActiveVehicle->transform().rotation = rot;
+            ActiveVehicle->set_world_position(pos);
+        }
+    }
+    if (VehicleController* v = truck(); v && Speedbar) Speedbar->max_value = v->top_speed_kmh;
+    CamPositionAccordingVehicle();
+    SwitchControlls();
+    LevelnoTxt->text = std::to_string(LevelIndex + 1);
+}
+
+void GamePlayManager::start() {
+    Levels& level = Level.at(static_cast<std::size_t>(LevelIndex));
+    level.PlayerStartPoint->parent()->set_active(true);
+    TotalTime = level.Time;
+    CIndex = store().get_int(keys::ControlIndex);
+    if (CIndex == 0) {
+        engine().steering().mode = SteeringMode::Wheel;
+        ControlIndex = 0;
+    } else if (CIndex == 1) {
+        engine().steering().mode = SteeringMode::Buttons;
+        ControlIndex = 1;
+    } else if (CIndex == 2) {
+        engine().steering().mode = SteeringMode::Tilt;
+        ControlIndex = -1;
+    }
+    AdsManager::instance->hideAllBanners();
+    AdsManager::instance->showBannerTopLeft();
+}
+
+void GamePlayManager::update() {
+    if (isStart) TimeCalcultion();
+    if (VehicleController* v = truck(); v && GearTxt)
+        GearTxt->text = v->current_gear == -1 ? "R" : std::to_string(v->current_gear);
+}
+
+GamePlayManager::Levels* GamePlayManager::current_level() {
+    if (LevelIndex < 0 || static_cast<std::size_t>(LevelIndex) >= Level.size()) return nullptr;
+    return &Level[static_cast<std::size_t>(LevelIndex)];
+}
+
+VehicleController* GamePlayManager::truck() const {
+    return ActiveVehicle ? ActiveVehicle->get_component<VehicleController>() : nullptr;
+}
+
+Rigidbody* GamePlayManager::truck_body() const {
+    return ActiveVehicle ? ActiveVehicle->get_component<Rigidbody>() : nullptr;
+}
+
+GameObject* GamePlayManager::main_camera() const {
+    GameObject* rig_child = DrvCam ? DrvCam->child(0) : nullptr;
+    return rig_child ? rig_child->child(0) : nullptr;
+}
+
+FollowCamera* GamePlayManager::follow_camera() const {
+    return DrvCam ? DrvCam->get_component<FollowCamera>() : nullptr;
+}
+
+void GamePlayManager::CamPositionAccordingVehicle() {
+    static constexpr float kDistance[] = {16.0f, 18.2f, 17.0f, 17.0f, 18.5f, 18.2f};
+    FollowCamera* cam = follow_camera();
+    for (std::size_t i = 0; i < Vehicles.size(); ++i) {
+        if (!Vehicles[i] || !Vehicles[i]->active_in_hierarchy()) continue;
+        if (i < std::size(kDistance) && cam) {
+            cam->distance = kDistance[i];
+            cam->height = 6.0f;
+        }
+        return;
+    }
+}
+
+void GamePlayManager::SwitchControlls() {
+    int c = ControlIndex;
+    ControlIndex = c + 1;
+    if (c == -1) engine().steering().mode = SteeringMode::Wheel;
+    if (c == 0) engine().steering().mode = SteeringMode::Buttons;
+    if (c == 1) {
+        engine().steering().mode = SteeringMode::Tilt;
+        ControlIndex = -1;
+    }
+}
+
+// ---- Countdown, complete and fail ----------------------------------------------------------------
+
+std::string GamePlayManager::countdown_text(float seconds_left) {
+    int s = static_cast<int>(seconds_left);  // toward zero
+    if (seconds_left < 60.0f) return std::to_string(s) + "Sec";
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%d:%02d", s / 60, s % 60);
+    return buf;
+}
+
+void GamePlayManager::TimeCalcultion() {
+    if (TotalTime >= 0.0f) {
+        TotalTime -= engine().time().delta;
+        store().set_int(keys::Time, static_cast<int>(TotalTime));
+        timeRemaning->text = countdown_text(TotalTime);
+    } else {
+        LevelFailed();
+        isStart = false;
+    }
+}
+
+void GamePlayManager::LevelCompleted() {
+    CompleteSound->play();
+    store().set_int(keys::LevelEarning, 250);
+    store().set_int(keys::Earning, 500);
+    int unlocked = store().get_int(keys::LevelUnlocked);
+    int played = store().get_int(keys::LevelIndex);
+    if (unlocked == played) {
+        store().set_int(keys::LevelUnlocked, unlocked + 1);
+        store().set_int(keys::indexed(keys::BuyLevel, played + 1), 1);
+    }
+    truck()->KillEngine();
+    start_routine("LoadComplete", LoadComplete());
+    if (engine().device().network_reachable) AnalyticsReporter::LevelComplete(engine(), std::to_string(LevelIndex));
+}
+
+Routine GamePlayManager::LoadComplete() {
+    LevelCompletePanel->set_active(true);
+    int level_earning = store().get_int(keys::LevelEarning);
+    int earning = store().get_int(keys::Earning);
+    LevelEarningTxt->text = std::to_string(level_earning);
+    TotalEarningTxt->text = std::to_string(earning);
+    TotalBonus = level_earning + earning;
+    checkbonus = store().get_int(keys::Coin) + TotalBonus;
+    store().set_int(keys::Coin, checkbonus);
+    AdsManager::instance->hideTopLeftBanner();
+    AdsManager::instance->showRectangleBannerBottomLeft();
+    co_await wait_seconds(0.001);
+}
+
+void GamePlayManager::LevelFailed() {
+    FailSound->play();
+    AllControls->set_active(false);
+    truck()->KillEngine();
+    set_minimap_alpha(0.0f);
+    FadePanel->set_active(true);
+    start_routine("LoadFailed", LoadFailed());
+    if (engine().device().network_reachable) AnalyticsReporter::LevelFail(engine(), std::to_string(LevelIndex));
+}
+
+Routine GamePlayManager::LoadFailed() { return timed_show(LevelFailPanel, 2.0f); }
+
+void GamePlayManager::LevelCompleteSound() { CompleteSound->play(); }
+void GamePlayManager::LevelFailSound() { FailSound->play(); }
+
+void GamePlayManager::set_minimap_alpha(float a) { MiniMapCanvas->alpha = a; }
+
+// ---- In-drive buttons ----------------------------------------------------------------------------
+
+void GamePlayManager::StartEngineClick() {
+    isStart = true;
+    start_routine("waitforstart", waitforstart());
+}
+
+Routine GamePlayManager::waitforstart() {
+    co_await wait_seconds(1.0);
+    // After the last track the cycle's index is -1; the engine start then plays the first.
+    play_track(index < 0 ? 0 : index);
+}
+
+void GamePlayManager::play_track(int track) {
+    if (track < 0 || static_cast<std::size_t>(track) >= GpMusic.size()) return;
+    MusicSound->clip = GpMusic[static_cast<std::size_t>(track)];
+    MusicSound->play();
+}
+
+void GamePlayManager::PauseClick() {
+    SoundManager::instance->ButtonClick();
+    isStart = false;
+    AllControls->set_active(false);
+    set_minimap_alpha(0.0f);
+    truck_body()->set_kinematic(true);
+    PausePanel->set_active(true);
+    if (engine().device().network_reachable) AnalyticsReporter::LevelPause(engine(), std::to_string(LevelIndex));
+    AdsManager::instance->hideTopLeftBanner();
+    AdsManager::instance->showRectangleBannerBottomLeft();
+    engine().set_time_scale(0.0f);
+}
+
+void GamePlayManager::Resume() {
+    engine().set_time_scale(1.0f);
+    SoundManager::instance->ButtonClick();
+    isStart = true;
+    AllControls->set_active(true);
+    PausePanel->set_active(false);
+    set_minimap_alpha(1.0f);
+    truck_body()->set_kinematic(false);
+    AdsManager::instance->hideBottomLeftBanner();
+    AdsManager::instance->showBannerTopLeft();
+}
+
+void GamePlayManager::Restart() {
+    engine().set_time_scale(1.0f);
+    SoundManager::instance->ButtonClick();
+    set_minimap_alpha(0.0f);
+    PausePanel->set_active(false);
+    AllControls->set_active(true);
+    start_routine("loadRestart", loadRestart());
+    AdsManager::instance->hideAllBanners();
+}
+
+void GamePlayManager::Home() {
+    engine().set_time_scale(1.0f);
+    SoundManager::instance->ButtonClick();
+    set_minimap_alpha(0.0f);
+    PausePanel->set_active(false);
+    start_routine("LoadHome", LoadHome());
+    AdsManager::instance->hideAllBanners();
+}
+
+void GamePlayManager::NextClick() {
+    AdsManager::instance->hideAllBanners();
+    store().set_int(keys::LevelIndex, store().get_int(keys::LevelIndex) + 1);
+    int n = store().get_int(keys::LevelIndex);
+    LoadingPanel->set_active(true);
+    start_routine("LoadBar", LoadBar(kNextLoadingTime));
+    if (n == kLastLevels)
+        start_routine("LoadScene", LoadScene(kNextLoadingTime));
+    else
+        start_routine("waitForRestart", waitForRestart(kNextLoadingTime));
+    start_routine("loadNext", loadNext());
+}
+
+Routine GamePlayManager::loadRestart() {
+    return loading_sequence(*this, LoadingPanel, {"LoadBar", LoadBar(kLeaveLoadingTime)},
+                            {"waitForRestart", waitForRestart(kLeaveLoadingTime)});
+}
+
+Routine GamePlayManager::LoadHome() {
+    return loading_sequence(*this, LoadingPanel, {"LoadBar", LoadBar(kLeaveLoadingTime)},
+                            {"LoadScene", LoadScene(kLeaveLoadingTime)});
+}
+
+Routine GamePlayManager::loadNext() { return interstitial_after(2.0f); }
+
+Routine GamePlayManager::LoadBar(float maxLoadingTime) { return progress_bar(LoadingSlider, LoadingTxt, maxLoadingTime); }
+
+Routine GamePlayManager::LoadScene(float maxLoadingTime) {
+    return delayed_scene_load(engine(), "MainMenu", maxLoadingTime, &async);
+}
+
+Routine GamePlayManager::waitForRestart(float maxLoadingTime) {
+    return delayed_scene_load(engine(), "GamePlay", maxLoadingTime, &async);
+}
+
+Routine GamePlayManager::SpriteOff() { return timed_hide(RotateSprite, 1.0f); }
+
+void GamePlayManager::EnableCruis() { RaceBtn->get_component<VehicleButton>()->pressing = true; }
+
+void GamePlayManager::DisableCruis() {
+    RaceBtn->get_component<VehicleButton>()->pressing = false;
+    BrakeSound->play();
+}
+
+void GamePlayManager::BrakeDown() { truck_body()->drag = 0.3f; }
+void GamePlayManager::BrakeUp() { truck_body()->drag = 0.022f; }
+
+void GamePlayManager::Respawn() { truck()->Respawn(); }
+
+void GamePlayManager::BusHornPlay() { Horn->play(); }
+void GamePlayManager::BusHornStop() { Horn->stop(); }
+void GamePlayManager::ReverseSoundPlay() { ReverseSound->play(); }
+void GamePlayManager::ReverseSoundStop() { ReverseSound->stop(); }
+
+void GamePlayManager::PlayMusic() {
+    MusicSound->play();
+    PauseMusicBtn->set_active(false);
+    PlayMusicBtn->set_active(true);
+}
+
+void GamePlayManager::PauseMusic() {
+    MusicSound->pause();
+    PlayMusicBtn->set_active(false);
+    PauseMusicBtn->set_active(true);
+}
+
+void GamePlayManager::NextMusic() {
+    int tracks = static_cast<int>(GpMusic.size());
+    index = index + 1;
+    if (index >= tracks) {
+        index = 0;
+        play_track(0);
+    } else if (index == 0) {
+        play_track(0);
+    }
+    if (index == 1) play_track(1);
+    if (index == 2) {
+        play_track(2);
+        index = -1;
+    }
+}
+
+void GamePlayManager::PrevMusic() {
+    index = index - 1;
+    if (index < 0) index = static_cast<int>(GpMusic.size()) - 1;
+    if (index == 0) play_track(0);
+    if (index == 1) play_track(1);
+    if (index == 2) {
+        play_track(2);
+        index = 0;
+    }
+}
+
+void GamePlayManager::switchCameraFunction() {
+    CameraTarget = DrvCam;
+    FollowCamera* cam = follow_camera();
+    switch (cameraPosition) {
+        case 1:
+            cam->set_view(CameraView::ThirdPerson);
+            cameraPosition = 2;
+            break;
+        case 2:
+            cam->set_view(CameraView::ThirdPersonOrbit);
+            RotateSprite->set_active(true);
+            start_routine("SpriteOff", SpriteOff());
+            cameraPosition = 3;
+            break;
+        case 3:
+            cam->set_view(CameraView::FirstPerson);
+            cameraPosition = 4;
+            break;
+        case 4:
+            cam->set_view(CameraView::TopView);
+            cameraPosition = 1;
+            break;
+        default:
+            break;
+    }
+}
+
+void GamePlayManager::ShowSideMirrors() { PlayerScript::instance->SideMirrors(); }
+
+}  // namespace tg
