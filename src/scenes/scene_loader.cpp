@@ -659,6 +659,7 @@ std::unique_ptr<Scene> scene_from_json(const json& j, const std::string& origin,
                   for (auto& r : s->roots()) collect_of_type(*r, type, out);
                   return out;
               });
+    for (auto& r : scene->roots()) check_scene_data(*r, origin);
     return scene;
 }
 
