@@ -207,7 +207,12 @@ void PhysicsWorld::step(float dt) {
                 if (Component* c = h.get(); c && c->is_active_and_enabled()) fn(*c);
         }
     };
-    for (auto& [kind, ha, hb, info] : due) {
+    for (auto& entry : due) {
+        // Plain references, not a structured binding: the hooks' lambdas capture them.
+        const Event::Kind kind = std::get<0>(entry);
+        Handle<Collider>& ha = std::get<1>(entry);
+        Handle<Collider>& hb = std::get<2>(entry);
+        const Collision& info = std::get<3>(entry);
         Collider* a = ha.get();
         Collider* b = hb.get();
         if (!a || !b || !a->is_active_and_enabled() || !b->is_active_and_enabled()) continue;
