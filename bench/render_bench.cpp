@@ -1,7 +1,7 @@
 // Milliseconds per frame of the desktop renderer at 1280x720: an empty scene (the cost of a frame
 // with nothing to draw), the splash, and the developer scenes: the world gallery (about 500
 // primitives, fog, transparency, a line, a map camera), the UI gallery, and the TestTrack yard
-// as a driver sees it (follow camera, two mirrors, the minimap). Each frame is a whole desktop
+// as a driver sees it (follow camera, two mirrors, the minimap), and the city at the first start. Each frame is a whole desktop
 // frame (events, engine, drawing, showing). Run it on a display, or under `xvfb-run -a` where
 // there is none.
 #include <algorithm>
@@ -71,7 +71,7 @@ int main() {
     int rc = 0;
     try {
         const Scene scenes[] = {
-            {"GameOver", 1.0 / 120.0}, {"Splash", 1.0 / 120.0}, {"WorldGallery", 1.0 / 60.0}, {"UiGallery", 1.0 / 60.0}, {"TestTrack", 1.0 / 60.0}};
+            {"GameOver", 1.0 / 120.0}, {"Splash", 1.0 / 120.0}, {"WorldGallery", 1.0 / 60.0}, {"UiGallery", 1.0 / 60.0}, {"TestTrack", 1.0 / 60.0}, {"CityPreview", 1.0 / 60.0}};
         double empty = 0.0;
         for (const Scene& s : scenes) {
             Result r = measure(s, data);

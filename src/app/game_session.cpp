@@ -10,6 +10,7 @@
 #include "app/game_config.h"
 #include "platform/json_file.h"
 #include "platform/sqlite_store.h"
+#include "scenes/city_builder.h"
 #include "scenes/game_components.h"
 
 namespace tg {
@@ -22,6 +23,7 @@ GameSession::GameSession(SessionConfig config) : config_(std::move(config)) {
     register_game_components(registry_);
     register_reward_screens(reward_screens_);
     scenes_ = std::make_unique<SceneLibrary>(config_.assets_dir, registry_);
+    add_city_builder(*scenes_);
     clip_lengths_ = load_clip_lengths(config_.assets_dir / "audio" / "clips.json");
     ad_config_ = load_ad_network_config(config_.assets_dir / "ads.json");
     settings_ = load_game_settings(config_.assets_dir / "game.json");

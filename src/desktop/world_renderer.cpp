@@ -148,7 +148,12 @@ void WorldRenderer::collect(const Engine& engine) {
         if (!m->enabled() || m->color.a <= 0.0f) continue;
         const GameObject& o = m->game_object();
         glm::mat4 world = o.world_matrix();
-        Instance in{glm::scale(world, m->size), m->color, primitive_from_name(m->primitive), glm::vec3(world[3])};
+        glm::mat4 model = glm::scale(world, m->size);
+        // Unit primitives fit in a sphere of radius sqrt(3)/2 about their centre; the model's axes stretch it.
+        float radius = 0.5f * std::sqrt(glm::dot(glm::vec3(model[0]), glm::vec3(model[0])) +
+                                        glm::dot(glm::vec3(model[1]), glm::vec3(model[1])) +
+                                        glm::dot(glm::vec3(model[2]), glm::vec3(model[2])));
+        Instance in{model, m->color, primitive_from_name(m->primitive), glm::vec3(world[3]), radius};
         (m->color.a < 1.0f ? transparent_ : opaque_).push_back(in);
     }
     std::stable_sort(opaque_.begin(), opaque_.end(), [](const Instance& a, const Instance& b) { return a.kind < b.kind; });
@@ -320,13 +325,42 @@ void WorldRenderer::draw_camera(const Engine& engine, const Camera& camera, glm:
     mesh_program_.set("u_fog", fog);
     mesh_program_.set("u_fog_color", fog_color);
 
-    // Opaque meshes grouped by primitive, then transparent ones from far to near.
+    // Only what lies inside this camera's view is sent: a city holds far more than any one view shows.
+    glm::vec4 planes[6];
+    {
+        glm::mat4 t = glm::transpose(view_proj);
+        for (int k = 0; k < 3; ++k) {
+            planes[2 * k] = t[3] + t[k];
+            planes[2 * k + 1] = t[3] - t[k];
+        }
+        for (auto& pl : planes) pl /= glm::length(glm::vec3(pl));
+    }
+    // Small things far off (lane dashes, kerbs, pumps) cover a few pixels but cost as much as a
+    // house to shade; a perspective view leaves out what is smaller than about a 50th of its distance.
+    float detail = camera.orthographic ? 0.0f : 0.02f;
+    auto visible = [&planes, eye, detail](const Instance& i) {
+        if (i.radius < detail * glm::distance(i.center, eye)) return false;
+        for (const auto& pl : planes)
+            if (glm::dot(glm::vec3(pl), i.center) + pl.w < -i.radius) return false;
+        return true;
+    };
+    // Opaque meshes grouped by primitive and near to far within each group (so hidden pixels are
+    // not shaded), then transparent ones from far to near.
     std::vector<const Instance*> order;
     order.reserve(opaque_.size() + transparent_.size());
-    for (auto& i : opaque_) order.push_back(&i);
+    for (auto& i : opaque_)
+        if (visible(i)) order.push_back(&i);
+    // Flat planes (roads, lots) go first, as they lie on the ground and hide it; within a primitive
+    // the nearest far edge goes first, so a huge ground slab comes after what stands on it.
+    auto rank = [](Primitive k) { return k == Primitive::Plane ? -1 : static_cast<int>(k); };
+    std::stable_sort(order.begin(), order.end(), [eye, rank](const Instance* a, const Instance* b) {
+        if (a->kind != b->kind) return rank(a->kind) < rank(b->kind);
+        return glm::distance(a->center, eye) + a->radius < glm::distance(b->center, eye) + b->radius;
+    });
     std::size_t first_transparent = order.size();
     std::vector<const Instance*> sorted;
-    for (auto& i : transparent_) sorted.push_back(&i);
+    for (auto& i : transparent_)
+        if (visible(i)) sorted.push_back(&i);
     std::stable_sort(sorted.begin(), sorted.end(), [eye](const Instance* a, const Instance* b) {
         return glm::distance(a->center, eye) > glm::distance(b->center, eye);
     });

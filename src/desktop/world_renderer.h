@@ -33,6 +33,7 @@ public:
         glm::vec4 color;
         Primitive kind;
         glm::vec3 center;  // for sorting transparent meshes
+        float radius;      // of a sphere around the whole mesh, for leaving out what a camera cannot see
     };
 
 private:

@@ -638,14 +638,7 @@ std::unique_ptr<Scene> scene_from_json(const json& j, const std::string& origin,
             scene->add_root(std::move(root));
         }
     }
-    Scene* s = scene.get();
-    b.resolve([s](const std::string& p) { return s->find(p); },
-              [s](const std::string& type) {
-                  std::vector<Component*> out;
-                  for (auto& r : s->roots()) collect_of_type(*r, type, out);
-                  return out;
-              });
-    for (auto& r : scene->roots()) check_scene_data(*r, origin);
+    // The builder's objects exist before references are filled, so the file may point at them.
     if (j.contains("builder")) {
         c.field = "builder";
         if (!j["builder"].is_string()) c.fail("expected a builder name");
@@ -659,6 +652,14 @@ std::unique_ptr<Scene> scene_from_json(const json& j, const std::string& origin,
             c.fail(std::string("the builder failed: ") + e.what());
         }
     }
+    Scene* s = scene.get();
+    b.resolve([s](const std::string& p) { return s->find(p); },
+              [s](const std::string& type) {
+                  std::vector<Component*> out;
+                  for (auto& r : s->roots()) collect_of_type(*r, type, out);
+                  return out;
+              });
+    for (auto& r : scene->roots()) check_scene_data(*r, origin);
     return scene;
 }
 

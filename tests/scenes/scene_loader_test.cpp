@@ -11,6 +11,7 @@
 #include "../platform/probe.h"
 #include "app/session_config.h"
 #include "platform/ui.h"
+#include "scenes/city_builder.h"
 #include "scenes/game_components.h"
 #include "support/engine_fixture.h"
 
@@ -124,6 +125,7 @@ ComponentRegistry make_registry() {
 TEST(SceneFiles, EveryShippedSceneAndResourceLoads) {
     ComponentRegistry reg = make_registry();
     SceneLibrary lib(assets_dir(), reg);
+    add_city_builder(lib);
     int scenes = 0;
     for (auto& e : std::filesystem::directory_iterator(assets_dir() / "scenes")) {
         std::string name = e.path().stem().string();
