@@ -102,7 +102,8 @@ const json& array_at(const json& obj, const char* key, const Field& f) {
 // Each object may hold only the keys its kind knows, so a misspelt key is an error, not a silent default.
 void only_keys(const json& j, const Field& f, std::initializer_list<const char*> keys) {
     if (!j.is_object()) f.fail("expected an object, got " + json_kind(j));
-    for (auto& [k, v] : j.items()) {
+    for (auto& item : j.items()) {
+        const std::string& k = item.key();
         if (std::none_of(keys.begin(), keys.end(), [&](const char* n) { return k == n; }))
             f.at(k).fail("unknown key");
     }
