@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/session_config.h"
+#include "frontend/menu_scene_file.h"
 #include "support/engine_fixture.h"
 
 namespace tgtest {
@@ -15,15 +16,10 @@ namespace {
 
 using nlohmann::json;
 
-class GarageSceneData : public ::testing::Test {
+class GarageSceneData : public MenuSceneFile {
 public:
-    GameFixture game;
-    json scene;
     void read() {
-        std::ifstream in(tg::assets_dir() / "scenes" / "MainMenu.json");
-        std::stringstream ss;
-        ss << in.rdbuf();
-        scene = json::parse(ss.str(), nullptr, true, true);
+        read_scene();
     }
     // The "set" of the garage panel's placement in the menu.
     json& garage_set() {
@@ -32,16 +28,6 @@ public:
                 for (auto& c : o["children"])
                     if (c.value("resource", "") == "GaragePanel") return c["set"];
         throw std::runtime_error("the menu places no GaragePanel");
-    }
-    std::string load_error() {
-        try {
-            auto& lib = game.session.scenes();
-            tg::load_scene_text(scene.dump(), "MainMenu.json", game.session.registry(), {},
-                                [&lib](const std::string& name) { return lib.read_resource(name); });
-        } catch (const tg::SceneError& e) {
-            return e.what();
-        }
-        return "";
     }
 };
 

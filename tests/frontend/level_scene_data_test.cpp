@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/session_config.h"
+#include "frontend/menu_scene_file.h"
 #include "support/engine_fixture.h"
 
 namespace tgtest {
@@ -16,15 +17,10 @@ namespace {
 
 using nlohmann::json;
 
-class LevelSceneData : public ::testing::Test {
+class LevelSceneData : public MenuSceneFile {
 public:
-    GameFixture game;
-    json scene;
     void SetUp() override {
-        std::ifstream in(tg::assets_dir() / "scenes" / "MainMenu.json");
-        std::stringstream ss;
-        ss << in.rdbuf();
-        scene = json::parse(ss.str(), nullptr, true, true);
+        read_scene();
     }
     // The first component of `type` on the top-level object `name`.
     json& controller(const std::string& name, const std::string& type) {
@@ -37,16 +33,6 @@ public:
     json& mode() { return controller("ModeSelectionScript", "ModeSelection"); }
     json& delivery() { return controller("LevelSelectionScript", "MyLevelSelection"); }
     json& numbered() { return controller("NumberedLevelScript", "LevelSelection"); }
-    std::string load_error() {
-        try {
-            auto& lib = game.session.scenes();
-            tg::load_scene_text(scene.dump(), "MainMenu.json", game.session.registry(), {},
-                                [&lib](const std::string& name) { return lib.read_resource(name); });
-        } catch (const tg::SceneError& e) {
-            return e.what();
-        }
-        return "";
-    }
 };
 
 TEST_F(LevelSceneData, EachBadValueNamesItsFieldAndStopsTheLoad) {

@@ -9,6 +9,7 @@
 
 #include "frontend/scene_checks.h"
 #include "app/session_config.h"
+#include "frontend/menu_scene_file.h"
 #include "support/engine_fixture.h"
 
 namespace tgtest {
@@ -56,29 +57,13 @@ json& component(json& object, const std::string& type) {
     throw std::runtime_error("no " + type);
 }
 
-class MenuSceneData : public ::testing::Test {
+class MenuSceneData : public MenuSceneFile {
 public:
-    GameFixture game;
-    json scene;
     void SetUp() override {
-        std::ifstream in(tg::assets_dir() / "scenes" / "MainMenu.json");
-        std::stringstream ss;
-        ss << in.rdbuf();
-        scene = json::parse(ss.str(), nullptr, true, true);
+        read_scene();
     }
     json& menu() { return component(find_object(scene["objects"], "MainmenuScript"), "MainMenuScript"); }
     json& placed(const std::string& path) { return find_object(scene["objects"], path); }
-    // The load's error, or empty when it loads.
-    std::string load_error() {
-        try {
-            auto& lib = game.session.scenes();
-            tg::load_scene_text(scene.dump(), "MainMenu.json", game.session.registry(), {},
-                                [&lib](const std::string& name) { return lib.read_resource(name); });
-        } catch (const tg::SceneError& e) {
-            return e.what();
-        }
-        return "";
-    }
 };
 
 TEST_F(MenuSceneData, TheShippedSceneLoads) { EXPECT_EQ(load_error(), ""); }
