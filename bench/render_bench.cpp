@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <stdexcept>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <unistd.h>
@@ -32,10 +33,45 @@ struct Scene {
     double dt;
 };
 
-struct Result {
-    double median, p90;
-    int meshes;
+struct Spread {
+    double p10 = 0, median = 0, p90 = 0;
 };
+
+Spread spread(std::vector<double> ms) {
+    if (ms.empty()) return {};
+    std::sort(ms.begin(), ms.end());
+    return {ms[ms.size() / 10], ms[ms.size() / 2], ms[ms.size() * 9 / 10]};
+}
+
+struct Result {
+    Spread all;
+    int meshes = 0, batched = 0;
+    // Frames drawn in turns of ten with one setting and the other, so a busy machine slows both
+    // alike: static batching off against on, and the preset's edge smoothing off against on.
+    Spread unbatched, batched_frames, smooth, hard;
+    int samples = 0;
+};
+
+double timed_frame(tg::WindowedGame& app, double dt) {
+    auto t0 = std::chrono::steady_clock::now();
+    app.frame(dt);
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+}
+
+// Turns of ten frames with `set(false)` and `set(true)`; the first two of each turn settle it.
+template <class Set>
+std::pair<Spread, Spread> in_turns(tg::WindowedGame& app, double dt, Set set) {
+    std::vector<double> off, on;
+    for (int turn = 0; turn < kFrames / 10; ++turn) {
+        bool state = turn % 2 == 1;
+        set(state);
+        for (int i = 0; i < 10; ++i) {
+            double t = timed_frame(app, dt);
+            if (i >= 2) (state ? on : off).push_back(t);
+        }
+    }
+    return {spread(off), spread(on)};
+}
 
 Result measure(const Scene& scene, const std::filesystem::path& data) {
     tg::Options o;
@@ -51,33 +87,54 @@ Result measure(const Scene& scene, const std::filesystem::path& data) {
     app.launch();
     for (int i = 0; i < kWarmUp; ++i) app.frame(scene.dt);
     std::vector<double> ms;
-    for (int i = 0; i < kFrames; ++i) {
-        auto t0 = std::chrono::steady_clock::now();
-        app.frame(scene.dt);
-        ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+    for (int i = 0; i < kFrames; ++i) ms.push_back(timed_frame(app, scene.dt));
+    Result r;
+    r.all = spread(ms);
+    r.meshes = app.window().world_stats().meshes;
+    r.batched = app.window().world_stats().batched;
+    if (r.meshes > 0) {
+        tg::WorldRenderer& world = app.window().world_renderer();
+        std::tie(r.unbatched, r.batched_frames) = in_turns(app, scene.dt, [&world](bool on) { world.set_static_batching(on); });
+        world.set_static_batching(true);
+        tg::QualitySettings& q = app.engine().quality();
+        tg::QualityPreset& preset = q.presets[static_cast<std::size_t>(std::clamp(q.level, 0, static_cast<int>(q.presets.size()) - 1))];
+        r.samples = preset.antialiasing;
+        std::tie(r.hard, r.smooth) = in_turns(app, scene.dt, [&preset, &r](bool on) { preset.antialiasing = on ? r.samples : 0; });
+        preset.antialiasing = r.samples;
     }
     if (app.engine().active_scene_name() != scene.name)
         throw std::runtime_error(std::string("the scene moved on from ") + scene.name + " while it was measured");
-    std::sort(ms.begin(), ms.end());
-    Result r{ms[ms.size() / 2], ms[ms.size() * 9 / 10], app.window().world_stats().meshes};
     app.shutdown();
     return r;
 }
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
     auto data = std::filesystem::temp_directory_path() / ("truckgame-render-bench-" + std::to_string(::getpid()));
     int rc = 0;
     try {
         const Scene scenes[] = {
             {"GameOver", 1.0 / 120.0}, {"Splash", 1.0 / 120.0}, {"WorldGallery", 1.0 / 60.0}, {"UiGallery", 1.0 / 60.0}, {"TestTrack", 1.0 / 60.0}, {"CityPreview", 1.0 / 60.0}};
+        // Scene names on the command line measure only those, after the empty frame.
+        std::vector<Scene> chosen;
+        for (const Scene& s : scenes)
+            if (argc <= 1 || &s == &scenes[0] || std::find_if(argv + 1, argv + argc, [&s](const char* a) {
+                                                     return std::string(a) == s.name;
+                                                 }) != argv + argc)
+                chosen.push_back(s);
         double empty = 0.0;
-        for (const Scene& s : scenes) {
+        for (const Scene& s : chosen) {
             Result r = measure(s, data);
-            if (empty == 0.0) empty = r.median;
-            std::printf("%-13s 1280x720  %4d meshes  median %6.2f ms/frame  p90 %6.2f ms  (%d frames)  %5.2fx empty\n",
-                        s.name, r.meshes, r.median, r.p90, kFrames, r.median / empty);
+            if (empty == 0.0) empty = r.all.median;
+            std::printf("%-13s 1280x720  %4d meshes (%4d batched)  median %6.2f ms/frame  p10 %6.2f  p90 %6.2f ms  (%d frames)  %5.2fx empty\n",
+                        s.name, r.meshes, r.batched, r.all.median, r.all.p10, r.all.p90, kFrames, r.all.median / empty);
+            if (r.meshes > 0) {
+                std::printf("    in turns: unbatched median %6.2f (p10 %6.2f)  batched %6.2f (p10 %6.2f) ms\n",
+                            r.unbatched.median, r.unbatched.p10, r.batched_frames.median, r.batched_frames.p10);
+                std::printf("    in turns: %d-sample smoothing median %6.2f (p10 %6.2f)  none %6.2f (p10 %6.2f) ms\n",
+                            r.samples, r.smooth.median, r.smooth.p10, r.hard.median, r.hard.p10);
+            }
         }
     } catch (const std::exception& e) {
         std::fprintf(stderr, "render_bench: %s\n", e.what());
