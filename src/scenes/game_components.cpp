@@ -23,6 +23,7 @@
 #include "rewards/daily_rewards.h"
 #include "rewards/daily_rewards_interface.h"
 #include "rewards/truck_cooldowns.h"
+#include "scenes/active_switch.h"
 #include "scenes/gallery_components.h"
 #include "scenes/track_components.h"
 #include "services/ads_manager.h"
@@ -67,6 +68,7 @@ void register_game_components(ComponentRegistry& r) {
     r.add<GamePlayManager>();
     r.add<PlayerScript>();
     r.add<CommonOnScreenControl>();
+    r.add<ActiveSwitch>();
 }
 
 void register_reward_screens(RewardScreens& s) {
