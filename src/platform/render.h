@@ -1,6 +1,7 @@
 #pragma once
 // Render components as engine state; the desktop draws them, headless runs only keep them.
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -8,6 +9,16 @@
 #include "platform/component.h"
 
 namespace tg {
+
+// The looks of the game's named materials: a tint multiplied into the colour of a renderer that
+// uses the material; a tint alpha below 1 draws it see-through. A name not listed changes nothing.
+struct MaterialCatalog {
+    std::unordered_map<std::string, glm::vec4> tints;
+    glm::vec4 tint(const std::string& name) const {
+        auto it = tints.find(name);
+        return it == tints.end() ? glm::vec4(1.0f) : it->second;
+    }
+};
 
 // A primitive mesh: box, plane, cylinder or wedge, sized in metres.
 class MeshRenderer : public Component {
@@ -34,7 +45,12 @@ public:
     float width = 0.5f;
     glm::vec4 color{1.0f, 0.85f, 0.1f, 1.0f};
     std::string material;
+    // The colour of this line's own material instance, multiplied into `color` when drawn: changing
+    // it (a blinking route) changes this line only, never others with the same material.
+    glm::vec4 material_color{1.0f};
     bool world_space = true;
+    // A route painted on the road lies flat; other lines turn to face the camera.
+    bool flat = false;
     int position_count() const { return static_cast<int>(points.size()); }
     void set_position_count(int n) { points.resize(n < 0 ? 0 : static_cast<std::size_t>(n)); }
     template <class V>
@@ -43,7 +59,9 @@ public:
         v.field("width", width);
         v.field("color", color);
         v.field("material", material);
+        v.field("materialColor", material_color);
         v.field("worldSpace", world_space);
+        v.field("flat", flat);
     }
 };
 

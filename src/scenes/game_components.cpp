@@ -3,6 +3,8 @@
 #include "frontend/camera_move.h"
 #include "drive/common_on_screen_control.h"
 #include "drive/gameplay_manager.h"
+#include "drive/line_controll.h"
+#include "drive/line_renderer_path_drawer.h"
 #include "drive/player_script.h"
 #include "frontend/display_name.h"
 #include "frontend/level_selection.h"
@@ -67,6 +69,10 @@ void register_game_components(ComponentRegistry& r) {
     r.add<GamePlayManager>();
     r.add<PlayerScript>();
     r.add<CommonOnScreenControl>();
+    r.add<LineRendererPathDrawer>();
+    r.add<Line_Controll>();
+    r.add<Line_Collision_controler>();
+    r.add<Lr_Testing>();
 }
 
 void register_reward_screens(RewardScreens& s) {
