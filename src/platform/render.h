@@ -5,6 +5,7 @@
 #include <vector>
 
 #include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
 
 #include "platform/component.h"
 
@@ -121,11 +122,19 @@ public:
     bool loop = true;
     float time = 0.0f;
     bool playing = false;
+    // A built-in motion for props: the object turns about `spin_axis` (its own space) by
+    // `spin_degrees` over one length of the clip, from the rotation it had when the clip first
+    // played. A looping clip keeps turning (a windmill); a single one ends turned (a raised arm).
+    glm::vec3 spin_axis{0.0f};
+    float spin_degrees = 0.0f;
     void play() { playing = true; }
     void stop() { playing = false; time = 0.0f; }
     void pause() { playing = false; }  // keeps its place
     void rewind() { time = 0.0f; }
-    void sample() { sampled_ = time; }  // poses the object at the current time
+    void sample() {  // poses the object at the current time
+        sampled_ = time;
+        pose();
+    }
     float sampled_time() const { return sampled_; }
     template <class V>
     void describe(V& v) {
@@ -133,6 +142,8 @@ public:
         v.field("playAutomatically", play_automatically);
         v.field("length", length);
         v.field("loop", loop);
+        v.field("spinAxis", spin_axis);
+        v.field("spinDegrees", spin_degrees);
         v.operation("Play", &Animation::play);
         v.operation("Stop", &Animation::stop);
         v.operation("Rewind", &Animation::rewind);
@@ -144,7 +155,10 @@ public:
     void update() override;
 
 private:
+    void pose();
     float sampled_ = -1.0f;
+    bool has_rest_ = false;
+    glm::quat rest_{1.0f, 0.0f, 0.0f, 0.0f};
 };
 
 }  // namespace tg
