@@ -255,6 +255,15 @@ WorldStats WorldRenderer::draw_world(const Engine& engine, glm::ivec2 window, gl
     for (Camera* c : engine.find_objects_of_type<Camera>())
         if (c->enabled()) cameras.push_back(c);
     std::stable_sort(cameras.begin(), cameras.end(), [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
+    // A camera that fills the window and clears it hides every camera drawn before it (a cutscene
+    // shot left under the drive view): those are not drawn at all.
+    std::size_t first = 0;
+    for (std::size_t i = 0; i < cameras.size(); ++i) {
+        glm::vec4 vp = cameras[i]->viewport;
+        if (!cameras[i]->clear_depth_only && vp.x <= 0.0f && vp.y <= 0.0f && vp.x + vp.z >= 1.0f && vp.y + vp.w >= 1.0f)
+            first = i;
+    }
+    cameras.erase(cameras.begin(), cameras.begin() + static_cast<std::ptrdiff_t>(first));
     for (Camera* c : cameras) draw_camera(engine, *c, area);
 
     glDisable(GL_SCISSOR_TEST);
