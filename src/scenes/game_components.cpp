@@ -1,9 +1,11 @@
 #include "scenes/game_components.h"
 
 #include "frontend/camera_move.h"
+#include "drive/ai_contoller.h"
 #include "drive/common_on_screen_control.h"
 #include "drive/gameplay_manager.h"
 #include "drive/player_script.h"
+#include "drive/traffic_hazards.h"
 #include "frontend/display_name.h"
 #include "frontend/level_selection.h"
 #include "frontend/loading_instructions.h"
@@ -67,6 +69,10 @@ void register_game_components(ComponentRegistry& r) {
     r.add<GamePlayManager>();
     r.add<PlayerScript>();
     r.add<CommonOnScreenControl>();
+    r.add<AIContoller>();
+    r.add<CollisionTraffic>();
+    r.add<TrafficCollision>();
+    r.add<DisableTraffic>();
 }
 
 void register_reward_screens(RewardScreens& s) {
