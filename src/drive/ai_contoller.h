@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "kits/traffic/traffic_quota.h"
 #include "platform/component.h"
 #include "platform/render.h"
 
@@ -17,7 +18,7 @@ struct TrafficLimits {
 };
 TrafficLimits traffic_limits_for_memory(float memory_mb);
 
-class AIContoller : public Component {
+class AIContoller : public Component, public TrafficQuota {
     TG_COMPONENT(AIContoller)
 public:
     static inline Handle<AIContoller> manager;
@@ -39,7 +40,15 @@ public:
 
     void awake() override;
     void start() override;
+    void on_destroy() override;
     void DefaultSettingsOnSystemMemory();
+
+    // What the traffic kit reads and counts.
+    int traffic_limit(TrafficKind kind) const override;
+    int traffic_live(TrafficKind kind) const override;
+    void count_traffic(TrafficKind kind, int delta) override;
+    const std::vector<std::string>& traffic_templates(TrafficKind kind) const override;
+    GameObject* traffic_centre() const override { return player.get(); }
 
     template <class V>
     void describe(V& v) {

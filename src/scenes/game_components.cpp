@@ -20,6 +20,7 @@
 #include "frontend/splash.h"
 #include "kits/tween.h"
 #include "kits/minimap/minimap.h"
+#include "kits/traffic/traffic_producers.h"
 #include "kits/vehicle/vehicle_kit.h"
 #include "rewards/daily_reward_ui.h"
 #include "rewards/daily_rewards.h"
@@ -39,6 +40,7 @@ void register_game_components(ComponentRegistry& r) {
     register_platform_components(r);
     register_vehicle_kit(r);
     register_minimap_kit(r);
+    register_traffic_producers(r);
     r.add<Splash>();
     r.add<GalleryCounter>();
     r.add<TrackCheckpoint>();

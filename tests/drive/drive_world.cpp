@@ -140,6 +140,8 @@ DriveWorld::DriveWorld(Setup s) : network(*engine, quick()) {
     store.set_int(tg::keys::Vehicle, s.truck);
     store.set_int(tg::keys::ControlIndex, s.control);
     store.set_int(tg::keys::TrafficIntensity, s.traffic);
+    device.memory_mb = s.memory_mb;
+    for (auto& r : s.resources) scenes.add_resource(r.first, r.second);
     scenes.add("MainMenu", R"({"name":"MainMenu","objects":[]})");
     scenes.add("GamePlay", scene_text(s.manager_fields, s.truck_children, s.extra_objects));
     load(R"({"name":"Splash","objects":[{"name":"Gateway","components":[{"type":"AdsManager","interstitialIds":["i0"]}]}]})");

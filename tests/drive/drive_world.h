@@ -33,6 +33,8 @@ public:
         std::string manager_fields;
         std::string truck_children;  // extra JSON children of every truck, after its own; "{slot}" is its slot
         std::string extra_objects;   // extra JSON root objects of the scene
+        int memory_mb = 4096;        // the phone's, before the drive loads
+        std::vector<std::pair<std::string, std::string>> resources;  // name, JSON text
     };
     explicit DriveWorld(Setup setup);
     DriveWorld() : DriveWorld(Setup{}) {}
