@@ -3,6 +3,7 @@
 #include "frontend/camera_move.h"
 #include "drive/common_on_screen_control.h"
 #include "drive/gameplay_manager.h"
+#include "drive/lowpoly_character_ai_mesh_assigner.h"
 #include "drive/player_script.h"
 #include "frontend/display_name.h"
 #include "frontend/level_selection.h"
@@ -18,6 +19,7 @@
 #include "frontend/splash.h"
 #include "kits/tween.h"
 #include "kits/minimap/minimap.h"
+#include "kits/traffic/traffic_kit.h"
 #include "kits/vehicle/vehicle_kit.h"
 #include "rewards/daily_reward_ui.h"
 #include "rewards/daily_rewards.h"
@@ -37,6 +39,7 @@ void register_game_components(ComponentRegistry& r) {
     register_platform_components(r);
     register_vehicle_kit(r);
     register_minimap_kit(r);
+    register_traffic_agents(r);
     r.add<Splash>();
     r.add<GalleryCounter>();
     r.add<TrackCheckpoint>();
@@ -67,6 +70,7 @@ void register_game_components(ComponentRegistry& r) {
     r.add<GamePlayManager>();
     r.add<PlayerScript>();
     r.add<CommonOnScreenControl>();
+    r.add<LowpolyCharacterAIMeshAssigner>();
 }
 
 void register_reward_screens(RewardScreens& s) {
