@@ -4,6 +4,7 @@
 #include "drive/ai_contoller.h"
 #include "drive/common_on_screen_control.h"
 #include "drive/gameplay_manager.h"
+#include "drive/lowpoly_character_ai_mesh_assigner.h"
 #include "drive/player_script.h"
 #include "drive/traffic_hazards.h"
 #include "frontend/display_name.h"
@@ -21,6 +22,7 @@
 #include "kits/tween.h"
 #include "kits/minimap/minimap.h"
 #include "kits/traffic/traffic_producers.h"
+#include "kits/traffic/traffic_kit.h"
 #include "kits/vehicle/vehicle_kit.h"
 #include "rewards/daily_reward_ui.h"
 #include "rewards/daily_rewards.h"
@@ -41,6 +43,7 @@ void register_game_components(ComponentRegistry& r) {
     register_vehicle_kit(r);
     register_minimap_kit(r);
     register_traffic_producers(r);
+    register_traffic_agents(r);
     r.add<Splash>();
     r.add<GalleryCounter>();
     r.add<TrackCheckpoint>();
@@ -75,6 +78,7 @@ void register_game_components(ComponentRegistry& r) {
     r.add<CollisionTraffic>();
     r.add<TrafficCollision>();
     r.add<DisableTraffic>();
+    r.add<LowpolyCharacterAIMeshAssigner>();
 }
 
 void register_reward_screens(RewardScreens& s) {

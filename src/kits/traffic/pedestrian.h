@@ -1,6 +1,8 @@
 #pragma once
 // A pedestrian: walks a pavement, turns corners, and at a zebra crossing may wait at the kerb
 // until no car is close, then crosses. Cars see it while it is on the road.
+#include <memory>
+
 #include <glm/glm.hpp>
 
 #include "kits/traffic/traffic_network.h"
@@ -40,9 +42,11 @@ private:
     void cross(float dt);
     bool road_clear() const;
     void at_walkway_end(int end);
+    void enter_walkway(int walkway, float along, int dir);
     void apply_pose(glm::vec3 dir);
 
-    const TrafficNetwork* net_ = nullptr;
+    bool attach();
+    std::shared_ptr<TrafficNetwork> net_;
     State state_ = State::Idle;
     int walkway_ = -1;
     float along_ = 0.0f;
@@ -50,7 +54,8 @@ private:
     int crossing_ = -1;        // the crossing it waits at or walks across
     int from_kerb_ = 0;
     float cross_s_ = 0.0f;
-    float decided_at_ = -1.0f; // where on this walkway it last decided about a crossing
+    glm::vec3 cross_at_{0.0f};
+    int decided_ = -1;         // the crossing it last made up its mind about
 };
 
 }  // namespace tg

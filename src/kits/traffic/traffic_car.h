@@ -4,6 +4,7 @@
 // whatever is ahead on its way (another car, a pedestrian on a crossing, the player's truck),
 // waits its turn at junctions, and blinks its indicators before it turns.
 #include <deque>
+#include <memory>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -66,6 +67,9 @@ public:
     bool granted() const { return granted_; }
     double waiting_since() const { return waiting_since_; }
     int turn_at_junction() const { return turn_sign_; }
+    int priority() const { return priority_; }
+    glm::vec3 approach() const { return approach_; }
+    bool first_in_line() const { return first_in_line_ && !granted_; }
 
     void awake() override;
     void on_enable() override;
@@ -79,14 +83,18 @@ private:
         int lane = -1;      // a lane leg: its index; a turn leg: the lane it leaves
         int turn = -1;      // a turn leg: which of the lane's `next`
     };
+    bool attach();
     void extend_plan();
-    float obstacle_distance(float look) const;
-    float junction_stop(float look);
+    float acceleration_for(float gap, float lead_speed, float desired) const;
+    float plan_acceleration(float dt);
+    void update_junction(float to_stop, bool first_in_line);
+    bool may_enter(int node) const;
     void advance(float metres);
     void apply_pose();
-    void update_signal();
+    void update_signal(float dt);
+    float leg_left() const;
 
-    const TrafficNetwork* net_ = nullptr;
+    std::shared_ptr<TrafficNetwork> net_;
     std::deque<Leg> plan_;  // current leg first
     float s_ = 0.0f;        // metres along the current leg
     float speed_ = 0.0f;
@@ -95,8 +103,13 @@ private:
     int signal_ = 0;
     int junction_ = -1;
     bool granted_ = false;
-    double waiting_since_ = 0.0;
+    double waiting_since_ = -1.0;
     int turn_sign_ = 0;
+    int priority_ = 0;
+    glm::vec3 approach_{0.0f};  // flat direction it enters the junction in
+    bool first_in_line_ = false;
+    float stuck_ = 0.0f;        // seconds stopped behind another car
+    float ghost_ = 0.0f;        // seconds left ignoring other cars after a deadlock
     float blink_ = 0.0f;
     PlayerVehicleCache player_;
 };

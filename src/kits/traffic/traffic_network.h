@@ -127,6 +127,8 @@ public:
 
     // The network of the active scene; nullptr when the scene has no roads for traffic.
     static const TrafficNetwork* of(const Engine& engine);
+    // The same, shared, for an agent that must not outlive it.
+    static std::shared_ptr<TrafficNetwork> shared_of(const Engine& engine);
 
     // Free places on lanes / pavements whose distance from `player` (on the ground) lies in
     // [min_m, max_m], away from junctions, crossings and the agents already there.
