@@ -5,6 +5,8 @@
 
 #include <glm/gtc/quaternion.hpp>
 
+#include "kits/traffic/pedestrian.h"
+#include "kits/traffic/traffic_car.h"
 #include "platform/engine.h"
 #include "platform/game_object.h"
 #include "platform/physics.h"
@@ -48,6 +50,24 @@ bool hidden_behind_world(PhysicsWorld& physics, glm::vec3 eye, glm::vec3 target,
 
 }  // namespace
 
+// The scene's lane network as a source of places.
+class NetworkPlaces : public TrafficPlaces {
+public:
+    explicit NetworkPlaces(const TrafficNetwork& n) : n_(n) {}
+    std::vector<TrafficSlot> slots(TrafficKind kind, glm::vec3 around, float min_m, float max_m) const override {
+        return kind == TrafficKind::Vehicle ? n_.car_slots(around, min_m, max_m) : n_.walk_slots(around, min_m, max_m);
+    }
+
+private:
+    const TrafficNetwork& n_;
+};
+
+std::vector<TrafficSlot> places_for(const Engine& engine, TrafficKind kind, glm::vec3 around, float min_m, float max_m) {
+    if (const TrafficPlaces* given = traffic_places(engine)) return given->slots(kind, around, min_m, max_m);
+    if (const TrafficNetwork* n = TrafficNetwork::of(engine)) return NetworkPlaces(*n).slots(kind, around, min_m, max_m);
+    return {};
+}
+
 const TrafficPlaces* traffic_places(const Engine& engine) { return engine.service<TrafficPlaces>(); }
 
 bool could_be_seen(Engine& engine, glm::vec3 center, float radius) {
@@ -78,13 +98,14 @@ bool room_for(Engine& engine, const TrafficSlot& slot, glm::vec3 half) {
 void put_on(GameObject& agent, const TrafficSlot& slot) {
     agent.transform().rotation = heading_rotation(slot.heading);
     agent.set_world_position(slot.position);
+    if (auto* car = agent.get_component<TrafficCar>()) car->place(slot);
+    if (auto* walker = agent.get_component<Pedestrian>()) walker->place(slot);
 }
 
 GameObject* spawn_agent(Engine& engine, TrafficKind kind, const std::vector<std::string>& templates, glm::vec3 around,
                         const SpawnRule& rule) {
-    const TrafficPlaces* places = traffic_places(engine);
-    if (!places || templates.empty()) return nullptr;
-    std::vector<TrafficSlot> slots = places->slots(kind, around, rule.min_m, rule.max_m);
+    if (templates.empty()) return nullptr;
+    std::vector<TrafficSlot> slots = places_for(engine, kind, around, rule.min_m, rule.max_m);
     auto& rng = engine.random();
     for (int t = 0; t < rule.tries && !slots.empty(); ++t) {
         std::size_t pick = std::uniform_int_distribution<std::size_t>(0, slots.size() - 1)(rng);

@@ -22,8 +22,8 @@ public:
     virtual std::vector<TrafficSlot> slots(TrafficKind kind, glm::vec3 around, float min_m, float max_m) const = 0;
 };
 
-// A test's or a tool's own places when the engine was given some, otherwise the scene's network;
-// nullptr when the scene has neither.
+// A test's or a tool's own places, when the engine was given some (`engine.provide<TrafficPlaces>`);
+// otherwise the producers ask the scene's lane network.
 const TrafficPlaces* traffic_places(const Engine& engine);
 
 // Whether an enabled camera could show a sphere: inside its frustum (and draw distance) and not
