@@ -18,8 +18,9 @@ namespace tg {
 namespace {
 
 constexpr float kLift = 0.6f;  // the body check starts above the road, so a sloped deck is not "in the way"
-// Headless runs have no window; the views are judged at the reference screen's shape.
-constexpr float kScreenAspect = 1920.0f / 1080.0f;
+// Views are judged at the widest phone screen (as the despawn does), so nothing appears at the
+// edge of a wide view; headless runs have no window to ask.
+constexpr float kScreenAspect = 2.2f;
 
 glm::quat heading_rotation(float degrees) { return glm::angleAxis(glm::radians(degrees), glm::vec3(0, 1, 0)); }
 

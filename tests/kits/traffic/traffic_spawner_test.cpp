@@ -69,9 +69,9 @@ TEST(TrafficSpawner, PutsAgentsOnlyOnUnseenPlacesInsideTheRing) {
         float d = flat_distance(p, {0, 0, 0});
         EXPECT_GE(d, 60.0f);
         EXPECT_LE(d, 150.0f);
-        // Ahead of the camera within its horizontal half-angle of about 46 degrees is in view.
+        // Ahead of the camera within its horizontal half-angle (about 52 degrees on the widest screen) is in view.
         float angle = glm::degrees(std::atan2(std::abs(p.x - eye.x), p.z - eye.z));
-        EXPECT_GT(angle, 40.0f) << "a car appeared in view at " << p.x << "," << p.z;
+        EXPECT_GT(angle, 50.0f) << "a car appeared in view at " << p.x << "," << p.z;
     }
 }
 
