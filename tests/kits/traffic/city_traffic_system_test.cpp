@@ -4,7 +4,7 @@
 
 #include "kits/traffic/city_traffic_system.h"
 #include "kits/traffic/traffic_spawner.h"
-#include "kits/traffic/traffic_world.h"
+#include "kits/traffic/producer_world.h"
 #include "platform/save_store.h"
 
 using namespace tg;
@@ -12,9 +12,9 @@ using namespace tgtest;
 
 namespace {
 
-struct City : TrafficWorld {
+struct City : ProducerWorld {
     explicit City(const std::string& system_fields = "", bool active = true)
-        : TrafficWorld(std::string(R"({"name":"TraficSystem","active":)") + (active ? "true" : "false") +
+        : ProducerWorld(std::string(R"({"name":"TraficSystem","active":)") + (active ? "true" : "false") +
                        R"(,"components":[{"type":"CityTrafficSystem")" + system_fields + "}]}") {
         // The spawner's own quota is left empty here, so every car is the system's.
         quota.limits[0] = quota.limits[1] = 0;

@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "kits/traffic/traffic_spawner.h"
-#include "kits/traffic/traffic_world.h"
+#include "kits/traffic/producer_world.h"
 #include "platform/physics.h"
 #include "platform/render.h"
 
@@ -18,8 +18,8 @@ namespace {
 float flat_distance(glm::vec3 a, glm::vec3 b) { return glm::length(glm::vec2(a.x - b.x, a.z - b.z)); }
 
 // Places all round the truck at 100 m, behind it and in front of it alike.
-struct Spawning : TrafficWorld {
-    explicit Spawning(const std::string& objects = "") : TrafficWorld(objects) {
+struct Spawning : ProducerWorld {
+    explicit Spawning(const std::string& objects = "") : ProducerWorld(objects) {
         places.cars = ring(100.0f, 10.0f);
         places.walks = ring(90.0f, 15.0f);
     }
@@ -172,7 +172,7 @@ TEST(TrafficSpawner, NothingWithoutQuotaPlacesOrTemplates) {
 // ---- The view and body checks on their own ---------------------------------------------------------
 
 TEST(TrafficViewCheck, SeenInFrontHiddenBehindBuildingsOrOutOfTheFrustum) {
-    TrafficWorld w(R"({"name":"Wall","transform":{"position":[30,5,60]},"components":[{"type":"BoxCollider","size":[20,10,1]}]})");
+    ProducerWorld w(R"({"name":"Wall","transform":{"position":[30,5,60]},"components":[{"type":"BoxCollider","size":[20,10,1]}]})");
     struct Case {
         glm::vec3 at;
         bool seen;
@@ -199,7 +199,7 @@ TEST(TrafficViewCheck, SeenInFrontHiddenBehindBuildingsOrOutOfTheFrustum) {
 }
 
 TEST(TrafficViewCheck, AMapCameraSeesWhatIsBelowItEvenBehindBuildings) {
-    TrafficWorld w(R"({"name":"Map","transform":{"position":[0,150,0],"rotation":[90,0,0]},
+    ProducerWorld w(R"({"name":"Map","transform":{"position":[0,150,0],"rotation":[90,0,0]},
         "components":[{"type":"Camera","orthographic":true,"orthographicSize":60,"viewport":[0.8,0.7,0.2,0.3]}]},
       {"name":"Roof","transform":{"position":[-30,20,-30]},"components":[{"type":"BoxCollider","size":[10,1,10]}]})");
     w.obj("Rig/MainCamera").get_component<Camera>()->set_enabled(false);
@@ -209,7 +209,7 @@ TEST(TrafficViewCheck, AMapCameraSeesWhatIsBelowItEvenBehindBuildings) {
 }
 
 TEST(TrafficBodyCheck, RoomOnlyWhereNoSolidStands) {
-    TrafficWorld w(R"({"name":"House","transform":{"position":[20,4,0],"rotation":[0,45,0]},
+    ProducerWorld w(R"({"name":"House","transform":{"position":[20,4,0],"rotation":[0,45,0]},
                         "components":[{"type":"BoxCollider","size":[8,8,8]}]},
                       {"name":"Zone","transform":{"position":[-20,2,0]},"components":[{"type":"BoxCollider","size":[10,4,10],"isTrigger":true}]})");
     struct Case {

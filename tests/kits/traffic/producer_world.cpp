@@ -1,10 +1,10 @@
-#include "kits/traffic/traffic_world.h"
+#include "kits/traffic/producer_world.h"
 
 #include <cmath>
 
 namespace tgtest {
 
-TrafficWorld::TrafficWorld(const std::string& objects) {
+ProducerWorld::ProducerWorld(const std::string& objects) {
     dt = 1.0 / 50.0;
     scenes.add_resource("TestCar", R"({"name":"TestCar","tag":"IaCar","components":[
         {"type":"Rigidbody","isKinematic":true,"mass":1200},{"type":"BoxCollider","size":[2,1.5,4.5],"center":[0,0.75,0]},
@@ -24,7 +24,7 @@ TrafficWorld::TrafficWorld(const std::string& objects) {
     quota.centre = tg::Handle<tg::GameObject>(&obj("Truck"));
 }
 
-std::vector<tg::TrafficSlot> TrafficWorld::ring(float radius, float step, float from, float to) {
+std::vector<tg::TrafficSlot> ProducerWorld::ring(float radius, float step, float from, float to) {
     std::vector<tg::TrafficSlot> out;
     for (float a = from; a < to; a += step) {
         float r = glm::radians(a);

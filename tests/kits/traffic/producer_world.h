@@ -30,11 +30,11 @@ struct TablePlaces : tg::TrafficPlaces {
     }
 };
 
-class TrafficWorld : public EngineFixture {
+class ProducerWorld : public EngineFixture {
 public:
     // `objects` are extra JSON root objects. The truck stands at the origin facing +Z; the camera
     // is 8 m behind and 4 m above it, looking along +Z.
-    explicit TrafficWorld(const std::string& objects = "");
+    explicit ProducerWorld(const std::string& objects = "");
     TestQuota quota;
     TablePlaces places;
 
