@@ -13,6 +13,11 @@ namespace tg {
 namespace {
 constexpr glm::vec3 kUp{0.0f, 1.0f, 0.0f};
 float chance(Engine& e) { return std::uniform_real_distribution<float>(0.0f, 1.0f)(e.random()); }
+glm::vec3 flat_unit(glm::vec3 d) {
+    d.y = 0.0f;
+    float l = glm::length(d);
+    return l > 1e-5f ? d / l : glm::vec3(0.0f, 0.0f, 1.0f);
+}
 }  // namespace
 
 bool Pedestrian::attach() {
@@ -32,13 +37,24 @@ void Pedestrian::on_disable() {
     net_.reset();
 }
 
+void Pedestrian::start() {
+    if (state_ != State::Idle || !attach()) return;
+    TrafficSlot slot = net_->nearest_walkway(position());
+    glm::vec3 f = game_object().world_rotation() * glm::vec3(0.0f, 0.0f, 1.0f);
+    slot.heading = glm::degrees(std::atan2(f.x, f.z));
+    if (slot.lane >= 0) place(slot);
+}
+
 glm::vec3 Pedestrian::position() const { return game_object().world_position(); }
 
 void Pedestrian::place(const TrafficSlot& slot) {
     if (!attach() || slot.lane < 0 || slot.lane >= static_cast<int>(net_->walkways().size())) return;
+    const TrafficPath& p = net_->walkways()[static_cast<std::size_t>(slot.lane)].path;
+    glm::vec3 facing{std::sin(glm::radians(slot.heading)), 0.0f, std::cos(glm::radians(slot.heading))};
     decided_ = -1;
-    enter_walkway(slot.lane, slot.along, chance(engine()) < 0.5f ? 1 : -1);
-    apply_pose(net_->walkways()[static_cast<std::size_t>(walkway_)].path.direction(along_) * static_cast<float>(dir_));
+    float along = std::clamp(slot.along, 0.0f, p.length());
+    enter_walkway(slot.lane, along, glm::dot(facing, p.direction(along)) >= 0.0f ? 1 : -1);
+    set_pose(p.point(along_), p.direction(along_) * static_cast<float>(dir_));
 }
 
 void Pedestrian::enter_walkway(int walkway, float along, int dir) {
@@ -49,19 +65,31 @@ void Pedestrian::enter_walkway(int walkway, float along, int dir) {
     state_ = State::Walking;
 }
 
+void Pedestrian::start_leg(State state, glm::vec3 to, int walkway, float along, int dir) {
+    state_ = state;
+    leg_from_ = position();
+    leg_to_ = to;
+    leg_s_ = 0.0f;
+    leg_then_.reset();
+    then_walkway_ = walkway;
+    then_along_ = along;
+    then_dir_ = dir;
+}
+
 void Pedestrian::fixed_update() {
-    if (!net_ || state_ == State::Idle) return;
+    if (!net_) return;
     float dt = 0.02f;
     switch (state_) {
         case State::Walking: walk(dt); break;
         case State::Waiting:
             if (road_clear()) {
-                state_ = State::Crossing;
-                cross_s_ = 0.0f;
-                cross_at_ = net_->crossings()[static_cast<std::size_t>(crossing_)].kerb[from_kerb_];
+                const TrafficCrossing& x = net_->crossings()[static_cast<std::size_t>(crossing_)];
+                int to = 1 - from_kerb_;
+                start_leg(State::Crossing, x.kerb[to], x.walkway[to], x.walkway_along[to], chance(engine()) < 0.5f ? 1 : -1);
             }
             break;
-        case State::Crossing: cross(dt); break;
+        case State::Turning:
+        case State::Crossing: follow_leg(dt); break;
         case State::Idle: break;
     }
 }
@@ -86,31 +114,33 @@ void Pedestrian::walk(float dt) {
                 crossing_ = c;
                 from_kerb_ = k;
                 state_ = State::Waiting;
-                apply_pose(glm::normalize(x.kerb[1 - k] - x.kerb[k]));
+                set_pose(w.path.point(along_), x.kerb[1 - k] - x.kerb[k]);
                 return;
             }
         }
     }
     if (along_ >= len || along_ <= 0.0f) {
         along_ = std::clamp(along_, 0.0f, len);
+        set_pose(w.path.point(along_), w.path.direction(along_) * static_cast<float>(dir_));
         at_walkway_end(end);
+        return;
     }
-    const TrafficWalkway& now = net_->walkways()[static_cast<std::size_t>(walkway_)];
-    apply_pose(now.path.direction(along_) * static_cast<float>(dir_));
+    set_pose(w.path.point(along_), w.path.direction(along_) * static_cast<float>(dir_));
 }
 
 void Pedestrian::at_walkway_end(int end) {
     const TrafficWalkway& w = net_->walkways()[static_cast<std::size_t>(walkway_)];
     int next = w.corner[end];
+    decided_ = -1;
     if (next < 0) {  // a dead end: back the way it came
         dir_ = -dir_;
-        decided_ = -1;
         return;
     }
     bool from_start = w.corner_from_start[end];
-    const TrafficWalkway& n = net_->walkways()[static_cast<std::size_t>(next)];
-    decided_ = -1;
-    enter_walkway(next, from_start ? 0.0f : n.path.length(), from_start ? 1 : -1);
+    const TrafficPath& n = net_->walkways()[static_cast<std::size_t>(next)].path;
+    float along = from_start ? 0.0f : n.length();
+    start_leg(State::Turning, w.corner_via[end], next, along, from_start ? 1 : -1);
+    leg_then_ = n.point(along);
 }
 
 // Clear when no car is on the crossing or coming at it within `safeSeconds`.
@@ -119,7 +149,7 @@ bool Pedestrian::road_clear() const {
     for (const TrafficCar* car : net_->agents().cars) {
         glm::vec3 rel = x.center - car->position();
         rel.y = 0.0f;
-        if (glm::length(rel) > 60.0f) continue;
+        if (glm::length(rel) > 80.0f) continue;
         glm::vec3 f = car->forward();
         float ahead = glm::dot(rel, f);
         float side = std::abs(f.x * rel.z - f.z * rel.x);
@@ -132,35 +162,33 @@ bool Pedestrian::road_clear() const {
     return true;
 }
 
-void Pedestrian::cross(float dt) {
-    const TrafficCrossing& x = net_->crossings()[static_cast<std::size_t>(crossing_)];
-    glm::vec3 a = x.kerb[from_kerb_], b = x.kerb[1 - from_kerb_];
-    float len = glm::length(b - a);
-    cross_s_ += walkSpeed * dt;
-    glm::vec3 dir = glm::normalize(b - a);
-    if (cross_s_ < len) {
-        cross_at_ = a + dir * cross_s_;
-        apply_pose(dir);
+void Pedestrian::follow_leg(float dt) {
+    float len = glm::length(leg_to_ - leg_from_);
+    leg_s_ += walkSpeed * dt;
+    glm::vec3 dir = leg_to_ - leg_from_;
+    if (leg_s_ < len) {
+        set_pose(leg_from_ + dir * (leg_s_ / len), dir);
         return;
     }
-    // Over: on along the far pavement, either way.
-    int to = 1 - from_kerb_;
-    int c = crossing_;
-    enter_walkway(x.walkway[to], x.walkway_along[to], chance(engine()) < 0.5f ? 1 : -1);
-    decided_ = c;
-    walk(0.0f);
+    if (leg_then_) {
+        leg_s_ -= len;
+        leg_from_ = leg_to_;
+        leg_to_ = *leg_then_;
+        leg_then_.reset();
+        follow_leg(0.0f);
+        return;
+    }
+    int c = state_ == State::Crossing ? crossing_ : -1;
+    enter_walkway(then_walkway_, then_along_, then_dir_);
+    decided_ = c;  // just crossed here: walk on rather than straight back
+    const TrafficPath& p = net_->walkways()[static_cast<std::size_t>(walkway_)].path;
+    set_pose(p.point(along_), p.direction(along_) * static_cast<float>(dir_));
 }
 
-void Pedestrian::apply_pose(glm::vec3 dir) {
+void Pedestrian::set_pose(glm::vec3 at, glm::vec3 dir) {
     GameObject& o = game_object();
-    glm::vec3 at;
-    if (state_ == State::Crossing && crossing_ >= 0) {
-        at = cross_at_;
-    } else {
-        at = net_->walkways()[static_cast<std::size_t>(walkway_)].path.point(along_);
-    }
-    float yaw = std::atan2(dir.x, dir.z);
-    glm::quat rot = glm::angleAxis(yaw, kUp);
+    glm::vec3 f = flat_unit(dir);
+    glm::quat rot = glm::angleAxis(std::atan2(f.x, f.z), kUp);
     if (GameObject* parent = o.parent()) {
         o.set_world_position(at);
         o.transform().rotation = glm::inverse(parent->world_rotation()) * rot;

@@ -2,6 +2,7 @@
 // A pedestrian: walks a pavement, turns corners, and at a zebra crossing may wait at the kerb
 // until no car is close, then crosses. Cars see it while it is on the road.
 #include <memory>
+#include <optional>
 
 #include <glm/glm.hpp>
 
@@ -23,9 +24,11 @@ public:
         v.field("safeSeconds", safeSeconds);
     }
 
-    enum class State { Idle, Walking, Waiting, Crossing };
+    // Turning: walking round a corner from one pavement to the next.
+    enum class State { Idle, Walking, Turning, Waiting, Crossing };
 
-    // Puts the pedestrian on a pavement place; it walks on from the next physics step.
+    // Puts the pedestrian on a pavement place, walking the way `slot.heading` faces along it;
+    // it walks on from the next physics step.
     void place(const TrafficSlot& slot);
 
     State state() const { return state_; }
@@ -35,15 +38,18 @@ public:
 
     void on_enable() override;
     void on_disable() override;
+    // One put into a scene by hand takes the nearest pavement.
+    void start() override;
     void fixed_update() override;
 
 private:
     void walk(float dt);
-    void cross(float dt);
+    void follow_leg(float dt);
     bool road_clear() const;
     void at_walkway_end(int end);
     void enter_walkway(int walkway, float along, int dir);
-    void apply_pose(glm::vec3 dir);
+    void start_leg(State state, glm::vec3 to, int walkway, float along, int dir);
+    void set_pose(glm::vec3 at, glm::vec3 dir);
 
     bool attach();
     std::shared_ptr<TrafficNetwork> net_;
@@ -53,8 +59,13 @@ private:
     int dir_ = 1;              // +1 towards the walkway's end, -1 towards its start
     int crossing_ = -1;        // the crossing it waits at or walks across
     int from_kerb_ = 0;
-    float cross_s_ = 0.0f;
-    glm::vec3 cross_at_{0.0f};
+    // A straight leg off the pavements (a corner or a crossing), then the pavement it leads to.
+    glm::vec3 leg_from_{0.0f}, leg_to_{0.0f};
+    std::optional<glm::vec3> leg_then_;  // a second leg's end (round a corner)
+    float leg_s_ = 0.0f;
+    int then_walkway_ = -1;
+    float then_along_ = 0.0f;
+    int then_dir_ = 1;
     int decided_ = -1;         // the crossing it last made up its mind about
 };
 

@@ -80,6 +80,12 @@ void TrafficCar::on_disable() {
     junction_ = -1;
 }
 
+void TrafficCar::start() {
+    if (placed() || !attach()) return;
+    TrafficSlot slot = net_->nearest_lane(position(), forward());
+    if (slot.lane >= 0) place(slot);
+}
+
 glm::vec3 TrafficCar::position() const { return game_object().world_position(); }
 
 glm::vec3 TrafficCar::forward() const {
@@ -186,7 +192,8 @@ void TrafficCar::update_junction(float to_stop, bool first_in_line) {
     if (granted_) return;
     if (!first_in_line || to_stop > kApproach) return;
     first_in_line_ = true;
-    if (waiting_since_ < 0.0) waiting_since_ = engine().time().time;
+    // First come, first served: the order is when each car would reach its line.
+    if (waiting_since_ < 0.0) waiting_since_ = engine().time().time + std::max(0.0f, to_stop) / std::max(speed_, 3.0f);
     granted_ = may_enter(junction_);
 }
 
@@ -372,12 +379,17 @@ void TrafficCar::fixed_update() {
 void TrafficCar::update_signal(float dt) {
     int want = 0;
     if (placed()) {
+        // Only turns at a junction are signalled, not the road's own bends.
+        const Leg* turn = nullptr;
         if (in_turn_) {
-            const TrafficLane& from = net_->lanes()[static_cast<std::size_t>(plan_.front().lane)];
-            want = from.turn_sign[static_cast<std::size_t>(plan_.front().turn)];
+            turn = &plan_.front();
         } else if (plan_.size() > 1 && plan_[1].turn >= 0 && leg_left() < 35.0f) {
-            const TrafficLane& from = net_->lanes()[static_cast<std::size_t>(lane_)];
-            want = from.turn_sign[static_cast<std::size_t>(plan_[1].turn)];
+            turn = &plan_[1];
+        }
+        if (turn) {
+            const TrafficLane& from = net_->lanes()[static_cast<std::size_t>(turn->lane)];
+            if (net_->junctions()[static_cast<std::size_t>(from.to)].roads >= 3)
+                want = from.turn_sign[static_cast<std::size_t>(turn->turn)];
         }
     }
     if (want != signal_) blink_ = 0.0f;

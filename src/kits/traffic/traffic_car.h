@@ -65,6 +65,7 @@ public:
     // The junction it is waiting at or crossing: its node, and whether it may go.
     int junction() const { return junction_; }
     bool granted() const { return granted_; }
+    // When it reaches (or reached) its stop line: the order of first come, first served.
     double waiting_since() const { return waiting_since_; }
     int turn_at_junction() const { return turn_sign_; }
     int priority() const { return priority_; }
@@ -74,6 +75,8 @@ public:
     void awake() override;
     void on_enable() override;
     void on_disable() override;
+    // A car put into a scene by hand (not placed by code) takes the nearest lane it faces along.
+    void start() override;
     void fixed_update() override;
     void update() override;
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "kits/traffic/pedestrian.h"
 #include "kits/traffic/traffic_car.h"
@@ -191,6 +192,21 @@ TrafficNetwork::TrafficNetwork(const TrafficLayout& layout) : blocks_(layout.blo
             A.corner_from_start[ea] = eb == 0;
             B.corner[eb] = wa;
             B.corner_from_start[eb] = ea == 0;
+            glm::vec3 pa = ea == 0 ? A.path.points.front() : A.path.points.back();
+            glm::vec3 pb = eb == 0 ? B.path.points.front() : B.path.points.back();
+            glm::vec3 da = A.path.direction(ea == 0 ? 0.0f : A.path.length());
+            glm::vec3 db = B.path.direction(eb == 0 ? 0.0f : B.path.length());
+            // Lines pa + t*da and pb + u*db on the ground; parallel ones meet nowhere: straight on.
+            glm::vec3 via = (pa + pb) * 0.5f;
+            float den = da.x * db.z - da.z * db.x;
+            if (std::abs(den) > 0.2f) {
+                glm::vec3 r = pb - pa;
+                float t = (r.x * db.z - r.z * db.x) / den;
+                via = pa + da * t;
+                via.y = (pa.y + pb.y) * 0.5f;
+            }
+            A.corner_via[ea] = via;
+            B.corner_via[eb] = via;
         }
     }
 }
@@ -209,6 +225,59 @@ bool TrafficNetwork::in_block(glm::vec3 p) const {
     for (const auto& b : blocks_)
         if (p.x > b.min.x && p.x < b.max.x && p.z > b.min.y && p.z < b.max.y) return true;
     return false;
+}
+
+namespace {
+// The place on a path nearest p: metres along it and the point.
+std::pair<float, glm::vec3> nearest_on(const TrafficPath& path, glm::vec3 p) {
+    float best = std::numeric_limits<float>::max(), at = 0.0f;
+    glm::vec3 point = path.points.empty() ? glm::vec3(0.0f) : path.points.front();
+    for (std::size_t i = 1; i < path.points.size(); ++i) {
+        glm::vec3 a = path.points[i - 1], b = path.points[i];
+        glm::vec3 ab = b - a;
+        float l2 = glm::dot(ab, ab);
+        float t = l2 > 1e-6f ? std::clamp(glm::dot(p - a, ab) / l2, 0.0f, 1.0f) : 0.0f;
+        glm::vec3 q = a + ab * t;
+        float d = glm::length(q - p);
+        if (d < best) {
+            best = d;
+            at = path.at[i - 1] + t * std::sqrt(l2);
+            point = q;
+        }
+    }
+    return {at, point};
+}
+}  // namespace
+
+TrafficSlot TrafficNetwork::nearest_lane(glm::vec3 p, glm::vec3 facing) const {
+    TrafficSlot out;
+    float best = std::numeric_limits<float>::max();
+    glm::vec3 f = flat_dir(facing);
+    for (std::size_t i = 0; i < lanes_.size(); ++i) {
+        auto [at, q] = nearest_on(lanes_[i].path, p);
+        glm::vec3 d = lanes_[i].path.direction(at);
+        if (glm::dot(d, f) < 0.5f) continue;
+        float dist = glm::length(q - p);
+        if (dist < best) {
+            best = dist;
+            out = {q, heading_deg(d), static_cast<int>(i), at};
+        }
+    }
+    return out;
+}
+
+TrafficSlot TrafficNetwork::nearest_walkway(glm::vec3 p) const {
+    TrafficSlot out;
+    float best = std::numeric_limits<float>::max();
+    for (std::size_t i = 0; i < walkways_.size(); ++i) {
+        auto [at, q] = nearest_on(walkways_[i].path, p);
+        float dist = glm::length(q - p);
+        if (dist < best) {
+            best = dist;
+            out = {q, heading_deg(walkways_[i].path.direction(at)), static_cast<int>(i), at};
+        }
+    }
+    return out;
 }
 
 std::vector<TrafficSlot> TrafficNetwork::car_slots(glm::vec3 player, float min_m, float max_m) const {
@@ -244,7 +313,9 @@ std::vector<TrafficSlot> TrafficNetwork::walk_slots(glm::vec3 player, float min_
             for (const Pedestrian* w : agents_.pedestrians)
                 if (glm::length(w->position() - at) < kClear) taken = true;
             if (taken) continue;
-            out.push_back({at, heading_deg(p.direction(s)), static_cast<int>(i), s});
+            // Every other place faces back along the pavement, so walkers go both ways.
+            glm::vec3 way = p.direction(s) * ((out.size() % 2 == 0) ? 1.0f : -1.0f);
+            out.push_back({at, heading_deg(way), static_cast<int>(i), s});
         }
     }
     return out;

@@ -105,6 +105,8 @@ struct TrafficWalkway {
     // the crossing at that end (-1 when none).
     int corner[2]{-1, -1};
     bool corner_from_start[2]{true, true};  // whether the corner pavement is entered at its start
+    // Where the two pavements' lines meet: walkers round the corner through it, off the road.
+    glm::vec3 corner_via[2]{glm::vec3(0.0f), glm::vec3(0.0f)};
     int crossing[2]{-1, -1};
 };
 
@@ -134,6 +136,11 @@ public:
     // [min_m, max_m], away from junctions, crossings and the agents already there.
     std::vector<TrafficSlot> car_slots(glm::vec3 player, float min_m, float max_m) const;
     std::vector<TrafficSlot> walk_slots(glm::vec3 player, float min_m, float max_m) const;
+
+    // The lane place nearest `p` among lanes running within 60 degrees of `facing`, and the
+    // pavement place nearest `p`; a slot with lane -1 when there is none.
+    TrafficSlot nearest_lane(glm::vec3 p, glm::vec3 facing) const;
+    TrafficSlot nearest_walkway(glm::vec3 p) const;
 
     const std::vector<TrafficLane>& lanes() const { return lanes_; }
     const std::vector<TrafficCrossing>& crossings() const { return crossings_; }
