@@ -1,6 +1,7 @@
 // One frame of the drive without a window and without traffic: physics, the truck, the controllers
-// and the city's thousands of static objects. The truck stands at its start, or drives the first
-// level's route to the cargo yard with the autopilot's pedals and steering (what a player's
+// and the city's thousands of static objects, in the city preview and in the drive scene's first
+// level (a fresh save: traffic intensity 0). The truck stands at its start, or drives the first
+// level's way towards the cargo yard with the autopilot's pedals and steering (what a player's
 // inputs would do; the autopilot's own share is a few microseconds).
 #include <benchmark/benchmark.h>
 
@@ -11,6 +12,7 @@
 #include "app/autopilot.h"
 #include "app/game_session.h"
 #include "app/session_config.h"
+#include "drive/gameplay_manager.h"
 #include "kits/vehicle/vehicle_controller.h"
 #include "platform/engine.h"
 
@@ -45,13 +47,12 @@ void BM_CityPreviewIdle(benchmark::State& state) {
 BENCHMARK(BM_CityPreviewIdle)->Unit(benchmark::kMillisecond);
 
 // Twenty seconds of driving along the first level's way from its start.
-void BM_CityPreviewDriving(benchmark::State& state) {
-    auto session = drive_session("CityPreview");
-    tg::Engine& engine = session->engine();
+void drive(benchmark::State& state, tg::GameSession& session) {
+    tg::Engine& engine = session.engine();
     tg::VehicleController* truck = tg::VehicleController::player(engine);
     auto points = route(engine, "Level1Way1");
-    if (!truck || points.empty()) {
-        state.SkipWithError("CityPreview has no truck or no Level1Way1 points");
+    if (!truck || points.size() < 2) {
+        state.SkipWithError("the scene has no truck or no Level1Way1 points");
         return;
     }
     engine.input().pad_connected = true;
@@ -61,10 +62,44 @@ void BM_CityPreviewDriving(benchmark::State& state) {
         if (pilot->distance_left(*truck) < 3.0f && next + 1 < points.size())
             pilot = std::make_unique<tg::Autopilot>(engine, *truck, points[++next]);
         engine.input().pad = pilot->drive(*truck);
-        session->tick(kDt);
+        session.tick(kDt);
     }
     state.counters["route_points"] = static_cast<double>(next);
 }
+
+void BM_CityPreviewDriving(benchmark::State& state) {
+    auto session = drive_session("CityPreview");
+    drive(state, *session);
+}
 BENCHMARK(BM_CityPreviewDriving)->Unit(benchmark::kMillisecond)->Iterations(1200);
+
+// The drive scene at its first level; false (and the benchmark skipped) while the scene file is
+// still the empty placeholder.
+std::unique_ptr<tg::GameSession> level_one(benchmark::State& state, bool started) {
+    auto session = drive_session("GamePlay");
+    tg::GamePlayManager* manager = tg::GamePlayManager::instance.get();
+    if (!manager) {
+        state.SkipWithError("GamePlay has no GamePlayManager yet");
+        return nullptr;
+    }
+    if (started) {
+        manager->StartEngineClick();
+        for (int i = 0; i < 60; ++i) session->tick(kDt);
+    }
+    return session;
+}
+
+void BM_GamePlayLevel1Idle(benchmark::State& state) {
+    auto session = level_one(state, false);
+    if (!session) return;
+    for (auto _ : state) session->tick(kDt);
+}
+BENCHMARK(BM_GamePlayLevel1Idle)->Unit(benchmark::kMillisecond);
+
+void BM_GamePlayLevel1Driving(benchmark::State& state) {
+    auto session = level_one(state, true);
+    if (session) drive(state, *session);
+}
+BENCHMARK(BM_GamePlayLevel1Driving)->Unit(benchmark::kMillisecond)->Iterations(1200);
 
 }  // namespace

@@ -1,9 +1,12 @@
 // Milliseconds per frame of the desktop renderer at 1280x720: an empty scene (the cost of a frame
 // with nothing to draw), the splash, and the developer scenes: the world gallery (about 500
 // primitives, fog, transparency, a line, a map camera), the UI gallery, and the TestTrack yard
-// as a driver sees it (follow camera, two mirrors, the minimap), and the city at the first start. Each frame is a whole desktop
-// frame (events, engine, drawing, showing). Run it on a display, or under `xvfb-run -a` where
-// there is none.
+// as a driver sees it (follow camera, two mirrors, the minimap), the city at the first start,
+// and the drive scene at its first level (a fresh save: no traffic). Each frame is a whole
+// desktop frame (events, engine, drawing, showing). Scenes with meshes are then drawn in turns
+// with static batching off and on, and with the preset's edge smoothing off and on, so a busy
+// machine slows both sides of each comparison alike. Scene names as arguments measure only
+// those. Run it on a display, or under `xvfb-run -a` where there is none.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -13,6 +16,7 @@
 #include <tuple>
 #include <vector>
 
+#include <time.h>
 #include <unistd.h>
 
 #include "app/game_session.h"
@@ -31,6 +35,7 @@ struct Scene {
     // The splash moves on after 3 s of game time; its frames run on a shorter step so that all of
     // them show the splash.
     double dt;
+    bool drive = false;  // skipped while the scene file is still an empty placeholder
 };
 
 struct Spread {
@@ -45,6 +50,9 @@ Spread spread(std::vector<double> ms) {
 
 struct Result {
     Spread all;
+    // Processor time of the whole process (the rasteriser's threads included) per frame: the
+    // work a frame costs, which a busy machine stretches far less than the wall-clock time.
+    Spread cpu;
     int meshes = 0, batched = 0;
     // Frames drawn in turns of ten with one setting and the other, so a busy machine slows both
     // alike: static batching off against on, and the preset's edge smoothing off against on.
@@ -52,9 +60,17 @@ struct Result {
     int samples = 0;
 };
 
-double timed_frame(tg::WindowedGame& app, double dt) {
+double cpu_ms() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
+}
+
+double timed_frame(tg::WindowedGame& app, double dt, double* cpu = nullptr) {
     auto t0 = std::chrono::steady_clock::now();
+    double c0 = cpu_ms();
     app.frame(dt);
+    if (cpu) *cpu = cpu_ms() - c0;
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
 }
 
@@ -86,10 +102,15 @@ Result measure(const Scene& scene, const std::filesystem::path& data) {
     std::printf("%s\n", session.log().lines().front().text.c_str());
     app.launch();
     for (int i = 0; i < kWarmUp; ++i) app.frame(scene.dt);
-    std::vector<double> ms;
-    for (int i = 0; i < kFrames; ++i) ms.push_back(timed_frame(app, scene.dt));
+    std::vector<double> ms, cpu;
+    for (int i = 0; i < kFrames; ++i) {
+        double c = 0.0;
+        ms.push_back(timed_frame(app, scene.dt, &c));
+        cpu.push_back(c);
+    }
     Result r;
     r.all = spread(ms);
+    r.cpu = spread(cpu);
     r.meshes = app.window().world_stats().meshes;
     r.batched = app.window().world_stats().batched;
     if (r.meshes > 0) {
@@ -115,7 +136,8 @@ int main(int argc, char** argv) {
     int rc = 0;
     try {
         const Scene scenes[] = {
-            {"GameOver", 1.0 / 120.0}, {"Splash", 1.0 / 120.0}, {"WorldGallery", 1.0 / 60.0}, {"UiGallery", 1.0 / 60.0}, {"TestTrack", 1.0 / 60.0}, {"CityPreview", 1.0 / 60.0}};
+            {"GameOver", 1.0 / 120.0}, {"Splash", 1.0 / 120.0}, {"WorldGallery", 1.0 / 60.0}, {"UiGallery", 1.0 / 60.0}, {"TestTrack", 1.0 / 60.0}, {"CityPreview", 1.0 / 60.0},
+            {"GamePlay", 1.0 / 60.0, true}};
         // Scene names on the command line measure only those, after the empty frame.
         std::vector<Scene> chosen;
         for (const Scene& s : scenes)
@@ -126,9 +148,14 @@ int main(int argc, char** argv) {
         double empty = 0.0;
         for (const Scene& s : chosen) {
             Result r = measure(s, data);
+            if (s.drive && r.meshes == 0) {
+                std::printf("%-13s nothing to draw yet: skipped\n", s.name);
+                continue;
+            }
             if (empty == 0.0) empty = r.all.median;
-            std::printf("%-13s 1280x720  %4d meshes (%4d batched)  median %6.2f ms/frame  p10 %6.2f  p90 %6.2f ms  (%d frames)  %5.2fx empty\n",
-                        s.name, r.meshes, r.batched, r.all.median, r.all.p10, r.all.p90, kFrames, r.all.median / empty);
+            std::printf("%-13s 1280x720  %4d meshes (%4d batched)  median %6.2f ms/frame  p10 %6.2f  p90 %6.2f ms  (%d frames)  %5.2fx empty  cpu median %6.2f ms\n",
+                        s.name, r.meshes, r.batched, r.all.median, r.all.p10, r.all.p90, kFrames, r.all.median / empty,
+                        r.cpu.median);
             if (r.meshes > 0) {
                 std::printf("    in turns: unbatched median %6.2f (p10 %6.2f)  batched %6.2f (p10 %6.2f) ms\n",
                             r.unbatched.median, r.unbatched.p10, r.batched_frames.median, r.batched_frames.p10);
