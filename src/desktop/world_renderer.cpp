@@ -184,10 +184,6 @@ void WorldRenderer::set_static_batching(bool on) {
 }
 
 void WorldRenderer::collect(const Engine& engine) {
-    opaque_.clear();
-    transparent_.clear();
-    lines_.clear();
-    drawn_meshes_ = batched_meshes_ = 0;
     if (batching_) batches_.begin_frame();
     // A material's tint colours what uses it; a see-through one (tint alpha below 1) draws blended.
     const MaterialCatalog* materials = engine.service<MaterialCatalog>();
@@ -304,7 +300,16 @@ bool WorldRenderer::bind_target(glm::ivec2 window, int samples) {
 }
 
 WorldStats WorldRenderer::draw(const Engine& engine, glm::ivec2 window, glm::ivec4 area) {
-    bool smoothed = bind_target(window, engine.quality().current().antialiasing);
+    opaque_.clear();
+    transparent_.clear();
+    lines_.clear();
+    drawn_meshes_ = batched_meshes_ = 0;
+    if (engine.active_scene()) collect(engine);
+    // Smoothing only pays where a camera draws edges; a screen of panels alone skips its cost.
+    bool edges = drawn_meshes_ > 0 || !transparent_.empty() || !lines_.empty();
+    bool camera = false;
+    for (Camera* c : engine.find_objects_of_type<Camera>()) camera = camera || c->enabled();
+    bool smoothed = edges && camera && bind_target(window, engine.quality().current().antialiasing);
     WorldStats stats = draw_world(engine, window, area);
     if (smoothed) {
         // The samples resolve into the window's picture, which the UI then draws over.
@@ -339,7 +344,6 @@ WorldStats WorldRenderer::draw_world(const Engine& engine, glm::ivec2 window, gl
     fresh_ = true;
     if (!scene) return stats;
 
-    collect(engine);
     std::vector<Camera*> cameras;
     for (Camera* c : engine.find_objects_of_type<Camera>())
         if (c->enabled()) cameras.push_back(c);
