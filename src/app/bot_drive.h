@@ -1,0 +1,69 @@
+#pragma once
+// The bot's drive of one delivery level, as a player drives it: start the engine, follow the
+// route line to the cargo and into it, sit out the coupling, follow the second line to the
+// delivery, wait for the complete panel and tap Next. It sees the route points, its truck's
+// place and speed and the HUD; it moves the truck only with the pedals and the steering.
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "app/autopilot.h"
+#include "app/bot_menu.h"
+#include "drive/gameplay_manager.h"
+#include "platform/object.h"
+
+namespace tg {
+
+class BotHands;
+class Engine;
+class GameObject;
+
+// How one level went, for the bot's lines.
+struct LevelReport {
+    int level = 0;              // 1-based, as the drive shows it
+    float countdown = 0.0f;     // seconds the level gives
+    float time_left = 0.0f;     // when delivered
+    double started_at = 0.0;    // game time of the engine start
+    double delivered_at = 0.0;  // game time of the delivery
+};
+
+class DeliveryDrive {
+public:
+    using Say = std::function<void(const std::string&)>;
+    explicit DeliveryDrive(Say say);
+    ~DeliveryDrive();
+
+    // One frame. Done once the level was delivered and Next tapped (or, with `tap_next` false,
+    // once the complete panel shows); Stuck when the level failed or the truck cannot get on.
+    BotProgress step(Engine& engine, BotHands& hands, bool tap_next = true);
+    const std::string& stuck_reason() const { return stuck_reason_; }
+    const LevelReport& report() const { return report_; }
+    // The drive this level was played on; a new one means the next level has loaded.
+    const GamePlayManager* manager() const { return manager_.get(); }
+
+    // Backing up more often than this on one leg: stuck for good.
+    static constexpr int kMostRetries = 12;
+    // Past the route's last point with no coupling or delivery: the trigger is not where the line ends.
+    static constexpr double kPastTheEnd = 20.0;
+    static constexpr float kYardMetres = 30.0f;  // the last stretch of a leg, driven slowly
+    static constexpr float kArrived = 2.5f;      // metres from a leg's last point
+
+private:
+    enum class Phase { Loading, Starting, Leg1, Coupling, Leg2, Delivering, Complete, Left };
+    BotProgress stuck(std::string why);
+    void start_leg(Engine& engine, const GameObject& line);
+    BotProgress drive_leg(Engine& engine, BotHands& hands);
+
+    Say say_;
+    Phase phase_ = Phase::Loading;
+    Handle<GamePlayManager> manager_;
+    std::unique_ptr<Autopilot> pilot_;
+    double leg_end_at_ = -1.0;
+    bool extended_ = false;  // drove on from the line's end to the cargo or mark itself
+    double next_look_ = 0.0;
+    LevelReport report_;
+    std::string stuck_reason_;
+};
+
+}  // namespace tg
