@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "app/bot_hands.h"
+#include "app/bot_overlays.h"
 #include "app/bot_route.h"
 #include "drive/gameplay_manager.h"
 #include "kits/vehicle/vehicle_controller.h"
@@ -13,6 +14,9 @@
 namespace tg {
 
 namespace {
+
+constexpr const char* kStartEngine = "GamePlayManager.StartEngineClick";
+constexpr const char* kNext = "GamePlayManager.NextClick";
 
 bool shown(const Handle<GameObject>& o) { return o && o->active_in_hierarchy(); }
 
@@ -110,6 +114,11 @@ BotProgress DeliveryDrive::step(Engine& engine, BotHands& hands, bool tap_next) 
                                                                phase_ == Phase::Leg2 ? "delivery" : "cargo")
                                                  : std::string()));
     }
+    // An advert over the drive (after Next) is closed before anything else is tapped.
+    if (std::string_view cleared = clear_overlay(engine, hands); !cleared.empty()) {
+        say_(std::string(cleared));
+        return BotProgress::Working;
+    }
     Rigidbody* body = gm.truck_body();
     bool frozen = body && body->is_kinematic();
     switch (phase_) {
@@ -117,8 +126,15 @@ BotProgress DeliveryDrive::step(Engine& engine, BotHands& hands, bool tap_next) 
         case Phase::Starting: {
             if (now < next_look_ || hands.tapping()) break;
             next_look_ = now + BotMenu::kLookEvery;
-            Button* start = tappable_bound_to(engine, "GamePlayManager.StartEngineClick");
-            if (!start || !hands.tap(*start)) break;
+            if (waiting_since_ < 0.0) waiting_since_ = now;
+            Button* start = tappable_bound_to(engine, kStartEngine);
+            if (!start || !hands.tap(*start)) {
+                if (now - waiting_since_ > BotMenu::kPatience)
+                    return stuck(fmt::format("stuck: no engine start to tap for {:.0f} s ({})", BotMenu::kPatience,
+                                             why_none_tappable(engine, kStartEngine)));
+                break;
+            }
+            waiting_since_ = -1.0;
             report_.started_at = now;
             if (!level->Way1) return stuck(fmt::format("level {} has no route line to the cargo", report_.level));
             start_leg(engine, *level->Way1);
@@ -151,6 +167,7 @@ BotProgress DeliveryDrive::step(Engine& engine, BotHands& hands, bool tap_next) 
             return drive_leg(engine, hands);
         case Phase::Delivering:
             if (shown(gm.LevelCompletePanel)) {
+                waiting_since_ = -1.0;
                 report_.time_left = gm.TotalTime;
                 report_.delivered_at = now;
                 phase_ = Phase::Complete;
@@ -160,10 +177,14 @@ BotProgress DeliveryDrive::step(Engine& engine, BotHands& hands, bool tap_next) 
         case Phase::Complete: {
             if (now < next_look_ || hands.tapping()) break;
             next_look_ = now + BotMenu::kLookEvery;
-            if (Button* next = tappable_bound_to(engine, "GamePlayManager.NextClick"); next && hands.tap(*next)) {
+            if (waiting_since_ < 0.0) waiting_since_ = now;
+            if (Button* next = tappable_bound_to(engine, kNext); next && hands.tap(*next)) {
                 phase_ = Phase::Left;
                 return BotProgress::Done;
             }
+            if (now - waiting_since_ > BotMenu::kPatience)
+                return stuck(fmt::format("stuck: no Next to tap on the complete panel for {:.0f} s ({})",
+                                         BotMenu::kPatience, why_none_tappable(engine, kNext)));
             break;
         }
         case Phase::Left: return BotProgress::Done;

@@ -60,7 +60,8 @@ private:
     Handle<GamePlayManager> manager_;
     std::unique_ptr<Autopilot> pilot_;
     double leg_end_at_ = -1.0;
-    bool extended_ = false;  // drove on from the line's end to the cargo or mark itself
+    bool extended_ = false;
+    double waiting_since_ = -1.0;  // for a button to tap  // drove on from the line's end to the cargo or mark itself
     double next_look_ = 0.0;
     LevelReport report_;
     std::string stuck_reason_;

@@ -45,6 +45,15 @@ Button* tappable_bound_to(const Engine& engine, std::string_view operation) {
     return nullptr;
 }
 
+std::string why_none_tappable(const Engine& engine, std::string_view operation) {
+    std::string out;
+    for (Button* b : buttons_bound_to(engine, operation)) {
+        std::string why = why_not_tappable(engine, *b);
+        out += (out.empty() ? "" : "; ") + b->game_object().path() + " " + (why.empty() ? "tappable" : why);
+    }
+    return out.empty() ? "no button is bound to " + std::string(operation) : out;
+}
+
 // Shared with the engine's event hook, which outlives nothing but may outlive the hands.
 struct BotHands::State {
     explicit State(Engine& e) : router(e) {}

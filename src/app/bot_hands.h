@@ -23,6 +23,8 @@ std::string why_not_tappable(const Engine& engine, const Button& button);
 // "Class.Operation(1)"), and those among them a player could tap now.
 std::vector<Button*> buttons_bound_to(const Engine& engine, std::string_view operation);
 Button* tappable_bound_to(const Engine& engine, std::string_view operation);
+// Why none of those could be tapped: each one's path and reason, or that none is bound.
+std::string why_none_tappable(const Engine& engine, std::string_view operation);
 
 class BotHands {
 public:

@@ -3,24 +3,23 @@
 #include <fmt/format.h>
 
 #include "app/bot_hands.h"
+#include "app/bot_overlays.h"
 #include "platform/engine.h"
 #include "platform/ui.h"
 
 namespace tg {
 
 BotMenu::BotMenu(MenuChoices choices) : choices_(std::move(choices)) {
-    // First what covers the screen, then the road through the menu in the order it is taken.
+    // The road through the menu in the order it is taken; what covers the screen comes first.
     rules_ = {
-        {"answered the consent form", "AdNetworkOverlay/ConsentForm/Panel/Consent", "", 5, 0, ""},
-        {"closed an advert", "AdNetworkOverlay/FullScreenAdvert/Close", "", 1000, 0, ""},
-        {"claimed the calendar", "", "DailyRewardsInterface.ButtonClaimFunc", 1, 0, ""},
-        {"closed the calendar", "", "DailyRewardsInterface.BackBtn", 5, 0, ""},
-        {"confirmed the profile", "", "MainMenuScript.SelectProfile", 3, 0, ""},
-        {"tapped Play", "", "MainMenuScript.PlayClick", 3, 0, ""},
-        {"tapped Next in the garage", "", "VehicleSelection.NextBtnFun", 3, 0, ""},
-        {"chose the mode", "", choices_.mode, 3, 0, ""},
-        {"started the level", "", choices_.play_level, 3, 0, "picked the first level"},
-        {"picked the first level", "", choices_.pick_level, 3, 0, ""},
+        {"claimed the calendar", "DailyRewardsInterface.ButtonClaimFunc", 1, 0, ""},
+        {"closed the calendar", "DailyRewardsInterface.BackBtn", 5, 0, ""},
+        {"confirmed the profile", "MainMenuScript.SelectProfile", 3, 0, ""},
+        {"tapped Play", "MainMenuScript.PlayClick", 3, 0, ""},
+        {"tapped Next in the garage", "VehicleSelection.NextBtnFun", 3, 0, ""},
+        {"chose the mode", choices_.mode, 3, 0, ""},
+        {"started the level", choices_.play_level, 3, 0, "picked the first level"},
+        {"picked the first level", choices_.pick_level, 3, 0, ""},
     };
 }
 
@@ -32,15 +31,7 @@ BotMenu::Rule* BotMenu::next_rule(Engine& engine, const Button*& button) {
     };
     for (Rule& r : rules_) {
         if (r.done >= r.most || (!r.after.empty() && !fired(r.after))) continue;
-        Button* b = nullptr;
-        if (!r.path.empty()) {
-            GameObject* o = engine.find(r.path);
-            b = o ? o->get_component<Button>() : nullptr;
-            if (b && !why_not_tappable(engine, *b).empty()) b = nullptr;
-        } else {
-            b = tappable_bound_to(engine, r.operation);
-        }
-        if (b) {
+        if (Button* b = tappable_bound_to(engine, r.operation)) {
             button = b;
             return &r;
         }
@@ -54,6 +45,11 @@ BotProgress BotMenu::step(Engine& engine, BotHands& hands) {
     if (last_tap_ < 0.0) last_tap_ = now;
     if (now < next_look_ || hands.tapping()) return BotProgress::Working;
     next_look_ = now + kLookEvery;
+    if (std::string_view cleared = clear_overlay(engine, hands); !cleared.empty()) {
+        taps_.emplace_back(cleared);
+        last_tap_ = now;
+        return BotProgress::Working;
+    }
     const Button* button = nullptr;
     if (Rule* r = next_rule(engine, button)) {
         if (hands.tap(*button)) {

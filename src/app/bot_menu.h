@@ -40,8 +40,7 @@ public:
 private:
     struct Rule {
         std::string what;       // for the log: "claimed the calendar"
-        std::string path;       // a button by its object path, or
-        std::string operation;  // a button by what it is bound to
+        std::string operation;  // the button, by what it is bound to
         int most = 1000;        // taps at most (a reward is claimed once)
         int done = 0;
         std::string after;      // only after this rule has fired
