@@ -13,6 +13,12 @@ Bot::Bot(GameSession& session, BotSettings settings, Print print)
 
 Bot::~Bot() = default;
 
+std::string Bot::where() const {
+    if (phase_ == Phase::Menu) return "menu";
+    if (drive_ && drive_->report().level) return fmt::format("level {}", drive_->report().level);
+    return "drive";
+}
+
 int Bot::coins() const { return session_.store().get_int(keys::Coin); }
 
 void Bot::say(const std::string& where, const std::string& what) {
@@ -29,8 +35,7 @@ std::optional<int> Bot::watch() {
     Engine& e = session_.engine();
     if (!hands_) hands_ = std::make_unique<BotHands>(e);
     if (e.time().time > settings_.game_seconds)
-        return give_up(phase_ == Phase::Menu ? "menu" : fmt::format("level {}", drive_ ? drive_->report().level : 0),
-                       fmt::format("time-out: {:.0f} s of game time", settings_.game_seconds));
+        return give_up(where(), fmt::format("time-out: {:.0f} s of game time", settings_.game_seconds));
     switch (phase_) {
         case Phase::Menu: {
             BotProgress p = menu_.step(e, *hands_);
@@ -44,26 +49,22 @@ std::optional<int> Bot::watch() {
         }
         case Phase::Drive: {
             if (!drive_) {
-                // The next level has loaded once a drive other than the last one is live.
-                GamePlayManager* gm = GamePlayManager::instance.get();
-                if (!gm || gm->instance_id() == finished_drive_) {
-                    if (finished_drive_ && e.active_scene_name() != settings_.menu.drive_scene)
-                        return give_up("drive", fmt::format("left the drive for scene \"{}\" with {} of {} levels delivered",
-                                                            e.active_scene_name(), delivered_.size(), settings_.levels));
-                    return std::nullopt;
-                }
-                int n = gm->LevelIndex + 1;
-                drive_ = std::make_unique<DeliveryDrive>([this, n](const std::string& s) { say(fmt::format("level {}", n), s); });
+                // The next level's drive: the first one to come up after the last level delivered.
+                drive_ = std::make_unique<DeliveryDrive>(
+                    [this](const std::string& s) { say(where(), s); },
+                    finished_drive_);
             }
+            if (finished_drive_ && !GamePlayManager::instance && e.active_scene_name() != settings_.menu.drive_scene)
+                return give_up("drive", fmt::format("left the drive for scene \"{}\" with {} of {} levels delivered",
+                                                    e.active_scene_name(), delivered_.size(), settings_.levels));
             bool last = static_cast<int>(delivered_.size()) + 1 >= settings_.levels;
             // Stopping early ends at the complete panel; the fifth level's Next goes to the menu.
             BotProgress p = drive_->step(e, *hands_, !last || settings_.levels >= kBotLevels);
-            std::string where = fmt::format("level {}", drive_->report().level);
-            if (p == BotProgress::Stuck) return give_up(where, drive_->stuck_reason());
+            if (p == BotProgress::Stuck) return give_up(where(), drive_->stuck_reason());
             if (p != BotProgress::Done) return std::nullopt;
             const LevelReport& r = drive_->report();
             delivered_.push_back(r);
-            say(where, fmt::format("delivered, {:.1f} s left of {:.0f} s, coins {}", r.time_left, r.countdown, coins()));
+            say(where(), fmt::format("delivered, {:.1f} s left of {:.0f} s, coins {}", r.time_left, r.countdown, coins()));
             finished_drive_ = drive_->manager() ? drive_->manager()->instance_id() : 0;
             drive_.reset();
             if (!last) return std::nullopt;

@@ -44,6 +44,8 @@ private:
     void say(const std::string& where, const std::string& what);
     int give_up(const std::string& where, const std::string& why);
     int coins() const;
+    // "menu", "level 2", or "drive" while the next level loads.
+    std::string where() const;
 
     GameSession& session_;
     BotSettings settings_;

@@ -43,7 +43,7 @@ GameObject* nearest_tagged(GameObject& root, std::string_view tag, glm::vec3 fro
 
 }  // namespace
 
-DeliveryDrive::DeliveryDrive(Say say) : say_(std::move(say)) {}
+DeliveryDrive::DeliveryDrive(Say say, std::uint64_t after_drive) : say_(std::move(say)), after_drive_(after_drive) {}
 DeliveryDrive::~DeliveryDrive() = default;
 
 BotProgress DeliveryDrive::stuck(std::string why) {
@@ -97,7 +97,14 @@ BotProgress DeliveryDrive::step(Engine& engine, BotHands& hands, bool tap_next) 
     double now = engine.time().time;
     if (phase_ == Phase::Loading) {
         GamePlayManager* gm = GamePlayManager::instance.get();
-        if (!gm || !gm->current_level()) return BotProgress::Working;
+        if (!gm || gm->instance_id() == after_drive_ || !gm->current_level()) {
+            if (waiting_since_ < 0.0) waiting_since_ = now;
+            if (now - waiting_since_ > BotMenu::kPatience)
+                return stuck(fmt::format("stuck: no level to play on scene \"{}\" for {:.0f} s",
+                                         engine.active_scene_name(), BotMenu::kPatience));
+            return BotProgress::Working;
+        }
+        waiting_since_ = -1.0;
         manager_ = gm;
         report_.level = gm->LevelIndex + 1;
         report_.countdown = gm->current_level()->Time;

@@ -3,6 +3,7 @@
 // route line to the cargo and into it, sit out the coupling, follow the second line to the
 // delivery, wait for the complete panel and tap Next. It sees the route points, its truck's
 // place and speed and the HUD; it moves the truck only with the pedals and the steering.
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -31,7 +32,8 @@ struct LevelReport {
 class DeliveryDrive {
 public:
     using Say = std::function<void(const std::string&)>;
-    explicit DeliveryDrive(Say say);
+    // Plays the level of the next drive to come up after the one whose instance id is given (0: any).
+    explicit DeliveryDrive(Say say, std::uint64_t after_drive = 0);
     ~DeliveryDrive();
 
     // One frame. Done once the level was delivered and Next tapped (or, with `tap_next` false,
@@ -56,6 +58,7 @@ private:
     BotProgress drive_leg(Engine& engine, BotHands& hands);
 
     Say say_;
+    std::uint64_t after_drive_ = 0;
     Phase phase_ = Phase::Loading;
     Handle<GamePlayManager> manager_;
     std::unique_ptr<Autopilot> pilot_;

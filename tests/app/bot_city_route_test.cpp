@@ -87,3 +87,37 @@ TEST(BotCityRoute, DrivesBothLegsOfTheFirstLevelIntoTheirYards) {
         f.frames(2);
     }
 }
+
+TEST(BotCityRoute, NosedUpToAYardFenceItBacksUpAndTurnsRoundToLeave) {
+    SessionConfig c = test_config();
+    c.first_scene = "CityPreview";
+    GameFixture f(c);
+    f.dt = 1.0 / 50.0;
+    GameObject* yard = f.engine().find("City/Points/Cargo1");
+    GameObject* line = f.engine().find("City/Points/Level1Way2");
+    ASSERT_NE(yard, nullptr);
+    ASSERT_NE(line, nullptr);
+    // Facing the back fence with a few metres to spare: no room to turn round forwards.
+    glm::vec3 in = yard->world_rotation() * glm::vec3(0, 0, 1);
+    GameObject* t = f.engine().find("Truck");
+    ASSERT_NE(t, nullptr);
+    t->transform().position = yard->world_position() + in * 13.0f + glm::vec3(0, 0.6f, 0);
+    t->transform().rotation = yard->world_rotation();
+    f.frames(30);
+    VehicleController* truck = VehicleController::player(f.engine());
+    ASSERT_NE(truck, nullptr);
+
+    std::vector<glm::vec3> points = route_points(*line);
+    ASSERT_GT(points.size(), 4u);
+    points.resize(4);  // out through the gate and along the road a little
+    BotHands hands(f.engine());
+    Autopilot pilot(points);
+    double start = f.engine().time().time;
+    while (pilot.distance_left(*truck) > DeliveryDrive::kArrived && f.engine().time().time - start < 120.0) {
+        hands.drive(pilot.drive(*truck));
+        f.frames(1);
+    }
+    std::printf("out of the yard in %.1f s with %d back-ups\n", f.engine().time().time - start, pilot.retries());
+    EXPECT_LE(pilot.distance_left(*truck), DeliveryDrive::kArrived);
+    EXPECT_GE(pilot.retries(), 1);
+}
