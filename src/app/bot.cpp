@@ -50,9 +50,9 @@ std::optional<int> Bot::watch() {
         case Phase::Drive: {
             if (!drive_) {
                 // The next level's drive: the first one to come up after the last level delivered.
-                drive_ = std::make_unique<DeliveryDrive>(
-                    [this](const std::string& s) { say(where(), s); },
-                    finished_drive_);
+                BotLevelDrive::Say said = [this](const std::string& s) { say(where(), s); };
+                drive_ = settings_.make_drive ? settings_.make_drive(said, finished_drive_)
+                                              : std::make_unique<DeliveryDrive>(said, finished_drive_);
             }
             if (finished_drive_ && !GamePlayManager::instance && e.active_scene_name() != settings_.menu.drive_scene)
                 return give_up("drive", fmt::format("left the drive for scene \"{}\" with {} of {} levels delivered",
@@ -65,7 +65,7 @@ std::optional<int> Bot::watch() {
             const LevelReport& r = drive_->report();
             delivered_.push_back(r);
             say(where(), fmt::format("delivered, {:.1f} s left of {:.0f} s, coins {}", r.time_left, r.countdown, coins()));
-            finished_drive_ = drive_->manager() ? drive_->manager()->instance_id() : 0;
+            finished_drive_ = drive_->drive_id();
             drive_.reset();
             if (!last) return std::nullopt;
             if (settings_.levels < kBotLevels) return 0;

@@ -22,6 +22,7 @@ struct BotSettings {
     int levels = 5;                  // stop once this many were delivered
     double game_seconds = 1800.0;    // give up after this much game time
     MenuChoices menu;
+    MakeLevelDrive make_drive;       // empty: the delivery drive
 };
 
 inline constexpr int kBotLevels = 5;
@@ -52,7 +53,7 @@ private:
     Print print_;
     std::unique_ptr<BotHands> hands_;
     BotMenu menu_;
-    std::unique_ptr<DeliveryDrive> drive_;
+    std::unique_ptr<BotLevelDrive> drive_;
     std::uint64_t finished_drive_ = 0;  // the drive of the last level delivered
     std::size_t menu_taps_said_ = 0;
     Phase phase_ = Phase::Menu;

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "app/autopilot.h"
+#include "app/bot_level_drive.h"
 #include "app/bot_menu.h"
 #include "drive/gameplay_manager.h"
 #include "platform/object.h"
@@ -20,29 +21,18 @@ class BotHands;
 class Engine;
 class GameObject;
 
-// How one level went, for the bot's lines.
-struct LevelReport {
-    int level = 0;              // 1-based, as the drive shows it
-    float countdown = 0.0f;     // seconds the level gives
-    float time_left = 0.0f;     // when delivered
-    double started_at = 0.0;    // game time of the engine start
-    double delivered_at = 0.0;  // game time of the delivery
-};
-
-class DeliveryDrive {
+class DeliveryDrive : public BotLevelDrive {
 public:
-    using Say = std::function<void(const std::string&)>;
     // Plays the level of the next drive to come up after the one whose instance id is given (0: any).
     explicit DeliveryDrive(Say say, std::uint64_t after_drive = 0);
-    ~DeliveryDrive();
+    ~DeliveryDrive() override;
 
-    // One frame. Done once the level was delivered and Next tapped (or, with `tap_next` false,
-    // once the complete panel shows); Stuck when the level failed or the truck cannot get on.
-    BotProgress step(Engine& engine, BotHands& hands, bool tap_next = true);
-    const std::string& stuck_reason() const { return stuck_reason_; }
-    const LevelReport& report() const { return report_; }
-    // The drive this level was played on; a new one means the next level has loaded.
-    const GamePlayManager* manager() const { return manager_.get(); }
+    // Done once the level was delivered and Next tapped (or, with `tap_next` false, once the
+    // complete panel shows); Stuck when the level failed or the truck cannot get on.
+    BotProgress step(Engine& engine, BotHands& hands, bool tap_next = true) override;
+    const std::string& stuck_reason() const override { return stuck_reason_; }
+    const LevelReport& report() const override { return report_; }
+    std::uint64_t drive_id() const override { return manager_ ? manager_->instance_id() : 0; }
 
     // Backing up more often than this on one leg: stuck for good.
     static constexpr int kMostRetries = 12;
