@@ -143,13 +143,18 @@ DrivingInput Autopilot::drive(const VehicleController& truck) {
         progress_from_ = pos;
         progress_at_ = now;
     }
-    if (want > 1.0f && left > 1.5f) {
+    // Still rolling back after backing up: the throttle stops it first, which is no sign of
+    // being stuck.
+    if (want > 1.0f && left > 1.5f && v < -0.3f) {
+        progress_from_ = pos;
+        progress_at_ = now;
+    } else if (want > 1.0f && left > 1.5f) {
         watch_progress(pos, now);
         if (now - progress_at_ > kStuckSeconds) {
             ++retries_;
             reverse_until_ = now + kReverseSeconds;
             // Backing with the wheels turned away from the aim swings the nose towards it.
-            reverse_steer_ = alpha > 0.0f ? -1.0f : 1.0f;
+            reverse_steer_ = alpha > 0.0f ? -kReverseSteer : kReverseSteer;
             return back_up(truck);
         }
     } else {

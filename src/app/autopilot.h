@@ -42,6 +42,8 @@ public:
     static constexpr double kStuckSeconds = 3.0;
     static constexpr float kStuckMetres = 1.5f;
     static constexpr double kReverseSeconds = 3.0;
+    // Backing up at full lock swings the nose furthest towards the aim.
+    static constexpr float kReverseSteer = 1.0f;
 
 private:
     glm::vec3 look_ahead_point(glm::vec3 pos, float distance) const;

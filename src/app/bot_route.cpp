@@ -3,6 +3,7 @@
 #include "platform/component.h"
 #include "platform/describe.h"
 #include "platform/game_object.h"
+#include "platform/render.h"
 
 namespace tg {
 
@@ -31,6 +32,12 @@ std::vector<glm::vec3> route_points(const GameObject& line) {
                 out.push_back((*h)->get()->world_position());
         }
         if (!out.empty()) return out;
+    }
+    // Else the line as it is drawn.
+    if (const auto* drawn = line.get_component<LineRenderer>(); drawn && !drawn->points.empty()) {
+        for (glm::vec3 p : drawn->points)
+            out.push_back(drawn->world_space ? p : line.world_position() + line.world_rotation() * p);
+        return out;
     }
     below(line, out);
     return out;
