@@ -32,7 +32,7 @@ void report(benchmark::State& state, double game, double real) {
     state.counters["game_per_real"] = real > 0.0 ? game / real : 0.0;
 }
 
-// dt: the bot's fixed frame time; 1/60 by default, 1/50 one physics step a frame.
+// The argument: frames per second of the fixed frame time (60, the game's default --dt).
 void BM_BotWholeGame(benchmark::State& state) {
     double dt = 1.0 / static_cast<double>(state.range(0));
     for (auto _ : state) {
@@ -50,7 +50,7 @@ void BM_BotWholeGame(benchmark::State& state) {
         report(state, session.engine().time().time, real);
     }
 }
-BENCHMARK(BM_BotWholeGame)->Arg(60)->Arg(50)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(BM_BotWholeGame)->Arg(60)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 void BM_BotCityLeg(benchmark::State& state) {
     for (auto _ : state) {
