@@ -13,6 +13,7 @@
 #include "app/game_session.h"
 #include "kits/vehicle/steering_input.h"
 #include "platform/ui.h"
+#include "scenes/button_hold.h"
 #include "platform/physics.h"
 #include "platform/render.h"
 #include "platform/save_store.h"
@@ -188,7 +189,15 @@ TEST_F(GamePlayFile, ButtonsSitWhereTheDrivesRulesNeedThem) {
             EXPECT_TRUE(c.invoke) << b->game_object().path() << " " << c.call;
             if (c.call == "GamePlayManager.PauseClick") EXPECT_TRUE(under(&b->game_object(), &all));
         }
-    for (const char* op : {"StartEngineClick", "PauseClick", "Resume", "Restart", "Home", "NextClick", "EnableCruis",
+    std::vector<ButtonHold*> holds;
+    for (auto& r : scene_->roots()) r->get_components_in_children(holds);
+    for (ButtonHold* h : holds)
+        for (auto* list : {&h->on_press, &h->on_release})
+            for (auto& c : *list) {
+                ++bound[c.call];
+                EXPECT_TRUE(c.invoke) << h->game_object().path() << " " << c.call;
+            }
+    for (const char* op : {"BrakeDown", "BrakeUp", "StartEngineClick", "PauseClick", "Resume", "Restart", "Home", "NextClick", "EnableCruis",
                            "DisableCruis", "Respawn", "BusHornPlay", "PlayMusic", "PauseMusic", "NextMusic",
                            "switchCameraFunction", "ShowSideMirrors", "SwitchControlls"})
         EXPECT_GE(bound[std::string("GamePlayManager.") + op], 1) << op;
