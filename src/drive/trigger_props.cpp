@@ -12,6 +12,12 @@ void ObjectOnTrigger::start() {
     ready_ = true;
 }
 
+std::optional<FieldProblem> ObjectOnTrigger::check_scene_data() const {
+    if (!meshRenderer && !get_component<MeshRenderer>())
+        return FieldProblem{"meshRenderer", "is not set and the object has no MeshRenderer to turn see-through"};
+    return std::nullopt;
+}
+
 void ObjectOnTrigger::OnInteractEnter() {
     if (ready_) meshRenderer->material = transparentMaterial;
 }
@@ -47,6 +53,11 @@ void Rotator::on_trigger_enter(Collider& other) {
     Rigidbody* body = other.attached_rigidbody();
     GameObject& entering = body ? body->game_object() : other.game_object();
     start_routine("Contact", Contact(Handle<GameObject>(&entering)));
+}
+
+std::optional<FieldProblem> Rotator::check_scene_data() const {
+    if (!rotator) return FieldProblem{"rotator", "is not set: the prop has no animation to start"};
+    return std::nullopt;
 }
 
 Routine Rotator::Contact(Handle<GameObject> other) {

@@ -107,3 +107,30 @@ TEST(Rotator, WhatCountsIsTheTagOfTheVehicleThatCarriesTheCollider) {
 
 }  // namespace
 }  // namespace tgtest
+
+namespace tgtest {
+namespace {
+
+TEST(DrivePropsData, APropThatCannotWorkFailsTheLoadNamingTheField) {
+    struct Case {
+        const char* object;
+        const char* named;
+    } cases[] = {
+        {R"({"name":"Sign","components":[{"type":"BoxCollider"},{"type":"ObjectOnTrigger"}]})", "ObjectOnTrigger.meshRenderer"},
+        {R"({"name":"Gate","components":[{"type":"BoxCollider","isTrigger":true},{"type":"Rotator"}]})", "Rotator.rotator"},
+        {R"({"name":"Cut","components":[{"type":"CutSceneManager","Cameras":["Cut"]}]})", "CutSceneManager.Cameras"},
+    };
+    for (auto c : cases) {
+        SCOPED_TRACE(c.object);
+        EngineFixture f;
+        try {
+            f.load(std::string(R"({"name":"Props","objects":[)") + c.object + "]}");
+            ADD_FAILURE() << "loaded";
+        } catch (const std::exception& e) {
+            EXPECT_NE(std::string(e.what()).find(c.named), std::string::npos) << e.what();
+        }
+    }
+}
+
+}  // namespace
+}  // namespace tgtest
