@@ -5,6 +5,12 @@
 
 namespace tg {
 
+void ObjectOnTrigger::awake() {
+    // What turns see-through never pushes the follow camera in front of itself.
+    for (auto& c : game_object().components())
+        if (auto* box = dynamic_cast<Collider*>(c.get())) box->camera_sees_through = true;
+}
+
 void ObjectOnTrigger::start() {
     if (!meshRenderer) meshRenderer = get_component<MeshRenderer>();
     defaultMaterial = meshRenderer->material;

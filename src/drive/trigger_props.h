@@ -28,6 +28,7 @@ public:
     std::string transparentMaterial;
     Handle<MeshRenderer> meshRenderer;
 
+    void awake() override;
     void start() override;
     std::optional<FieldProblem> check_scene_data() const override;
     void OnInteractEnter() override;

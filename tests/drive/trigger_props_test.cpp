@@ -46,6 +46,9 @@ TEST(SeeThrough, ABuildingTurnsSeeThroughWhileTheCameraVolumeOverlapsItAndBackAf
         EXPECT_EQ(material(w, "Buildings/A"), s.a);
         EXPECT_EQ(material(w, "Buildings/B"), s.b);
     }
+    // See-through scenery never pushes the follow camera in front of itself; other things do.
+    EXPECT_TRUE(w.obj("Buildings/A").get_component<tg::BoxCollider>()->camera_sees_through);
+    EXPECT_FALSE(w.obj("Buildings/Tree").get_component<tg::BoxCollider>()->camera_sees_through);
     // Something without the behaviour is met and left alone.
     body->teleport({305.0f, 5.0f, 20.0f}, glm::quat(1, 0, 0, 0));
     w.frames(3);
