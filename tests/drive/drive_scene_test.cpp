@@ -106,15 +106,17 @@ TEST(DriveScene, OnlyTheFirstLevelOpensWithTheCutsceneAndItsSkipGoesWithTheOpeni
     tg::CutSceneManager& cut = *all[0];
     ASSERT_EQ(cut.Cameras.size(), 2u);
     for (auto& c : cut.Cameras) EXPECT_NE(c->get_component<tg::Camera>(), nullptr);
+    EXPECT_EQ(cut.Cameras[0]->parent(), &cut.game_object()) << "the opening shot goes with the cutscene";
     EXPECT_NE(cut.get_component<tg::Level1Cutscene>(), nullptr);
     std::vector<tg::Button*> buttons;
     cut.Cameras[0]->get_components_in_children(buttons);
     ASSERT_EQ(buttons.size(), 1u) << "the skip button lies under the opening shot";
     ASSERT_EQ(buttons[0]->on_click.size(), 1u);
     EXPECT_EQ(buttons[0]->on_click[0].call, "CutSceneManager.SkipButtonClick");
-    EXPECT_LT(cut.Cameras[1]->get_component<tg::Camera>()->depth,
-              s.gm().main_camera()->get_component<tg::Camera>()->depth)
-        << "the second shot stays under the drive view that comes back with it";
+    EXPECT_EQ(cut.Cameras[1].get(), s.gm().main_camera())
+        << "the second shot is the drive camera's, which comes back at that moment";
+    EXPECT_TRUE(cut.Cameras[0]->get_component<tg::Camera>()->enabled());
+    EXPECT_FALSE(s.gm().main_camera()->get_component<tg::Camera>()->enabled()) << "taken while the cutscene plays";
 }
 
 TEST(DriveScene, TheCameraVolumeRidesOnTheDriveCameraAndTheSeeThroughMaterialIsSeeThrough) {
