@@ -19,6 +19,10 @@ glm::vec3 centre_of(const Engine& engine, const TrafficQuota& quota, bool& found
 }
 }  // namespace
 
+// The first try waits one interval: the cameras take their places after the first frame's
+// updates, and a view judged before that would let a car appear in front of the player.
+void TrafficSpawner::start() { wait_[0] = wait_[1] = interval; }
+
 void TrafficSpawner::on_enable() { forget_gone(traffic_quota(engine())); }
 
 void TrafficSpawner::on_destroy() {

@@ -31,6 +31,7 @@ public:
     // What this spawner made that still lives.
     int live(TrafficKind kind) { return static_cast<int>(alive(kind).size()); }
 
+    void start() override;
     void on_enable() override;
     void update() override;
     void on_destroy() override;
