@@ -23,14 +23,18 @@ TEST(NoTrafficZones, OneInsideEachYardOfTheCity) {
         GameObject* yard = f.engine().find("City/Yards/" + y.name);
         ASSERT_NE(zone, nullptr) << y.name;
         ASSERT_NE(yard, nullptr) << y.name;
-        EXPECT_LT(glm::length(zone->world_position() - yard->world_position()), 0.05f) << y.name;
         EXPECT_GT(std::abs(glm::dot(zone->world_rotation(), yard->world_rotation())), 0.9999f) << y.name;
         auto* box = zone->get_component<BoxCollider>();
         ASSERT_NE(box, nullptr) << y.name;
         EXPECT_TRUE(box->is_trigger);
-        // Inside the fences, which stand at the yard's edges.
+        // In the yard's own frame (+z deeper in, from the road end at -depth/2): inside the fences,
+        // starting well in from the road end where traffic turns back.
+        glm::vec3 at = glm::inverse(yard->world_rotation()) * (zone->world_position() - yard->world_position());
+        float half_depth = y.size.y * 0.5f;
+        EXPECT_NEAR(at.x, 0.0f, 0.05f) << y.name;
+        EXPECT_GE(at.z - box->size.z * 0.5f, -half_depth + 8.0f) << y.name << ": reaches the road end";
+        EXPECT_LT(at.z + box->size.z * 0.5f, half_depth) << y.name << ": beyond the back fence";
         EXPECT_LT(box->size.x, y.size.x);
-        EXPECT_LT(box->size.z, y.size.y);
         EXPECT_GT(box->size.x, y.size.x - 4.0f);
         EXPECT_NE(zone->get_component<DisableTraffic>(), nullptr) << y.name;
     }
