@@ -94,6 +94,7 @@ void register_game_components(ComponentRegistry& r) {
     r.add<Smoke>();
     r.add<AIContoller>();
     r.add<CollisionTraffic>();
+    r.add<TrafficHazardPart>();
     r.add<TrafficCollision>();
     r.add<DisableTraffic>();
     r.add<LowpolyCharacterAIMeshAssigner>();
