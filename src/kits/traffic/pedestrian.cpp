@@ -47,6 +47,8 @@ void Pedestrian::start() {
 
 glm::vec3 Pedestrian::position() const { return game_object().world_position(); }
 
+glm::vec3 Pedestrian::forward() const { return flat_unit(game_object().world_rotation() * glm::vec3(0.0f, 0.0f, 1.0f)); }
+
 void Pedestrian::place(const TrafficSlot& slot) {
     if (!attach() || slot.lane < 0 || slot.lane >= static_cast<int>(net_->walkways().size())) return;
     const TrafficPath& p = net_->walkways()[static_cast<std::size_t>(slot.lane)].path;

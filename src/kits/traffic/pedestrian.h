@@ -35,6 +35,7 @@ public:
     bool on_road() const { return state_ == State::Crossing; }
     int crossing() const { return crossing_; }
     glm::vec3 position() const;
+    glm::vec3 forward() const;  // flat, the way it faces
 
     void on_enable() override;
     void on_disable() override;
