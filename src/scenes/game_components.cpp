@@ -1,10 +1,16 @@
 #include "scenes/game_components.h"
 
 #include "frontend/camera_move.h"
+#include "drive/ai_contoller.h"
 #include "drive/common_on_screen_control.h"
+#include "drive/cut_scene_manager.h"
 #include "drive/gameplay_manager.h"
+#include "drive/line_controll.h"
+#include "drive/line_renderer_path_drawer.h"
 #include "drive/lowpoly_character_ai_mesh_assigner.h"
 #include "drive/player_script.h"
+#include "drive/traffic_hazards.h"
+#include "drive/trigger_props.h"
 #include "frontend/display_name.h"
 #include "frontend/level_selection.h"
 #include "frontend/loading_instructions.h"
@@ -19,12 +25,14 @@
 #include "frontend/splash.h"
 #include "kits/tween.h"
 #include "kits/minimap/minimap.h"
+#include "kits/traffic/traffic_producers.h"
 #include "kits/traffic/traffic_kit.h"
 #include "kits/vehicle/vehicle_kit.h"
 #include "rewards/daily_reward_ui.h"
 #include "rewards/daily_rewards.h"
 #include "rewards/daily_rewards_interface.h"
 #include "rewards/truck_cooldowns.h"
+#include "scenes/active_switch.h"
 #include "scenes/gallery_components.h"
 #include "scenes/track_components.h"
 #include "services/ads_manager.h"
@@ -39,6 +47,7 @@ void register_game_components(ComponentRegistry& r) {
     register_platform_components(r);
     register_vehicle_kit(r);
     register_minimap_kit(r);
+    register_traffic_producers(r);
     register_traffic_agents(r);
     r.add<Splash>();
     r.add<GalleryCounter>();
@@ -70,6 +79,21 @@ void register_game_components(ComponentRegistry& r) {
     r.add<GamePlayManager>();
     r.add<PlayerScript>();
     r.add<CommonOnScreenControl>();
+    r.add<ActiveSwitch>();
+    r.add<LineRendererPathDrawer>();
+    r.add<Line_Controll>();
+    r.add<Line_Collision_controler>();
+    r.add<Lr_Testing>();
+    r.add<CutSceneManager>();
+    r.add<Level1Cutscene>();
+    r.add<ObjectOnTrigger>();
+    r.add<CameraOnTrigger>();
+    r.add<Rotator>();
+    r.add<Smoke>();
+    r.add<AIContoller>();
+    r.add<CollisionTraffic>();
+    r.add<TrafficCollision>();
+    r.add<DisableTraffic>();
     r.add<LowpolyCharacterAIMeshAssigner>();
 }
 
