@@ -2,7 +2,11 @@
 
 #include "frontend/camera_move.h"
 #include "drive/common_on_screen_control.h"
+#include "drive/blast_effect.h"
+#include "drive/game_over_script.h"
 #include "drive/gameplay_manager.h"
+#include "drive/gameplay_script.h"
+#include "drive/mission_finish.h"
 #include "drive/player_script.h"
 #include "frontend/display_name.h"
 #include "frontend/level_selection.h"
@@ -16,6 +20,7 @@
 #include "frontend/type_writer_effect.h"
 #include "frontend/vehicle_selection.h"
 #include "frontend/splash.h"
+#include "kits/camera_shake.h"
 #include "kits/tween.h"
 #include "kits/minimap/minimap.h"
 #include "kits/vehicle/vehicle_kit.h"
@@ -67,6 +72,11 @@ void register_game_components(ComponentRegistry& r) {
     r.add<GamePlayManager>();
     r.add<PlayerScript>();
     r.add<CommonOnScreenControl>();
+    r.add<GamePlayScript>();
+    r.add<MissionFinish>();
+    r.add<BlastEffect>();
+    r.add<GameOverScript>();
+    r.add<CameraShake>();
 }
 
 void register_reward_screens(RewardScreens& s) {
