@@ -6,6 +6,7 @@
 #include "drive/game_over_script.h"
 #include "drive/gameplay_manager.h"
 #include "drive/gameplay_script.h"
+#include "drive/hold_button.h"
 #include "drive/mission_finish.h"
 #include "drive/player_script.h"
 #include "frontend/display_name.h"
@@ -74,6 +75,7 @@ void register_game_components(ComponentRegistry& r) {
     r.add<CommonOnScreenControl>();
     r.add<GamePlayScript>();
     r.add<MissionFinish>();
+    r.add<HoldButton>();
     r.add<BlastEffect>();
     r.add<GameOverScript>();
     r.add<CameraShake>();
