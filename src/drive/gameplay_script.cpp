@@ -51,6 +51,20 @@ void GamePlayScript::awake() {
     place_truck_at_start();
 }
 
+std::optional<FieldProblem> GamePlayScript::check_scene_data() const {
+    if (Vehicles.empty()) return FieldProblem{"Vehicles", "needs at least one truck"};
+    for (std::size_t i = 0; i < Vehicles.size(); ++i)
+        if (!Vehicles[i]) return FieldProblem{"Vehicles[" + std::to_string(i) + "]", "is not set"};
+    if (Level.empty()) return FieldProblem{"Level", "needs at least one mission"};
+    for (std::size_t i = 0; i < Level.size(); ++i) {
+        const GameObject* start = Level[i].PlayerStartPoint.get();
+        std::string field = "Level[" + std::to_string(i) + "].PlayerStartPoint";
+        if (!start) return FieldProblem{field, "is not set"};
+        if (!start->parent()) return FieldProblem{field, "\"" + start->path() + "\" needs a parent: the mission's content"};
+    }
+    return std::nullopt;
+}
+
 void GamePlayScript::place_truck_at_start() {
     GameObject& start = *Level.at(static_cast<std::size_t>(LevelIndex)).PlayerStartPoint;
     glm::quat rot = start.world_rotation();

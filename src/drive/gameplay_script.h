@@ -82,6 +82,8 @@ public:
     void awake() override;
     void start() override;
     void update() override;
+    // Each mission needs its start point under its content, and the drive a truck to give it.
+    std::optional<FieldProblem> check_scene_data() const override;
 
     // Bound to buttons and events of the scene.
     void StartEngineClick();

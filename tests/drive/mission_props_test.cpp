@@ -9,6 +9,8 @@
 #include "platform/physics.h"
 #include "platform/render.h"
 #include "platform/ui.h"
+#include "scenes/game_components.h"
+#include "scenes/scene_loader.h"
 #include "support/engine_fixture.h"
 
 using namespace tg;
@@ -100,6 +102,39 @@ TEST(HoldButtonTest, PressAndReleaseAreTwoEvents) {
     b.interactable = false;
     w.frames(3);
     EXPECT_EQ(w.count(), 202);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(MissionSceneData, ABrokenMissionListStopsTheLoad) {
+    struct Case {
+        const char* fields;
+        const char* message;
+    };
+    const Case cases[] = {
+        {R"("Level":[{"PlayerStartPoint":"M/Start"}])", "field \"GamePlayScript.Vehicles\": needs at least one truck"},
+        {R"("Vehicles":["T"])", "field \"GamePlayScript.Level\": needs at least one mission"},
+        {R"("Vehicles":["T"],"Level":[{"PlayerStartPoint":"M/Start"},{"levelno":"2"}])",
+         "field \"GamePlayScript.Level[1].PlayerStartPoint\": is not set"},
+        {R"("Vehicles":["T"],"Level":[{"PlayerStartPoint":"M"}])",
+         "field \"GamePlayScript.Level[0].PlayerStartPoint\": \"M\" needs a parent: the mission's content"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fields);
+        ComponentRegistry reg;
+        register_game_components(reg);
+        std::string text = std::string(R"({"name":"GamePlay","objects":[{"name":"T"},{"name":"M","children":[{"name":"Start"}]},
+            {"name":"S","components":[{"type":"GamePlayScript",)") + c.fields + "}]}]}";
+        try {
+            load_scene_text(text, "GamePlay.json", reg);
+            ADD_FAILURE() << "it loaded";
+        } catch (const SceneError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+            EXPECT_NE(std::string(e.what()).find("GamePlay.json: S"), std::string::npos) << e.what();
+        }
+    }
 }
 
 }  // namespace
