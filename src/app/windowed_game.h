@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "app/game_session.h"
+#include "app/headless.h"
 #include "app/options.h"
 #include "desktop/desktop_app.h"
 
@@ -41,5 +42,9 @@ private:
 // `--screenshot`); where no window can open, says so in one line and plays headless. Returns the
 // process exit code.
 int play_windowed(GameSession& session, const Options& options);
+
+// Plays in a window in real time, so a person can watch, until the watch gives an exit code or
+// the window is closed (exit 1); where no window can open, says so and plays headless.
+int play_windowed_watched(GameSession& session, const Options& options, const FrameWatch& watch);
 
 }  // namespace tg
