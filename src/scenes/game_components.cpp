@@ -39,6 +39,7 @@
 #include "rewards/daily_rewards_interface.h"
 #include "rewards/truck_cooldowns.h"
 #include "scenes/active_switch.h"
+#include "scenes/button_hold.h"
 #include "scenes/gallery_components.h"
 #include "scenes/track_components.h"
 #include "services/ads_manager.h"
@@ -92,6 +93,7 @@ void register_game_components(ComponentRegistry& r) {
     r.add<GameOverScript>();
     r.add<CameraShake>();
     r.add<ActiveSwitch>();
+    r.add<ButtonHold>();
     r.add<LineRendererPathDrawer>();
     r.add<Line_Controll>();
     r.add<Line_Collision_controler>();
@@ -104,6 +106,7 @@ void register_game_components(ComponentRegistry& r) {
     r.add<Smoke>();
     r.add<AIContoller>();
     r.add<CollisionTraffic>();
+    r.add<TrafficHazardPart>();
     r.add<TrafficCollision>();
     r.add<DisableTraffic>();
     r.add<LowpolyCharacterAIMeshAssigner>();
