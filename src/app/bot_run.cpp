@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "app/bot.h"
+#include "app/bot_missions.h"
 #include "app/console_session.h"
 #include "app/session_config.h"
 
@@ -50,7 +51,9 @@ int run_autoplay(const Options& given, const WatchedPlay& play) {
         std::unique_ptr<GameSession> session = open_console_session(session_config_from(options));
         if (!session) return 1;
         echo_log(*session, options.verbose ? LogEcho::AllToStdout : LogEcho::OnlyErrors);
-        BotSettings settings;
+        BotSettings settings = session->settings().variant == GameVariant::Missions
+                                   ? missions_bot_settings(options.autoplay_levels)
+                                   : BotSettings{};
         settings.levels = options.autoplay_levels;
         std::unique_ptr<Bot> bot;
         FrameWatch watch = [&]() -> std::optional<int> {
