@@ -99,6 +99,7 @@ void GameSession::launch() {
     engine_->provide<RewardRouting>(&reward_screens_);
     engine_->provide<GameSettings>(&settings_);
     engine_->provide<TruckCatalog>(&trucks_);
+    if (record_hook_) record_hook_(*engine_);
     if (launch_hook_) launch_hook_(*engine_);
     engine_->load_scene(config_.first_scene);
 }

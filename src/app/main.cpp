@@ -6,6 +6,8 @@
 #include "app/headless.h"
 #include "app/options.h"
 #include "app/qa_runner.h"
+#include "app/recorder.h"
+#include "app/replayer.h"
 #include "app/session_config.h"
 
 #ifdef TG_HAVE_DESKTOP
@@ -19,11 +21,33 @@ int main(int argc, char** argv) {
         std::fprintf(parsed.exit_code == 0 ? stdout : stderr, "%s\n", parsed.message.c_str());
         return parsed.exit_code;
     }
-    const tg::Options& options = *parsed.options;
+    tg::Options options = *parsed.options;
+    if (!options.replay.empty()) {
+#ifdef TG_HAVE_DESKTOP
+        if (!options.headless) return tg::replay_from_options(options, tg::replay_window_maker(options));
+#endif
+        return tg::replay_from_options(options);
+    }
+    // A recorded session runs on the fake clock from now, so its replay reads the same times.
+    if (!options.record.empty() && !options.clock) options.clock = tg::SystemClock().now();
     // A script is a test run: it plays headless, window or not.
     if (!options.script.empty()) return tg::run_qa_headless(options);
     std::unique_ptr<tg::GameSession> session = tg::open_console_session(tg::session_config_from(options));
     if (!session) return 1;
+    std::unique_ptr<tg::SessionRecorder> recorder;
+    if (!options.record.empty()) {
+        bool window = false;
+#ifdef TG_HAVE_DESKTOP
+        window = !options.headless;
+#endif
+        try {
+            recorder = std::make_unique<tg::SessionRecorder>(*session, options.record, window ? "window" : "headless",
+                                                             options.dt);
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "truckgame: %s\n", e.what());
+            return 2;
+        }
+    }
 #ifdef TG_HAVE_DESKTOP
     if (!options.headless) return tg::play_windowed(*session, options);
 #endif

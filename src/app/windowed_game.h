@@ -6,6 +6,7 @@
 
 #include "app/game_session.h"
 #include "app/options.h"
+#include "app/replayer.h"
 #include "desktop/desktop_app.h"
 
 namespace tg {
@@ -41,5 +42,9 @@ private:
 // `--screenshot`); where no window can open, says so in one line and plays headless. Returns the
 // process exit code.
 int play_windowed(GameSession& session, const Options& options);
+
+// Shows a replay in a window that takes no input of its own; where no window can open, says so
+// in one line and the replay plays headless.
+ReplayFrontMaker replay_window_maker(const Options& options);
 
 }  // namespace tg
