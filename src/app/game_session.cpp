@@ -25,6 +25,7 @@ GameSession::GameSession(SessionConfig config) : config_(std::move(config)) {
     scenes_ = std::make_unique<SceneLibrary>(config_.assets_dir, registry_);
     add_city_builder(*scenes_);
     clip_lengths_ = load_clip_lengths(config_.assets_dir / "audio" / "clips.json");
+    materials_ = load_material_catalog(config_.assets_dir / "materials.json");
     ad_config_ = load_ad_network_config(config_.assets_dir / "ads.json");
     settings_ = load_game_settings(config_.assets_dir / "game.json");
     if (config_.variant) settings_.variant = *config_.variant;
@@ -50,6 +51,34 @@ std::unordered_map<std::string, float> load_clip_lengths(const std::filesystem::
             throw SceneError(file.string() + ": clip \"" + name + "\" needs a positive length in seconds, got " +
                              (len.is_number() ? len.dump() : json_kind(len)));
         out[name] = *seconds;
+    }
+    return out;
+}
+
+MaterialCatalog load_material_catalog(const std::filesystem::path& file) {
+    nlohmann::json j;
+    try {
+        j = read_json_file(file);
+    } catch (const JsonFileError& e) {
+        throw SceneError(e.what());
+    }
+    if (!j.is_object()) throw SceneError(file.string() + ": expected an object of materials");
+    MaterialCatalog out;
+    for (auto& [name, look] : j.items()) {
+        std::string where = file.string() + ": material \"" + name + "\"";
+        if (!look.is_object() || look.size() != 1 || !look.contains("tint"))
+            throw SceneError(where + " needs exactly one key, \"tint\"");
+        const auto& tint = look["tint"];
+        if (!tint.is_array() || tint.size() != 4)
+            throw SceneError(where + ": tint must be four numbers (red, green, blue, alpha), got " + json_kind(tint));
+        glm::vec4 t{0.0f};
+        for (int k = 0; k < 4; ++k) {
+            auto v = json_float(tint[static_cast<std::size_t>(k)]);
+            if (!v || *v < 0.0f || *v > 1.0f)
+                throw SceneError(where + ": tint values lie between 0 and 1, got " + tint[static_cast<std::size_t>(k)].dump());
+            t[k] = *v;
+        }
+        out.tints[name] = t;
     }
     return out;
 }
@@ -99,6 +128,7 @@ void GameSession::launch() {
     engine_->provide<RewardRouting>(&reward_screens_);
     engine_->provide<GameSettings>(&settings_);
     engine_->provide<TruckCatalog>(&trucks_);
+    engine_->provide<MaterialCatalog>(&materials_);
     if (record_hook_) record_hook_(*engine_);
     if (launch_hook_) launch_hook_(*engine_);
     engine_->load_scene(config_.first_scene);

@@ -13,6 +13,7 @@
 #include "platform/component_registry.h"
 #include "platform/date_time.h"
 #include "platform/engine.h"
+#include "platform/render.h"
 #include "platform/truck_data.h"
 #include "scenes/scene_loader.h"
 #include "services/game_variant.h"
@@ -83,6 +84,7 @@ private:
     AdNetworkConfig ad_config_;
     GameSettings settings_;
     TruckCatalog trucks_;
+    MaterialCatalog materials_;
     std::unique_ptr<SimulatedAdNetwork> ads_;
     std::unique_ptr<AnalyticsFile> analytics_;
     std::function<void(Engine&)> launch_hook_;
@@ -91,6 +93,9 @@ private:
 
 // Clip name -> length in seconds, from assets/audio/clips.json. Throws SceneError on a bad file.
 std::unordered_map<std::string, float> load_clip_lengths(const std::filesystem::path& file);
+
+// Material name -> tint, from assets/materials.json. Throws SceneError on a bad file.
+MaterialCatalog load_material_catalog(const std::filesystem::path& file);
 
 // The player's data folder: $XDG_DATA_HOME/truckgame, else ~/.local/share/truckgame.
 std::filesystem::path default_data_dir();

@@ -379,6 +379,9 @@ const std::map<std::string, Maker, std::less<>>& makers() {
         // D with a pushed bass line.
         {"music_drive2",
          [](float l, int r) { return music(l, r, {{{50, false}, {48, false}, {55, false}, {50, false}}, true, true, 3u}); }},
+        // E minor, pushed, for the long roads.
+        {"music_drive3",
+         [](float l, int r) { return music(l, r, {{{52, true}, {48, false}, {55, false}, {50, false}}, true, true, 4u}); }},
     };
     return m;
 }

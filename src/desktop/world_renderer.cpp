@@ -144,8 +144,14 @@ void WorldRenderer::collect(const Engine& engine) {
     opaque_.clear();
     transparent_.clear();
     lines_.clear();
+    // A material's tint colours what uses it; a see-through one (tint alpha below 1) draws blended.
+    const MaterialCatalog* materials = engine.service<MaterialCatalog>();
+    auto tinted = [materials](glm::vec4 c, const std::string& material) {
+        return materials && !material.empty() ? c * materials->tint(material) : c;
+    };
     for (MeshRenderer* m : engine.find_objects_of_type<MeshRenderer>()) {
-        if (!m->enabled() || m->color.a <= 0.0f) continue;
+        glm::vec4 color = tinted(m->color, m->material);
+        if (!m->enabled() || color.a <= 0.0f) continue;
         const GameObject& o = m->game_object();
         glm::mat4 world = o.world_matrix();
         glm::mat4 model = glm::scale(world, m->size);
@@ -153,13 +159,13 @@ void WorldRenderer::collect(const Engine& engine) {
         float radius = 0.5f * std::sqrt(glm::dot(glm::vec3(model[0]), glm::vec3(model[0])) +
                                         glm::dot(glm::vec3(model[1]), glm::vec3(model[1])) +
                                         glm::dot(glm::vec3(model[2]), glm::vec3(model[2])));
-        Instance in{model, m->color, primitive_from_name(m->primitive), glm::vec3(world[3]), radius};
-        (m->color.a < 1.0f ? transparent_ : opaque_).push_back(in);
+        Instance in{model, color, primitive_from_name(m->primitive), glm::vec3(world[3]), radius};
+        (color.a < 1.0f ? transparent_ : opaque_).push_back(in);
     }
     std::stable_sort(opaque_.begin(), opaque_.end(), [](const Instance& a, const Instance& b) { return a.kind < b.kind; });
     for (LineRenderer* l : engine.find_objects_of_type<LineRenderer>()) {
         if (!l->enabled() || l->points.size() < 2 || l->width <= 0.0f) continue;
-        Line line{l->points, l->width, l->color};
+        Line line{l->points, l->width, tinted(l->color * l->material_color, l->material), l->flat};
         if (!l->world_space) {
             glm::mat4 w = l->game_object().world_matrix();
             for (auto& p : line.points) p = glm::vec3(w * glm::vec4(p, 1.0f));
@@ -249,6 +255,15 @@ WorldStats WorldRenderer::draw_world(const Engine& engine, glm::ivec2 window, gl
     for (Camera* c : engine.find_objects_of_type<Camera>())
         if (c->enabled()) cameras.push_back(c);
     std::stable_sort(cameras.begin(), cameras.end(), [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
+    // A camera that fills the window and clears it hides every camera drawn before it (a cutscene
+    // shot left under the drive view): those are not drawn at all.
+    std::size_t first = 0;
+    for (std::size_t i = 0; i < cameras.size(); ++i) {
+        glm::vec4 vp = cameras[i]->viewport;
+        if (!cameras[i]->clear_depth_only && vp.x <= 0.0f && vp.y <= 0.0f && vp.x + vp.z >= 1.0f && vp.y + vp.w >= 1.0f)
+            first = i;
+    }
+    cameras.erase(cameras.begin(), cameras.begin() + static_cast<std::ptrdiff_t>(first));
     for (Camera* c : cameras) draw_camera(engine, *c, area);
 
     glDisable(GL_SCISSOR_TEST);
@@ -423,7 +438,8 @@ void WorldRenderer::draw_lines(glm::vec3 eye) {
         const auto& p = line.points;
         auto side_at = [&](std::size_t i) {
             glm::vec3 t = p[std::min(i + 1, p.size() - 1)] - p[i == 0 ? 0 : i - 1];
-            glm::vec3 s = glm::cross(t, eye - p[i]);
+            // Flat: across the line on the ground; otherwise across it as the camera sees it.
+            glm::vec3 s = glm::cross(t, line.flat ? glm::vec3(0, 1, 0) : eye - p[i]);
             if (glm::length(s) < 1e-6f) s = glm::cross(t, glm::vec3(0, 1, 0));
             if (glm::length(s) < 1e-6f) s = glm::vec3(1, 0, 0);
             return glm::normalize(s) * (line.width * 0.5f);

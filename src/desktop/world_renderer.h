@@ -41,6 +41,7 @@ private:
         std::vector<glm::vec3> points;
         float width;
         glm::vec4 color;
+        bool flat = false;
     };
     WorldStats draw_world(const Engine& engine, glm::ivec2 window, glm::ivec4 area);
     bool bind_target(glm::ivec2 window, int samples);

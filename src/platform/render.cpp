@@ -1,5 +1,6 @@
 #include "platform/render.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/engine.h"
@@ -23,6 +24,18 @@ void Animation::update() {
             playing = false;
         }
     }
+    pose();
+}
+
+void Animation::pose() {
+    if (spin_degrees == 0.0f || glm::length(spin_axis) <= 0.0f || length <= 0.0f) return;
+    Transform& t = game_object().transform();
+    if (!has_rest_) {
+        rest_ = t.rotation;
+        has_rest_ = true;
+    }
+    float turned = spin_degrees * std::clamp(time / length, 0.0f, 1.0f);
+    t.rotation = rest_ * glm::angleAxis(glm::radians(turned), glm::normalize(spin_axis));
 }
 
 }  // namespace tg

@@ -1,13 +1,25 @@
 #pragma once
 // Render components as engine state; the desktop draws them, headless runs only keep them.
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
 
 #include "platform/component.h"
 
 namespace tg {
+
+// The looks of the game's named materials: a tint multiplied into the colour of a renderer that
+// uses the material; a tint alpha below 1 draws it see-through. A name not listed changes nothing.
+struct MaterialCatalog {
+    std::unordered_map<std::string, glm::vec4> tints;
+    glm::vec4 tint(const std::string& name) const {
+        auto it = tints.find(name);
+        return it == tints.end() ? glm::vec4(1.0f) : it->second;
+    }
+};
 
 // A primitive mesh: box, plane, cylinder or wedge, sized in metres.
 class MeshRenderer : public Component {
@@ -34,7 +46,12 @@ public:
     float width = 0.5f;
     glm::vec4 color{1.0f, 0.85f, 0.1f, 1.0f};
     std::string material;
+    // The colour of this line's own material instance, multiplied into `color` when drawn: changing
+    // it (a blinking route) changes this line only, never others with the same material.
+    glm::vec4 material_color{1.0f};
     bool world_space = true;
+    // A route painted on the road lies flat; other lines turn to face the camera.
+    bool flat = false;
     int position_count() const { return static_cast<int>(points.size()); }
     void set_position_count(int n) { points.resize(n < 0 ? 0 : static_cast<std::size_t>(n)); }
     template <class V>
@@ -43,7 +60,9 @@ public:
         v.field("width", width);
         v.field("color", color);
         v.field("material", material);
+        v.field("materialColor", material_color);
         v.field("worldSpace", world_space);
+        v.field("flat", flat);
     }
 };
 
@@ -103,11 +122,19 @@ public:
     bool loop = true;
     float time = 0.0f;
     bool playing = false;
+    // A built-in motion for props: the object turns about `spin_axis` (its own space) by
+    // `spin_degrees` over one length of the clip, from the rotation it had when the clip first
+    // played. A looping clip keeps turning (a windmill); a single one ends turned (a raised arm).
+    glm::vec3 spin_axis{0.0f};
+    float spin_degrees = 0.0f;
     void play() { playing = true; }
     void stop() { playing = false; time = 0.0f; }
     void pause() { playing = false; }  // keeps its place
     void rewind() { time = 0.0f; }
-    void sample() { sampled_ = time; }  // poses the object at the current time
+    void sample() {  // poses the object at the current time
+        sampled_ = time;
+        pose();
+    }
     float sampled_time() const { return sampled_; }
     template <class V>
     void describe(V& v) {
@@ -115,6 +142,8 @@ public:
         v.field("playAutomatically", play_automatically);
         v.field("length", length);
         v.field("loop", loop);
+        v.field("spinAxis", spin_axis);
+        v.field("spinDegrees", spin_degrees);
         v.operation("Play", &Animation::play);
         v.operation("Stop", &Animation::stop);
         v.operation("Rewind", &Animation::rewind);
@@ -126,7 +155,10 @@ public:
     void update() override;
 
 private:
+    void pose();
     float sampled_ = -1.0f;
+    bool has_rest_ = false;
+    glm::quat rest_{1.0f, 0.0f, 0.0f, 0.0f};
 };
 
 }  // namespace tg

@@ -2,8 +2,12 @@
 
 #include "frontend/camera_move.h"
 #include "drive/common_on_screen_control.h"
+#include "drive/cut_scene_manager.h"
 #include "drive/gameplay_manager.h"
+#include "drive/line_controll.h"
+#include "drive/line_renderer_path_drawer.h"
 #include "drive/player_script.h"
+#include "drive/trigger_props.h"
 #include "frontend/display_name.h"
 #include "frontend/level_selection.h"
 #include "frontend/loading_instructions.h"
@@ -23,6 +27,7 @@
 #include "rewards/daily_rewards.h"
 #include "rewards/daily_rewards_interface.h"
 #include "rewards/truck_cooldowns.h"
+#include "scenes/active_switch.h"
 #include "scenes/gallery_components.h"
 #include "scenes/track_components.h"
 #include "services/ads_manager.h"
@@ -67,6 +72,17 @@ void register_game_components(ComponentRegistry& r) {
     r.add<GamePlayManager>();
     r.add<PlayerScript>();
     r.add<CommonOnScreenControl>();
+    r.add<ActiveSwitch>();
+    r.add<LineRendererPathDrawer>();
+    r.add<Line_Controll>();
+    r.add<Line_Collision_controler>();
+    r.add<Lr_Testing>();
+    r.add<CutSceneManager>();
+    r.add<Level1Cutscene>();
+    r.add<ObjectOnTrigger>();
+    r.add<CameraOnTrigger>();
+    r.add<Rotator>();
+    r.add<Smoke>();
 }
 
 void register_reward_screens(RewardScreens& s) {

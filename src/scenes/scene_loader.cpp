@@ -453,6 +453,7 @@ private:
                                      },
                                      scope_, owner_, owner_field_});
                 } else if constexpr (std::is_same_v<S, ArraySlot>) {
+                    if (v.is_object()) return read_children_of(s, v, c);
                     if (!v.is_array()) c.fail(fmt::format("expected an array, got {}", json_kind(v)));
                     s.resize(v.size());
                     for (std::size_t i = 0; i < v.size(); ++i) {
@@ -474,6 +475,49 @@ private:
                 }
             },
             slot);
+    }
+
+    // `{"childrenOf": "Path"}` in place of a list: every object below that object, depth first, in
+    // order. A list of object references gets the objects, a list of points their world positions,
+    // so a route line can follow points a builder laid out without naming each one.
+    void read_children_of(const ArraySlot& s, const json& v, const Context& c) {
+        if (v.size() != 1 || !v.contains("childrenOf"))
+            c.fail("expected an array, or {\"childrenOf\": \"Object/Path\"} for the objects below one object");
+        if (!v["childrenOf"].is_string()) c.fail("\"childrenOf\" takes an object path text");
+        s.resize(1);
+        FieldSlot probe = s.at(0).slot;
+        s.resize(0);
+        bool points = std::holds_alternative<glm::vec3*>(probe);
+        if (!points && !std::holds_alternative<Handle<GameObject>*>(probe) &&
+            !std::holds_alternative<ComponentSlot>(probe))
+            c.fail("\"childrenOf\" fills only lists of object references or of points");
+        Context rc = c;
+        refs_.push_back({c, v["childrenOf"].get<std::string>(),
+                         [s, rc](GameObject* o) {
+                             std::vector<GameObject*> below;
+                             collect_below(*o, below);
+                             if (below.empty()) rc.fail("object \"" + o->path() + "\" has nothing below it");
+                             s.resize(below.size());
+                             for (std::size_t i = 0; i < below.size(); ++i) {
+                                 FieldSlot e = s.at(i).slot;
+                                 if (auto* h = std::get_if<Handle<GameObject>*>(&e)) **h = below[i];
+                                 else if (auto* p = std::get_if<glm::vec3*>(&e)) **p = below[i]->world_position();
+                                 else if (auto* cs = std::get_if<ComponentSlot>(&e)) {
+                                     bool found = false;
+                                     for (auto& comp : below[i]->components())
+                                         if ((found = cs->set(comp.get()))) break;
+                                     if (!found) rc.fail("object \"" + below[i]->path() + "\" has no " + cs->type);
+                                 }
+                             }
+                         },
+                         scope_, owner_, owner_field_});
+    }
+
+    static void collect_below(const GameObject& o, std::vector<GameObject*>& out) {
+        for (auto& ch : o.children()) {
+            out.push_back(ch.get());
+            collect_below(*ch, out);
+        }
     }
 
     void resolve_binding(PendingBinding& pb, const Finder& find, const TypeFinder& all_of_type) {

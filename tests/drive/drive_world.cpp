@@ -62,7 +62,7 @@ int EventSpy::count(const std::string& name) const {
     return static_cast<int>(std::count(events.begin(), events.end(), name));
 }
 
-std::string DriveWorld::scene_text(const std::string& manager_fields) {
+std::string DriveWorld::scene_text(const std::string& manager_fields, const std::string& objects) {
     std::string sounds;
     const char* names[][2] = {{"Horn", "horn"},       {"Reverse", "reverse"},   {"Brake", "brake"},
                               {"Legs", "trailerlegs"}, {"Attach", "coupling"},   {"Complete", "complete"},
@@ -116,7 +116,7 @@ std::string DriveWorld::scene_text(const std::string& manager_fields) {
         "PausePanel":"Canvas/PausePanel","LevelCompletePanel":"Canvas/CompletePanel",
         "LevelFailPanel":"Canvas/FailPanel","FadePanel":"Canvas/FadePanel",
         "LevelEarningTxt":"Canvas/LevelEarning","TotalEarningTxt":"Canvas/TotalEarning")" +
-           manager_fields + R"(}]}]})";
+           manager_fields + R"(}]})" + (objects.empty() ? "" : "," + objects) + "]}";
 }
 
 DriveWorld::DriveWorld(Setup s) : network(*engine, quick()) {
@@ -132,7 +132,7 @@ DriveWorld::DriveWorld(Setup s) : network(*engine, quick()) {
     store.set_int(tg::keys::ControlIndex, s.control);
     store.set_int(tg::keys::TrafficIntensity, s.traffic);
     scenes.add("MainMenu", R"({"name":"MainMenu","objects":[]})");
-    scenes.add("GamePlay", scene_text(s.manager_fields));
+    scenes.add("GamePlay", scene_text(s.manager_fields, s.objects));
     load(R"({"name":"Splash","objects":[{"name":"Gateway","components":[{"type":"AdsManager","interstitialIds":["i0"]}]}]})");
     run(1.0);  // the gateway starts up
     reload();

@@ -31,6 +31,7 @@ public:
         int control = 0;
         int traffic = 1;
         std::string manager_fields;
+        std::string objects;  // extra root objects (JSON), after the manager
     };
     explicit DriveWorld(Setup setup);
     DriveWorld() : DriveWorld(Setup{}) {}
@@ -59,7 +60,7 @@ public:
     // Loads "GamePlay" again (as a restart or the next level does) and lets it start.
     void reload();
 
-    static std::string scene_text(const std::string& manager_fields);
+    static std::string scene_text(const std::string& manager_fields, const std::string& objects = "");
 };
 
 }  // namespace tgtest

@@ -69,6 +69,7 @@ void MinimapCamera::late_update() {
         cam->orthographic = true;
         cam->orthographic_size = half_size;
         cam->far_clip = height + 50.0f;
+        if (CanvasGroup* g = group.get()) cam->set_enabled(g->alpha > 0.0f);
     }
     if (!t) return;
     glm::vec3 p = t->world_position();

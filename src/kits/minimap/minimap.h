@@ -7,6 +7,7 @@
 
 #include "kits/vehicle/vehicle_controller.h"
 #include "platform/component.h"
+#include "platform/ui.h"
 
 namespace tg {
 
@@ -42,7 +43,9 @@ private:
 };
 
 // On a camera object: keeps the camera high above the followed object (the player vehicle when
-// `target` is empty), looking straight down, orthographic, into its viewport.
+// `target` is empty), looking straight down, orthographic, into its viewport. With a `group`, the
+// camera draws only while that overlay group is visible, so hiding the minimap's frame and icons
+// hides the map too.
 class MinimapCamera : public Component {
     TG_COMPONENT(MinimapCamera)
 public:
@@ -50,12 +53,14 @@ public:
     float height = 150.0f;
     float half_size = 60.0f;  // metres from the centre to the top edge
     bool rotate_with_target = true;
+    Handle<CanvasGroup> group;
     template <class V>
     void describe(V& v) {
         v.field("target", target);
         v.field("height", height);
         v.field("halfSize", half_size);
         v.field("rotateWithTarget", rotate_with_target);
+        v.field("group", group);
     }
     void late_update() override;
 

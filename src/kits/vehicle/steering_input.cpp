@@ -182,6 +182,7 @@ void VehicleDashboard::late_update() {
     if (Text* t = speed_text.get()) t->text = fmt::format("{} km/h", static_cast<int>(std::lround(std::abs(v->speed_kmh))));
     if (Text* t = gear_text.get())
         t->text = v->current_gear == -1 ? "R" : v->current_gear == 0 ? "N" : std::to_string(v->current_gear);
+    if (Slider* s = speed_bar.get()) s->set_value(std::abs(v->speed_kmh));
 }
 
 }  // namespace tg

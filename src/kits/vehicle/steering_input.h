@@ -110,16 +110,19 @@ private:
     float tilt_ = 0.0f;
 };
 
-// The speed and gear readout of the active player vehicle.
+// The speed and gear readout of the active player vehicle; the speed gauge, when there is one,
+// shows the speed in km/h against the range its scene (or game code) gives it.
 class VehicleDashboard : public Component {
     TG_COMPONENT(VehicleDashboard)
 public:
     Handle<Text> speed_text;
     Handle<Text> gear_text;
+    Handle<Slider> speed_bar;
     template <class V>
     void describe(V& v) {
         v.field("speedText", speed_text);
         v.field("gearText", gear_text);
+        v.field("speedBar", speed_bar);
     }
     void late_update() override;
 

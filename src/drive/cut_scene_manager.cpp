@@ -1,0 +1,69 @@
+#include "drive/cut_scene_manager.h"
+
+#include "drive/gameplay_manager.h"
+#include "platform/log.h"
+#include "platform/render.h"
+
+namespace tg {
+
+namespace {
+Camera* drive_camera(GamePlayManager& gm) {
+    GameObject* o = gm.main_camera();
+    return o ? o->get_component<Camera>() : nullptr;
+}
+void set_active(const std::vector<Handle<GameObject>>& list, std::size_t i, bool on) {
+    if (i < list.size() && list[i]) list[i]->set_active(on);
+}
+}  // namespace
+
+void CutSceneManager::on_enable() {
+    DisableAllControls();
+    if (GamePlayManager::instance->LevelIndex == 0) {
+        log().info("Level 1");
+        start_routine("Wait1", Wait1());
+    }
+}
+
+void CutSceneManager::DisableAllControls() {
+    log().info("Disable Controls Called");
+    GamePlayManager& gm = *GamePlayManager::instance;
+    // Only the camera component: the traffic spawner on the same object keeps working.
+    if (Camera* cam = drive_camera(gm); cam && cam->enabled()) {
+        cam->set_enabled(false);
+        took_camera_ = true;
+    }
+    if (gm.AllControls->active_self()) {
+        gm.AllControls->set_active(false);
+        took_controls_ = true;
+    }
+    gm.MiniMapCanvas->alpha = 0.0f;
+    took_minimap_ = true;
+}
+
+void CutSceneManager::EnableAllControls() {
+    GamePlayManager* gm = GamePlayManager::instance.get();
+    if (!gm) return;
+    if (took_camera_)
+        if (Camera* cam = drive_camera(*gm)) cam->set_enabled(true);
+    if (took_controls_ && gm->AllControls) gm->AllControls->set_active(true);
+    if (took_minimap_ && gm->MiniMapCanvas) gm->MiniMapCanvas->alpha = 1.0f;
+    took_camera_ = took_controls_ = took_minimap_ = false;
+}
+
+Routine CutSceneManager::Wait1() {
+    co_await wait_seconds(kCutSeconds);
+    set_active(Cameras, 0, false);
+    set_active(Cameras, 1, true);
+    EnableAllControls();
+}
+
+void CutSceneManager::SkipButtonClick() {
+    // The drive comes back before the cutscene goes; the camera cut it had not reached never happens.
+    EnableAllControls();
+    stop_all_routines();
+    set_enabled(false);
+    if (auto* companion = get_component<Level1Cutscene>()) companion->set_enabled(false);
+    engine().destroy(game_object());
+}
+
+}  // namespace tg
