@@ -6,12 +6,19 @@
 
 namespace tg {
 
-FrameCheck frame_check(Engine& engine) {
+FrameCheck FrameProbe::check(Engine& engine, std::uint64_t frame) {
     FrameCheck c;
     c.scene = engine.active_scene_name();
     c.clock = engine.clock().now().ticks;
-    if (VehicleController* v = VehicleController::player(engine)) c.truck = v->game_object().world_position();
-    if (Camera* cam = main_camera(engine)) c.camera = cam->game_object().world_position();
+    if (VehicleController* v = truck_.get(engine)) c.truck = v->game_object().world_position();
+    Camera* cam = camera_.get();
+    bool still = cam && &cam->engine() == &engine && cam->enabled() && cam->game_object().active_in_hierarchy() &&
+                 cam->game_object().compare_tag(kMainCameraTag);
+    if (!still || frame % kRecheck == 0) {
+        cam = main_camera(engine);
+        camera_ = cam;
+    }
+    if (cam) c.camera = cam->game_object().world_position();
     return c;
 }
 

@@ -31,6 +31,7 @@ struct SessionRecorder::State : InputTap {
     std::optional<DeviceFacts> last_device;
     std::size_t log_mark = 0;
     std::vector<std::pair<std::string, StoredValue>> keys;
+    FrameProbe probe;
 
     ~State() override {
         if (out) std::fclose(out);
@@ -108,7 +109,7 @@ struct SessionRecorder::State : InputTap {
         auto now = e.store().entries();
         for (const KeyChange& c : key_changes(keys, now)) line(record_key_line(c));
         keys = std::move(now);
-        line(record_check_line(frame, frame_check(e)));
+        line(record_check_line(frame, probe.check(e, frame)));
         flush();
     }
 

@@ -62,6 +62,7 @@ struct Replayer::State {
     std::unique_ptr<InputRouter> router;
     std::size_t log_mark = 0;
     std::map<std::string, StoredValue> expected;  // the saved keys as the record has them
+    FrameProbe probe;
     std::optional<std::string> divergence;
     // The script commands of the record, read once before anything plays.
     std::map<int, QaStep> steps;  // by record line
@@ -125,7 +126,7 @@ struct Replayer::State {
         checked = true;
         Engine& e = session->engine();
         const FrameCheck& want = current->check;
-        FrameCheck got = frame_check(e);
+        FrameCheck got = probe.check(e, current->number);
         if (got.scene != want.scene) differs("scene", record_quote(want.scene), record_quote(got.scene));
         if (got.clock != want.clock)
             differs("clock", format_round_trip({want.clock, 0}), format_round_trip({got.clock, 0}));
