@@ -108,3 +108,33 @@ TEST(RecordCli, AReplayTakesItsSessionFromTheRecordAlone) {
 }
 
 }  // namespace
+
+namespace {
+
+std::vector<std::filesystem::path> shipped_scripts() {
+    std::vector<std::filesystem::path> out;
+    for (auto& e : std::filesystem::directory_iterator(std::filesystem::path(TG_TESTS_DIR) / "qa"))
+        if (e.path().extension() == ".qa") out.push_back(e.path());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+// Every shipped script, recorded, replays frame for frame: the menus, the garage's fingers, the
+// drives with their trucks and cameras, relaunches and adverts.
+class ShippedScriptRecord : public ::testing::TestWithParam<std::filesystem::path> {};
+
+TEST_P(ShippedScriptRecord, ReplaysFrameForFrame) {
+    tgtest::TempDir dir;
+    std::string rec = (dir / "script.rec").string();
+    RunResult made = run("--headless --dt 0.01 --data-dir " + (dir / "data").string() + " --script " +
+                         GetParam().string() + " --record " + rec);
+    ASSERT_EQ(made.exit_code, 0) << made.output;
+    RunResult again = run("--headless --replay " + rec);
+    EXPECT_EQ(again.exit_code, 0) << again.output;
+    EXPECT_NE(again.output.find("every frame matched"), std::string::npos) << again.output;
+}
+
+INSTANTIATE_TEST_SUITE_P(QaScripts, ShippedScriptRecord, ::testing::ValuesIn(shipped_scripts()),
+                         [](const ::testing::TestParamInfo<std::filesystem::path>& p) { return p.param.stem().string(); });
+
+}  // namespace
