@@ -34,20 +34,14 @@ int main(int argc, char** argv) {
     if (!options.script.empty()) return tg::run_qa_headless(options);
     std::unique_ptr<tg::GameSession> session = tg::open_console_session(tg::session_config_from(options));
     if (!session) return 1;
-    std::unique_ptr<tg::SessionRecorder> recorder;
-    if (!options.record.empty()) {
-        bool window = false;
+    bool window = false;
 #ifdef TG_HAVE_DESKTOP
-        window = !options.headless;
+    window = !options.headless;
 #endif
-        try {
-            recorder = std::make_unique<tg::SessionRecorder>(*session, options.record, window ? "window" : "headless",
-                                                             options.dt);
-        } catch (const std::exception& e) {
-            std::fprintf(stderr, "truckgame: %s\n", e.what());
-            return 2;
-        }
-    }
+    bool no_record = false;
+    std::unique_ptr<tg::SessionRecorder> recorder =
+        tg::record_if_asked(*session, options, window ? "window" : "headless", no_record);
+    if (no_record) return 2;
 #ifdef TG_HAVE_DESKTOP
     if (!options.headless) return tg::play_windowed(*session, options);
 #endif

@@ -84,15 +84,10 @@ int run_qa_headless(const Options& options) {
     QaRunOptions run;
     run.dt = options.dt;
     run.verbose = options.verbose;
-    std::unique_ptr<SessionRecorder> recorder;
-    if (!options.record.empty()) {
-        try {
-            recorder = std::make_unique<SessionRecorder>(*session, options.record, "script", options.dt);
-        } catch (const std::exception& e) {
-            std::fprintf(stderr, "truckgame: %s\n", e.what());
-            return kQaScriptError;
-        }
-        SessionRecorder* r = recorder.get();
+    bool no_record = false;
+    std::unique_ptr<SessionRecorder> recorder = record_if_asked(*session, options, "script", no_record);
+    if (no_record) return kQaScriptError;
+    if (SessionRecorder* r = recorder.get()) {
         run.on_step = [r](const QaStep& step, bool done) {
             if (done) r->command_done(step.line, step.source);
             else r->command_starts();

@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "app/game_session.h"
+#include "app/options.h"
 #include "app/record_probe.h"
 #include "platform/input_router.h"
 #include "platform/ui.h"
@@ -168,5 +169,18 @@ void SessionRecorder::command_done(int script_line, const std::string& text) {
 }
 
 std::uint64_t SessionRecorder::frames() const { return state_->frame; }
+
+std::unique_ptr<SessionRecorder> record_if_asked(GameSession& session, const Options& options, std::string mode,
+                                                 bool& failed) {
+    failed = false;
+    if (options.record.empty()) return nullptr;
+    try {
+        return std::make_unique<SessionRecorder>(session, options.record, std::move(mode), options.dt);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "truckgame: %s\n", e.what());
+        failed = true;
+        return nullptr;
+    }
+}
 
 }  // namespace tg

@@ -40,4 +40,10 @@ private:
     GameSession& session_;
 };
 
+// The recorder `--record` asks for on `session` (none without it), made before the session
+// launches. Null when it cannot record, once "truckgame: why" is on standard error.
+struct Options;
+std::unique_ptr<SessionRecorder> record_if_asked(GameSession& session, const Options& options, std::string mode,
+                                                 bool& failed);
+
 }  // namespace tg
