@@ -2,6 +2,9 @@
 // same save.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
+
 #include "app/record_reader.h"
 #include "app/recorder.h"
 #include "app/replayer.h"
@@ -12,6 +15,13 @@
 namespace {
 
 using tgtest::DesktopWindow;
+
+void window_event(Uint8 what) {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = what;
+    SDL_PushEvent(&e);
+}
 
 // The centre of the one active button bound to `call`.
 glm::vec2 button_for(DesktopWindow& w, const std::string& call) {
@@ -36,6 +46,11 @@ TEST(RecordWindow, AMouseSessionInTheWindowReplaysHeadlessToTheSameSave) {
         w.click(w.centre_of("Canvas/DailyRewards/DailyRewardPanel/Card/TitleBand/BackBtn"));
         w.click(w.centre_of("Canvas/ProfilePanel/Card/Avatar2"));
         w.click(w.centre_of("Canvas/ProfilePanel/Card/Flag3"));
+        // The player looks away for a while: the game pauses and resumes, and the record says where.
+        window_event(SDL_WINDOWEVENT_FOCUS_LOST);
+        w.frames(5);
+        window_event(SDL_WINDOWEVENT_FOCUS_GAINED);
+        w.frames();
         w.click(w.centre_of("Canvas/ProfilePanel/Card/TextInputName"));
         w.type_text("Ode");
         w.frames();
@@ -54,6 +69,10 @@ TEST(RecordWindow, AMouseSessionInTheWindowReplaysHeadlessToTheSameSave) {
     }
     tg::Recording rec = tg::read_recording(dir / "window.rec");
     EXPECT_EQ(rec.start.mode, "window");
+    std::vector<tg::BetweenFrames::Kind> away;
+    for (auto& f : rec.frames)
+        for (auto& b : f.before) away.push_back(b.kind);
+    EXPECT_EQ(away, (std::vector<tg::BetweenFrames::Kind>{tg::BetweenFrames::Kind::Pause, tg::BetweenFrames::Kind::Resume}));
     tg::GameSession replayed(tg::replay_config(rec.start, TG_ASSETS_DIR, dir / "replay"));
     tg::ReplayOutcome out;
     {
@@ -67,6 +86,21 @@ TEST(RecordWindow, AMouseSessionInTheWindowReplaysHeadlessToTheSameSave) {
     EXPECT_EQ(replayed.store().get_int("ProfileImage"), 1);
     EXPECT_EQ(replayed.store().get_int("Country"), 2);
     replayed.shutdown();
+}
+
+// With a display, a replay shows itself in a window that plays the recorded frames only.
+TEST(RecordWindow, AReplayPlaysInTheWindowWhereThereIsADisplay) {
+    tgtest::TempDir dir;
+    std::string rec = (dir / "run.rec").string();
+    ASSERT_EQ(tgtest::run_program({TG_TRUCKGAME_BIN, "--headless", "--frames", "90", "--data-dir",
+                                   (dir / "data").string(), "--record", rec}),
+              0);
+    auto out = (dir / "out.txt").string();
+    EXPECT_EQ(tgtest::run_program({TG_TRUCKGAME_BIN, "--replay", rec, "--frames", "60"}, {}, out), 0);
+    std::ifstream in(out);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_EQ(text.str(), "replayed 60 of 90 frames of " + rec + ": every frame matched\n");
 }
 
 }  // namespace
