@@ -6,18 +6,36 @@
 
 namespace tg {
 
+template <class T, class Still, class Find>
+T* FrameProbe::follow(Handle<T>& cached, bool& had, std::uint64_t frame, Still&& still, Find&& find) {
+    T* t = cached.get();
+    bool valid = t && still(*t);
+    bool gone = had && !valid;
+    if (gone || frame % kRecheck == 0 || frame == 1) {
+        t = find();
+        cached = t;
+        valid = t != nullptr;
+    }
+    had = valid;
+    return valid ? t : nullptr;
+}
+
 FrameCheck FrameProbe::check(Engine& engine, std::uint64_t frame) {
     FrameCheck c;
     c.scene = engine.active_scene_name();
     c.clock = engine.clock().now().ticks;
-    if (VehicleController* v = truck_.get(engine)) c.truck = v->game_object().world_position();
-    Camera* cam = camera_.get();
-    bool still = cam && &cam->engine() == &engine && cam->enabled() && cam->game_object().active_in_hierarchy() &&
-                 cam->game_object().compare_tag(kMainCameraTag);
-    if (!still || frame % kRecheck == 0) {
-        cam = main_camera(engine);
-        camera_ = cam;
-    }
+    VehicleController* v = follow(
+        truck_, had_truck_, frame,
+        [&engine](VehicleController& t) { return &t.engine() == &engine && t.is_player && t.is_active_and_enabled(); },
+        [&engine] { return VehicleController::player(engine); });
+    if (v) c.truck = v->game_object().world_position();
+    Camera* cam = follow(
+        camera_, had_camera_, frame,
+        [&engine](Camera& k) {
+            return &k.engine() == &engine && k.enabled() && k.game_object().active_in_hierarchy() &&
+                   k.game_object().compare_tag(kMainCameraTag);
+        },
+        [&engine] { return main_camera(engine); });
     if (cam) c.camera = cam->game_object().world_position();
     return c;
 }
