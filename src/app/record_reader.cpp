@@ -306,7 +306,10 @@ private:
                     s.dt = w.real("the frame time");
                     if (s.dt <= 0.0) throw LineError{"the frame time must be above 0"};
                 } else if (what == "seed") s.seed = w.integer<std::uint64_t>("the seed");
-                else if (what == "memory-mb") s.memory_mb = w.integer<int>("the memory");
+                else if (what == "memory-mb") {
+                    s.memory_mb = w.integer<int>("the memory");
+                    if (s.memory_mb <= 0) throw LineError{"the memory must be a positive number of megabytes"};
+                }
                 else if (what == "offline") s.offline = w.flag("offline");
                 else if (what == "clock") {
                     std::string t = w.quoted("the clock");
@@ -411,6 +414,7 @@ private:
         else if (what == "input") input = input_of(w);
         else if (what == "device") {
             device.memory_mb = w.integer<int>("the memory");
+            if (device.memory_mb <= 0) throw LineError{"the memory must be a positive number of megabytes"};
             device.network = w.flag("the network");
             device.touch = w.flag("touch");
         } else if (what == "log") {
