@@ -7,6 +7,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/quaternion.hpp>
 
+#include "kits/traffic/crash_effect.h"
 #include "platform/engine.h"
 #include "platform/render.h"
 
@@ -162,6 +163,12 @@ void WorldRenderer::collect(const Engine& engine) {
         Instance in{model, color, primitive_from_name(m->primitive), glm::vec3(world[3]), radius};
         (color.a < 1.0f ? transparent_ : opaque_).push_back(in);
     }
+    // Crash debris: small fading cubes, kept by the traffic kit in world space.
+    for (CrashEffect* fx : engine.find_objects_of_type<CrashEffect>())
+        for (const CrashPiece& p : fx->live_pieces()) {
+            glm::mat4 model = glm::scale(glm::translate(glm::mat4(1.0f), p.position), glm::vec3(fx->size));
+            transparent_.push_back({model, fx->piece_color(p), Primitive::Box, p.position, fx->size});
+        }
     std::stable_sort(opaque_.begin(), opaque_.end(), [](const Instance& a, const Instance& b) { return a.kind < b.kind; });
     for (LineRenderer* l : engine.find_objects_of_type<LineRenderer>()) {
         if (!l->enabled() || l->points.size() < 2 || l->width <= 0.0f) continue;

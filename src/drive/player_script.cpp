@@ -4,6 +4,7 @@
 
 #include "drive/gameplay_manager.h"
 #include "kits/minimap/minimap.h"
+#include "kits/traffic/traffic_spawner.h"
 #include "kits/vehicle/follow_camera.h"
 #include "kits/vehicle/vehicle_controller.h"
 #include "platform/log.h"
@@ -31,6 +32,7 @@ void PlayerScript::spawner_and_camera(bool on) {
     GameObject* cam = GamePlayManager::instance->main_camera();
     if (!cam) return;
     if (auto* c = cam->get_component<Camera>()) c->set_enabled(on);
+    if (auto* spawner = cam->get_component<TrafficSpawner>()) spawner->set_enabled(on);
 }
 
 Routine PlayerScript::Contact(Handle<GameObject> other) {

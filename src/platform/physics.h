@@ -160,6 +160,11 @@ public:
     std::optional<RayHit> raycast(glm::vec3 origin, glm::vec3 direction, float max_distance,
                                   const Rigidbody* ignore = nullptr);
 
+    // The solid colliders a box (centre, half sizes, rotation) overlaps, skipping `ignore`'s;
+    // triggers take no room. For finding a free place before putting something there.
+    std::vector<Collider*> overlap_box(glm::vec3 center, glm::vec3 half_extents, glm::quat rotation,
+                                       const Rigidbody* ignore = nullptr);
+
     // Raycast vehicles on a body (the vehicle kit's trucks).
     VehicleId add_vehicle(Rigidbody& chassis, const std::vector<WheelSetup>& wheels, const SuspensionTuning& tuning);
     void remove_vehicle(VehicleId id);

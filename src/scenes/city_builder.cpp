@@ -1,4 +1,5 @@
 #include "scenes/city_builder.h"
+#include "scenes/city_traffic.h"
 
 #include <algorithm>
 #include <cmath>
@@ -339,6 +340,7 @@ void build_city(Scene& scene, const CityMap& map) {
     GameObject& pts = b.mk.add(*root, "Points", {0, 0, 0});
     b.yards(b.mk.add(*root, "Yards", {0, 0, 0}), pts);
     b.points(pts);
+    add_city_traffic(*root, map);
     scene.add_root(std::move(root));
 }
 

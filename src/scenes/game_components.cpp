@@ -1,12 +1,15 @@
 #include "scenes/game_components.h"
 
 #include "frontend/camera_move.h"
+#include "drive/ai_contoller.h"
 #include "drive/common_on_screen_control.h"
 #include "drive/cut_scene_manager.h"
 #include "drive/gameplay_manager.h"
 #include "drive/line_controll.h"
 #include "drive/line_renderer_path_drawer.h"
+#include "drive/lowpoly_character_ai_mesh_assigner.h"
 #include "drive/player_script.h"
+#include "drive/traffic_hazards.h"
 #include "drive/trigger_props.h"
 #include "frontend/display_name.h"
 #include "frontend/level_selection.h"
@@ -22,6 +25,8 @@
 #include "frontend/splash.h"
 #include "kits/tween.h"
 #include "kits/minimap/minimap.h"
+#include "kits/traffic/traffic_producers.h"
+#include "kits/traffic/traffic_kit.h"
 #include "kits/vehicle/vehicle_kit.h"
 #include "rewards/daily_reward_ui.h"
 #include "rewards/daily_rewards.h"
@@ -42,6 +47,8 @@ void register_game_components(ComponentRegistry& r) {
     register_platform_components(r);
     register_vehicle_kit(r);
     register_minimap_kit(r);
+    register_traffic_producers(r);
+    register_traffic_agents(r);
     r.add<Splash>();
     r.add<GalleryCounter>();
     r.add<TrackCheckpoint>();
@@ -83,6 +90,11 @@ void register_game_components(ComponentRegistry& r) {
     r.add<CameraOnTrigger>();
     r.add<Rotator>();
     r.add<Smoke>();
+    r.add<AIContoller>();
+    r.add<CollisionTraffic>();
+    r.add<TrafficCollision>();
+    r.add<DisableTraffic>();
+    r.add<LowpolyCharacterAIMeshAssigner>();
 }
 
 void register_reward_screens(RewardScreens& s) {

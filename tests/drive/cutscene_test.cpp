@@ -22,7 +22,7 @@ const char* kCutscene = R"(
      {"name":"Skip","components":[{"type":"Button","onClick":[{"call":"CutSceneManager.SkipButtonClick"}]}]}]}]})";
 
 struct CutsceneWorld : DriveWorld {
-    explicit CutsceneWorld(int level = 0) : DriveWorld(Setup{.level = level, .unlocked = level, .objects = kCutscene}) {}
+    explicit CutsceneWorld(int level = 0) : DriveWorld(Setup{.level = level, .unlocked = level, .extra_objects = kCutscene}) {}
     bool camera_on() { return obj("Rig/Pivot/MainCamera").get_component<tg::Camera>()->enabled(); }
     bool drive_is_back() { return camera_on() && active("Canvas/AllControls") && minimap_alpha() == 1.0f; }
     bool drive_is_gone() { return !camera_on() && !active("Canvas/AllControls") && minimap_alpha() == 0.0f; }

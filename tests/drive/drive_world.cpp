@@ -39,7 +39,14 @@ std::string level_root(int i, float x) {
       {"name":"Way1"},{"name":"Way2","active":false}]})";
 }
 
-std::string truck(int slot, int model) {
+// "{slot}" in a truck's extra children becomes its slot number, so they can point at their own truck.
+std::string slot_paths(std::string text, const std::string& slot) {
+    for (std::size_t at = text.find("{slot}"); at != std::string::npos; at = text.find("{slot}", at))
+        text.replace(at, 6, slot);
+    return text;
+}
+
+std::string truck(int slot, int model, const std::string& extra_children) {
     std::string n = std::to_string(slot);
     return R"({"name":"Truck)" + n + R"(","active":false,"tag":"Player","components":[
         {"type":"VehicleController","truckIndex":)" + std::to_string(model) + R"(},
@@ -47,7 +54,8 @@ std::string truck(int slot, int model) {
            R"(/Trailer1"],
          "RightSideMirror":"Canvas/RightMirror","LeftSideMirror":"Canvas/LeftMirror",
          "RightSideMirrorCam":"MirrorCams/Right","LeftSideMirrorCam":"MirrorCams/Left"}],
-      "children":[{"name":"Arrival","active":false},{"name":"Trailer0","active":false},{"name":"Trailer1","active":false}]})";
+      "children":[{"name":"Arrival","active":false},{"name":"Trailer0","active":false},{"name":"Trailer1","active":false})" +
+           (extra_children.empty() ? "" : "," + slot_paths(extra_children, n)) + "]}";
 }
 
 std::string panel(const char* name, bool active = false) {
@@ -62,7 +70,8 @@ int EventSpy::count(const std::string& name) const {
     return static_cast<int>(std::count(events.begin(), events.end(), name));
 }
 
-std::string DriveWorld::scene_text(const std::string& manager_fields, const std::string& objects) {
+std::string DriveWorld::scene_text(const std::string& manager_fields, const std::string& truck_children,
+                                   const std::string& extra_objects) {
     std::string sounds;
     const char* names[][2] = {{"Horn", "horn"},       {"Reverse", "reverse"},   {"Brake", "brake"},
                               {"Legs", "trailerlegs"}, {"Attach", "coupling"},   {"Complete", "complete"},
@@ -81,7 +90,7 @@ std::string DriveWorld::scene_text(const std::string& manager_fields, const std:
       {"name":"Rig","components":[{"type":"FollowCamera"}],"children":[
          {"name":"Pivot","children":[{"name":"MainCamera","components":[{"type":"Camera"}]}]}]},
       {"name":"MirrorCams","children":[{"name":"Right","active":false},{"name":"Left","active":false}]},
-      {"name":"Trucks","children":[)" + truck(0, 0) + "," + truck(1, 3) + R"(]},
+      {"name":"Trucks","children":[)" + truck(0, 0, truck_children) + "," + truck(1, 3, truck_children) + R"(]},
       {"name":"Levels","children":[)" + level_root(0, 0) + "," + level_root(1, 40) + R"(]},
       {"name":"Canvas","components":[{"type":"Canvas"}],"children":[
         {"name":"AllControls","children":[{"name":"Race","components":[{"type":"Button"},{"type":"VehicleButton"}]}]},
@@ -116,7 +125,7 @@ std::string DriveWorld::scene_text(const std::string& manager_fields, const std:
         "PausePanel":"Canvas/PausePanel","LevelCompletePanel":"Canvas/CompletePanel",
         "LevelFailPanel":"Canvas/FailPanel","FadePanel":"Canvas/FadePanel",
         "LevelEarningTxt":"Canvas/LevelEarning","TotalEarningTxt":"Canvas/TotalEarning")" +
-           manager_fields + R"(}]})" + (objects.empty() ? "" : "," + objects) + "]}";
+           manager_fields + R"(}]})" + (extra_objects.empty() ? "" : "," + extra_objects) + "]}";
 }
 
 DriveWorld::DriveWorld(Setup s) : network(*engine, quick()) {
@@ -131,8 +140,10 @@ DriveWorld::DriveWorld(Setup s) : network(*engine, quick()) {
     store.set_int(tg::keys::Vehicle, s.truck);
     store.set_int(tg::keys::ControlIndex, s.control);
     store.set_int(tg::keys::TrafficIntensity, s.traffic);
+    device.memory_mb = s.memory_mb;
+    for (auto& r : s.resources) scenes.add_resource(r.first, r.second);
     scenes.add("MainMenu", R"({"name":"MainMenu","objects":[]})");
-    scenes.add("GamePlay", scene_text(s.manager_fields, s.objects));
+    scenes.add("GamePlay", scene_text(s.manager_fields, s.truck_children, s.extra_objects));
     load(R"({"name":"Splash","objects":[{"name":"Gateway","components":[{"type":"AdsManager","interstitialIds":["i0"]}]}]})");
     run(1.0);  // the gateway starts up
     reload();

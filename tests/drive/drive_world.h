@@ -31,7 +31,10 @@ public:
         int control = 0;
         int traffic = 1;
         std::string manager_fields;
-        std::string objects;  // extra root objects (JSON), after the manager
+        std::string truck_children;  // extra JSON children of every truck, after its own; "{slot}" is its slot
+        std::string extra_objects;   // extra JSON root objects of the scene
+        int memory_mb = 4096;        // the phone's, before the drive loads
+        std::vector<std::pair<std::string, std::string>> resources;  // name, JSON text
     };
     explicit DriveWorld(Setup setup);
     DriveWorld() : DriveWorld(Setup{}) {}
@@ -60,7 +63,8 @@ public:
     // Loads "GamePlay" again (as a restart or the next level does) and lets it start.
     void reload();
 
-    static std::string scene_text(const std::string& manager_fields, const std::string& objects = "");
+    static std::string scene_text(const std::string& manager_fields, const std::string& truck_children = "",
+                                  const std::string& extra_objects = "");
 };
 
 }  // namespace tgtest

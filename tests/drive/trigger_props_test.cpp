@@ -29,7 +29,7 @@ std::string material(DriveWorld& w, const std::string& path) {
 }
 
 TEST(SeeThrough, ABuildingTurnsSeeThroughWhileTheCameraVolumeOverlapsItAndBackAfter) {
-    DriveWorld w(DriveWorld::Setup{.manager_fields = R"(,"transparentMaterial":"SeeThrough")", .objects = kScenery});
+    DriveWorld w(DriveWorld::Setup{.manager_fields = R"(,"transparentMaterial":"SeeThrough")", .extra_objects = kScenery});
     // The volume sweeps along +X through A, past the gap, through B, and out.
     struct Step {
         float x;
@@ -54,7 +54,7 @@ TEST(SeeThrough, ABuildingTurnsSeeThroughWhileTheCameraVolumeOverlapsItAndBackAf
 }
 
 TEST(SeeThrough, TheSeeThroughLookIsReappliedEveryFrameWhileTheVolumeStays) {
-    DriveWorld w(DriveWorld::Setup{.manager_fields = R"(,"transparentMaterial":"SeeThrough")", .objects = kScenery});
+    DriveWorld w(DriveWorld::Setup{.manager_fields = R"(,"transparentMaterial":"SeeThrough")", .extra_objects = kScenery});
     auto* body = w.obj("CamVolume").get_component<tg::Rigidbody>();
     body->teleport({300.0f, 5.0f, 0.0f}, glm::quat(1, 0, 0, 0));
     w.frames(3);
@@ -77,7 +77,7 @@ const char* kProps = R"(
    "children":[{"name":"Body","components":[{"type":"BoxCollider","size":[2,1.5,4]}]}]})";
 
 TEST(Rotator, ATrafficCarDoesNotStartThePropTheTruckDoesAndItKeepsGoing) {
-    DriveWorld w(DriveWorld::Setup{.objects = kProps});
+    DriveWorld w(DriveWorld::Setup{.extra_objects = kProps});
     auto* arm = w.obj("Barrier/Arm").get_component<tg::Animation>();
     auto put_barrier_on = [&w](const std::string& path) {
         w.obj("Barrier").set_world_position(w.obj(path).world_position());
@@ -99,7 +99,7 @@ TEST(Rotator, WhatCountsIsTheTagOfTheVehicleThatCarriesTheCollider) {
     // the car above really did drive through it.
     std::string props = kProps;
     props.replace(props.find("\"IaCar\""), 7, "\"Player\"");
-    DriveWorld w(DriveWorld::Setup{.objects = props});
+    DriveWorld w(DriveWorld::Setup{.extra_objects = props});
     w.obj("Barrier").set_world_position(w.obj("Car").world_position());
     w.frames(3);
     EXPECT_TRUE(w.obj("Barrier/Arm").get_component<tg::Animation>()->enabled());

@@ -1,0 +1,405 @@
+#include "kits/traffic/traffic_car.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include <glm/gtc/quaternion.hpp>
+
+#include "kits/traffic/pedestrian.h"
+#include "platform/engine.h"
+#include "platform/physics.h"
+
+namespace tg {
+
+namespace {
+
+constexpr glm::vec3 kUp{0.0f, 1.0f, 0.0f};
+constexpr float kFar = std::numeric_limits<float>::infinity();
+constexpr float kApproach = 22.0f;    // metres before its stop line a car asks for the junction
+constexpr float kStopBack = 5.5f;     // the stop line, back from the lane's end, before the zebra
+constexpr float kClearAfter = 6.0f;   // metres into the next lane a car still holds the junction
+
+float flat_distance(glm::vec3 a, glm::vec3 b) { return glm::length(glm::vec2(a.x - b.x, a.z - b.z)); }
+
+// A solid box of the player's truck in world space, for the look ahead.
+struct Box {
+    glm::vec3 center;
+    glm::quat rotation;
+    glm::vec3 half;
+    bool contains(glm::vec3 p, float pad) const {
+        glm::vec3 l = glm::inverse(rotation) * (p - center);
+        return std::abs(l.x) <= half.x + pad && std::abs(l.z) <= half.z + pad && std::abs(l.y) <= half.y + 2.0f;
+    }
+};
+
+std::vector<Box> truck_boxes(VehicleController* truck) {
+    std::vector<Box> out;
+    if (!truck) return out;
+    std::vector<BoxCollider*> cols;
+    truck->game_object().get_components_in_children<BoxCollider>(cols);
+    for (BoxCollider* c : cols) {
+        if (c->is_trigger || !c->is_active_and_enabled()) continue;
+        GameObject& o = c->game_object();
+        glm::mat4 m = o.world_matrix();
+        glm::vec3 scale{glm::length(glm::vec3(m[0])), glm::length(glm::vec3(m[1])), glm::length(glm::vec3(m[2]))};
+        out.push_back({glm::vec3(m * glm::vec4(c->center, 1.0f)), o.world_rotation(), c->size * scale * 0.5f});
+    }
+    return out;
+}
+
+}  // namespace
+
+bool TrafficCar::attach() {
+    if (!net_) {
+        net_ = TrafficNetwork::shared_of(engine());
+        if (net_) net_->agents().cars.push_back(this);
+    }
+    return net_ != nullptr;
+}
+
+void TrafficCar::awake() {
+    if (!colors.empty()) {
+        std::uniform_int_distribution<std::size_t> pick(0, colors.size() - 1);
+        glm::vec4 c = colors[pick(engine().random())];
+        for (auto& part : paintedParts)
+            if (part) part->color = c;
+    }
+    if (indicatorLeft) indicatorLeft->set_active(false);
+    if (indicatorRight) indicatorRight->set_active(false);
+}
+
+void TrafficCar::on_enable() { attach(); }
+
+void TrafficCar::on_disable() {
+    if (!net_) return;
+    auto& cars = net_->agents().cars;
+    cars.erase(std::remove(cars.begin(), cars.end(), this), cars.end());
+    net_.reset();
+    granted_ = false;
+    junction_ = -1;
+}
+
+void TrafficCar::start() {
+    if (placed() || !attach()) return;
+    TrafficSlot slot = net_->nearest_lane(position(), forward());
+    if (slot.lane >= 0) place(slot);
+}
+
+glm::vec3 TrafficCar::position() const { return game_object().world_position(); }
+
+glm::vec3 TrafficCar::forward() const {
+    glm::vec3 f = game_object().world_rotation() * glm::vec3(0.0f, 0.0f, 1.0f);
+    f.y = 0.0f;
+    float l = glm::length(f);
+    return l > 1e-5f ? f / l : glm::vec3(0.0f, 0.0f, 1.0f);
+}
+
+void TrafficCar::place(const TrafficSlot& slot) {
+    if (!attach() || slot.lane < 0 || slot.lane >= static_cast<int>(net_->lanes().size())) return;
+    const TrafficLane& lane = net_->lanes()[static_cast<std::size_t>(slot.lane)];
+    plan_.clear();
+    plan_.push_back({&lane.path, slot.lane, -1});
+    s_ = std::clamp(slot.along, 0.0f, lane.path.length());
+    lane_ = slot.lane;
+    in_turn_ = false;
+    speed_ = 0.0f;
+    junction_ = -1;
+    granted_ = false;
+    waiting_since_ = -1.0;
+    priority_ = lane.priority;
+    extend_plan();
+    apply_pose();
+}
+
+float TrafficCar::leg_left() const { return plan_.front().path->length() - s_; }
+
+// Keeps the planned way at least a look-ahead long, choosing a turn at each lane's end.
+void TrafficCar::extend_plan() {
+    float ahead = leg_left();
+    for (std::size_t i = 1; i < plan_.size(); ++i) ahead += plan_[i].path->length();
+    while (ahead < 90.0f) {
+        const Leg& last = plan_.back();
+        if (last.turn >= 0) {
+            const TrafficLane& from = net_->lanes()[static_cast<std::size_t>(last.lane)];
+            int to = from.next[static_cast<std::size_t>(last.turn)];
+            const TrafficLane& lane = net_->lanes()[static_cast<std::size_t>(to)];
+            plan_.push_back({&lane.path, to, -1});
+            ahead += lane.path.length();
+            continue;
+        }
+        const TrafficLane& lane = net_->lanes()[static_cast<std::size_t>(last.lane)];
+        if (lane.next.empty()) break;
+        // Straight on is likelier than a turn; a U-turn is taken only where nothing else goes.
+        std::vector<float> weight;
+        for (std::size_t k = 0; k < lane.next.size(); ++k) {
+            const TrafficLane& nx = net_->lanes()[static_cast<std::size_t>(lane.next[k])];
+            bool u_turn = nx.road == lane.road;
+            weight.push_back(u_turn ? (lane.next.size() == 1 ? 1.0f : 0.0f) : (lane.turn_sign[k] == 0 ? 2.0f : 1.0f));
+        }
+        std::discrete_distribution<int> pick(weight.begin(), weight.end());
+        int k = pick(engine().random());
+        plan_.push_back({&lane.turns[static_cast<std::size_t>(k)], last.lane, k});
+        ahead += lane.turns[static_cast<std::size_t>(k)].length();
+    }
+}
+
+// Intelligent-driver acceleration towards `desired` speed with a gap (bumper to obstacle) and
+// the obstacle's speed along the way.
+float TrafficCar::acceleration_for(float gap, float lead_speed, float desired) const {
+    float v = speed_;
+    float free = desired > 0.1f ? 1.0f - std::pow(v / desired, 4.0f) : -1.0f;
+    if (!std::isfinite(gap)) return acceleration * free;
+    float dv = v - lead_speed;
+    float want = stopGap + std::max(0.0f, v * timeGap + v * dv / (2.0f * std::sqrt(acceleration * braking)));
+    float g = std::max(gap, 0.1f);
+    return acceleration * (free - (want / g) * (want / g));
+}
+
+bool TrafficCar::may_enter(int node) const {
+    const TrafficLane& mine = net_->lanes()[static_cast<std::size_t>(lane_)];
+    for (const TrafficCar* o : net_->agents().cars) {
+        if (o == this || o->junction() != node || o->lane_ < 0) continue;
+        const TrafficLane& theirs = net_->lanes()[static_cast<std::size_t>(o->lane_)];
+        if (theirs.road == mine.road) continue;  // the same approach: the gap keeps them apart
+        // Oncoming cars pass each other unless one of them turns left across the other.
+        bool oncoming = glm::dot(o->approach(), approach_) < -0.8f;
+        if (oncoming && turn_sign_ != -1 && o->turn_at_junction() != -1) continue;
+        if (o->granted()) return false;
+        if (!o->first_in_line()) continue;
+        // Among those waiting: the wider road first, then who came first.
+        if (o->priority() > priority_) return false;
+        if (o->priority() == priority_) {
+            if (o->waiting_since() < waiting_since_) return false;
+            if (o->waiting_since() == waiting_since_ && o->instance_id() < instance_id()) return false;
+        }
+    }
+    // Room on the lane it turns into.
+    const Leg& into = plan_.size() > 2 ? plan_[2] : plan_.back();
+    if (into.turn < 0 && into.lane != lane_) {
+        const TrafficLane& exit = net_->lanes()[static_cast<std::size_t>(into.lane)];
+        for (const TrafficCar* o : net_->agents().cars) {
+            if (o == this) continue;
+            if (flat_distance(o->position(), exit.path.points.front()) < length + 3.0f && o->speed() < 1.0f) return false;
+        }
+    }
+    return true;
+}
+
+void TrafficCar::update_junction(float to_stop, bool first_in_line) {
+    first_in_line_ = false;
+    if (in_turn_ || junction_ < 0) return;
+    if (granted_) return;
+    if (!first_in_line || to_stop > kApproach) return;
+    first_in_line_ = true;
+    // First come, first served: the order is when each car would reach its line.
+    if (waiting_since_ < 0.0) waiting_since_ = engine().time().time + std::max(0.0f, to_stop) / std::max(speed_, 3.0f);
+    granted_ = may_enter(junction_);
+}
+
+float TrafficCar::plan_acceleration(float dt) {
+    float look = std::max(30.0f, speed_ * speed_ / (2.0f * braking) + speed_ * timeGap + 20.0f);
+    float front = length * 0.5f;
+    glm::vec3 here = position();
+
+    // What the junction ahead asks of this car.
+    const TrafficLane& cur_lane = net_->lanes()[static_cast<std::size_t>(lane_)];
+    float to_lane_end = kFar;
+    int next_turn = 0;
+    bool controlled = false;
+    if (!in_turn_) {
+        to_lane_end = leg_left();
+        if (plan_.size() > 1 && plan_[1].turn >= 0) {
+            next_turn = cur_lane.turn_sign[static_cast<std::size_t>(plan_[1].turn)];
+            int node = cur_lane.to;
+            controlled = net_->junctions()[static_cast<std::size_t>(node)].roads >= 3;
+            if (controlled && junction_ != node) {
+                junction_ = node;
+                granted_ = false;
+                waiting_since_ = -1.0;
+                turn_sign_ = next_turn;
+                approach_ = cur_lane.path.direction(cur_lane.path.length());
+            }
+        }
+    }
+    // Released once clear of the junction and the zebra after it.
+    if (junction_ >= 0 && !in_turn_ && cur_lane.from == junction_ && s_ > kClearAfter) {
+        junction_ = -1;
+        granted_ = false;
+        waiting_since_ = -1.0;
+    }
+
+    // Samples along the planned way, one a metre.
+    std::vector<std::pair<float, glm::vec3>> samples;
+    {
+        float d = 1.0f;
+        std::size_t leg = 0;
+        float s = s_ + 1.0f;
+        while (d <= look && leg < plan_.size()) {
+            const TrafficPath& p = *plan_[leg].path;
+            if (s > p.length()) {
+                s -= p.length();
+                ++leg;
+                continue;
+            }
+            samples.push_back({d, p.point(s)});
+            d += 1.0f;
+            s += 1.0f;
+        }
+    }
+    float reach = look + length + 4.0f;
+
+    float acc = acceleration_for(kFar, 0.0f, maxSpeed);
+    float nearest = kFar;  // bumper gap to the nearest thing on the way
+    bool car_ahead_before_stop = false;
+    float stop_line = controlled ? to_lane_end - kStopBack : kFar;
+
+    // Other cars.
+    if (ghost_ <= 0.0f) {
+        for (const TrafficCar* o : net_->agents().cars) {
+            if (o == this || !o->placed()) continue;
+            glm::vec3 op = o->position();
+            if (flat_distance(op, here) > reach) continue;
+            float pad = (width + o->width) * 0.5f + 0.2f;
+            for (const auto& [d, p] : samples) {
+                if (flat_distance(p, op) > pad || std::abs(p.y - op.y) > 3.0f) continue;
+                float gap = d - (length + o->length) * 0.5f;
+                float along = std::max(0.0f, glm::dot(o->forward(), forward())) * o->speed();
+                acc = std::min(acc, acceleration_for(gap, along, maxSpeed));
+                nearest = std::min(nearest, gap);
+                if (d - front < stop_line) car_ahead_before_stop = true;
+                break;
+            }
+        }
+    }
+    // Pedestrians on the road.
+    for (const Pedestrian* w : net_->agents().pedestrians) {
+        if (!w->on_road()) continue;
+        glm::vec3 wp = w->position();
+        if (flat_distance(wp, here) > reach) continue;
+        float pad = width * 0.5f + 0.8f;
+        for (const auto& [d, p] : samples) {
+            if (flat_distance(p, wp) > pad) continue;
+            float gap = d - front;
+            acc = std::min(acc, acceleration_for(gap, 0.0f, maxSpeed));
+            nearest = std::min(nearest, gap);
+            break;
+        }
+    }
+    // The player's truck and its trailer.
+    if (auto* truck = player_.get(engine())) {
+        if (flat_distance(truck->game_object().world_position(), here) < reach + 20.0f) {
+            auto boxes = truck_boxes(truck);
+            bool hit = false;
+            for (const auto& [d, p] : samples) {
+                for (const Box& b : boxes)
+                    if (b.contains(p, width * 0.5f + 0.3f)) hit = true;
+                if (!hit) continue;
+                float gap = d - front;
+                acc = std::min(acc, acceleration_for(gap, 0.0f, maxSpeed));
+                nearest = std::min(nearest, gap);
+                break;
+            }
+        }
+    }
+    // Slow for the turn ahead, and for the junction when it is not this car's turn.
+    if (next_turn != 0 && std::isfinite(to_lane_end)) {
+        float v = std::sqrt(turnSpeed * turnSpeed + 2.0f * braking * std::max(0.0f, to_lane_end - front));
+        acc = std::min(acc, acceleration_for(kFar, 0.0f, std::min(maxSpeed, v)));
+    }
+    if (in_turn_) acc = std::min(acc, acceleration_for(kFar, 0.0f, turnSpeed * (turn_sign_ == 0 ? 1.6f : 1.0f)));
+    if (controlled) {
+        update_junction(stop_line - front, !car_ahead_before_stop);
+        if (!granted_) {
+            float gap = stop_line - front + stopGap;  // stops with its bumper at the line
+            acc = std::min(acc, acceleration_for(gap, 0.0f, maxSpeed));
+            nearest = std::min(nearest, gap - stopGap);
+        }
+    }
+    // A deadlock between cars (a U-turn meeting oncoming traffic) is broken after a while.
+    if (speed_ < 0.1f && nearest < stopGap + 1.0f && ghost_ <= 0.0f) {
+        stuck_ += dt;
+        if (stuck_ > 12.0f) {
+            ghost_ = 3.0f;
+            stuck_ = 0.0f;
+        }
+    } else if (speed_ > 0.5f) {
+        stuck_ = 0.0f;
+    }
+    if (ghost_ > 0.0f) ghost_ -= dt;
+    if (nearest < 0.2f) return -kFar;  // touching: stand
+    return std::max(acc, -emergencyBraking);
+}
+
+void TrafficCar::advance(float metres) {
+    s_ += metres;
+    while (plan_.size() > 1 && s_ >= plan_.front().path->length()) {
+        s_ -= plan_.front().path->length();
+        plan_.pop_front();
+        in_turn_ = plan_.front().turn >= 0;
+        lane_ = plan_.front().lane;
+        if (!in_turn_) priority_ = net_->lanes()[static_cast<std::size_t>(lane_)].priority;
+    }
+    s_ = std::min(s_, plan_.front().path->length());
+    extend_plan();
+}
+
+void TrafficCar::apply_pose() {
+    const TrafficPath& p = *plan_.front().path;
+    glm::vec3 at = p.point(s_);
+    glm::vec3 ahead = p.point(s_ + 1.0f), behind = p.point(s_ - 1.0f);
+    glm::vec3 d = ahead - behind;
+    if (glm::length(glm::vec2(d.x, d.z)) < 1e-4f) d = p.direction(s_);
+    float yaw = std::atan2(d.x, d.z);
+    float pitch = -std::atan2(d.y, glm::length(glm::vec2(d.x, d.z)));
+    glm::quat rot = glm::angleAxis(yaw, kUp) * glm::angleAxis(pitch, glm::vec3(1.0f, 0.0f, 0.0f));
+    GameObject& o = game_object();
+    if (GameObject* parent = o.parent()) {
+        o.set_world_position(at);
+        o.transform().rotation = glm::inverse(parent->world_rotation()) * rot;
+    } else {
+        o.transform().position = at;
+        o.transform().rotation = rot;
+    }
+}
+
+void TrafficCar::fixed_update() {
+    if (!placed() || !net_) return;
+    float dt = 0.02f;
+    float acc = plan_acceleration(dt);
+    if (!std::isfinite(acc)) {
+        speed_ = 0.0f;
+    } else {
+        speed_ = std::clamp(speed_ + acc * dt, 0.0f, maxSpeed);
+    }
+    advance(speed_ * dt);
+    apply_pose();
+}
+
+void TrafficCar::update_signal(float dt) {
+    int want = 0;
+    if (placed()) {
+        // Only turns at a junction are signalled, not the road's own bends.
+        const Leg* turn = nullptr;
+        if (in_turn_) {
+            turn = &plan_.front();
+        } else if (plan_.size() > 1 && plan_[1].turn >= 0 && leg_left() < 35.0f) {
+            turn = &plan_[1];
+        }
+        if (turn) {
+            const TrafficLane& from = net_->lanes()[static_cast<std::size_t>(turn->lane)];
+            if (net_->junctions()[static_cast<std::size_t>(from.to)].roads >= 3)
+                want = from.turn_sign[static_cast<std::size_t>(turn->turn)];
+        }
+    }
+    if (want != signal_) blink_ = 0.0f;
+    signal_ = want;
+    blink_ += dt;
+    bool lit = std::fmod(blink_, 0.8f) < 0.4f;
+    if (indicatorLeft) indicatorLeft->set_active(signal_ < 0 && lit);
+    if (indicatorRight) indicatorRight->set_active(signal_ > 0 && lit);
+}
+
+void TrafficCar::update() { update_signal(engine().time().delta); }
+
+}  // namespace tg

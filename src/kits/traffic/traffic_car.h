@@ -1,0 +1,120 @@
+#pragma once
+// A traffic car: it drives the lane network on a kinematic body (moved along its lane each
+// physics step, so the truck and other bodies get real contacts from it), keeps a time gap to
+// whatever is ahead on its way (another car, a pedestrian on a crossing, the player's truck),
+// waits its turn at junctions, and blinks its indicators before it turns.
+#include <deque>
+#include <memory>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "kits/traffic/traffic_network.h"
+#include "kits/vehicle/vehicle_controller.h"
+#include "platform/component.h"
+#include "platform/render.h"
+
+namespace tg {
+
+class TrafficCar : public Component {
+    TG_COMPONENT(TrafficCar)
+public:
+    float maxSpeed = 11.0f;     // m/s on a free road
+    float acceleration = 2.5f;  // m/s²
+    float braking = 4.5f;       // comfortable deceleration, m/s²
+    float emergencyBraking = 9.0f;
+    float timeGap = 1.4f;       // seconds kept to what is ahead
+    float stopGap = 2.5f;       // metres left when stopped behind something
+    float length = 4.4f;        // bumper to bumper
+    float width = 1.9f;
+    float turnSpeed = 5.5f;     // m/s through a junction
+    // Paint: one of `colors` goes onto every renderer of `paintedParts` when the car is made.
+    std::vector<glm::vec4> colors;
+    std::vector<Handle<MeshRenderer>> paintedParts;
+    // Objects shown blinking while the car signals a turn to that side.
+    Handle<GameObject> indicatorLeft, indicatorRight;
+
+    template <class V>
+    void describe(V& v) {
+        v.field("maxSpeed", maxSpeed);
+        v.field("acceleration", acceleration);
+        v.field("braking", braking);
+        v.field("emergencyBraking", emergencyBraking);
+        v.field("timeGap", timeGap);
+        v.field("stopGap", stopGap);
+        v.field("length", length);
+        v.field("width", width);
+        v.field("turnSpeed", turnSpeed);
+        v.field("colors", colors);
+        v.field("paintedParts", paintedParts);
+        v.field("indicatorLeft", indicatorLeft);
+        v.field("indicatorRight", indicatorRight);
+    }
+
+    // Puts the car on a lane place, standing still; it drives from the next physics step.
+    void place(const TrafficSlot& slot);
+
+    // What others read.
+    float speed() const { return speed_; }
+    int lane() const { return lane_; }  // the lane it is on or, inside a junction, came from
+    bool in_junction() const { return in_turn_; }
+    int signal() const { return signal_; }  // -1 left, 0 none, +1 right, while blinking
+    bool placed() const { return !plan_.empty(); }
+    glm::vec3 position() const;
+    glm::vec3 forward() const;
+    // The junction it is waiting at or crossing: its node, and whether it may go.
+    int junction() const { return junction_; }
+    bool granted() const { return granted_; }
+    // When it reaches (or reached) its stop line: the order of first come, first served.
+    double waiting_since() const { return waiting_since_; }
+    int turn_at_junction() const { return turn_sign_; }
+    int priority() const { return priority_; }
+    glm::vec3 approach() const { return approach_; }
+    bool first_in_line() const { return first_in_line_ && !granted_; }
+
+    void awake() override;
+    void on_enable() override;
+    void on_disable() override;
+    // A car put into a scene by hand (not placed by code) takes the nearest lane it faces along.
+    void start() override;
+    void fixed_update() override;
+    void update() override;
+
+private:
+    struct Leg {
+        const TrafficPath* path = nullptr;
+        int lane = -1;      // a lane leg: its index; a turn leg: the lane it leaves
+        int turn = -1;      // a turn leg: which of the lane's `next`
+    };
+    bool attach();
+    void extend_plan();
+    float acceleration_for(float gap, float lead_speed, float desired) const;
+    float plan_acceleration(float dt);
+    void update_junction(float to_stop, bool first_in_line);
+    bool may_enter(int node) const;
+    void advance(float metres);
+    void apply_pose();
+    void update_signal(float dt);
+    float leg_left() const;
+
+    std::shared_ptr<TrafficNetwork> net_;
+    std::deque<Leg> plan_;  // current leg first
+    float s_ = 0.0f;        // metres along the current leg
+    float speed_ = 0.0f;
+    int lane_ = -1;
+    bool in_turn_ = false;
+    int signal_ = 0;
+    int junction_ = -1;
+    bool granted_ = false;
+    double waiting_since_ = -1.0;
+    int turn_sign_ = 0;
+    int priority_ = 0;
+    glm::vec3 approach_{0.0f};  // flat direction it enters the junction in
+    bool first_in_line_ = false;
+    float stuck_ = 0.0f;        // seconds stopped behind another car
+    float ghost_ = 0.0f;        // seconds left ignoring other cars after a deadlock
+    float blink_ = 0.0f;
+    PlayerVehicleCache player_;
+};
+
+}  // namespace tg

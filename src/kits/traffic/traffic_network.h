@@ -1,0 +1,173 @@
+#pragma once
+// The roads traffic uses: lanes in their driving direction with the lanes they lead to, the
+// curves that join them across junctions, which approach of a junction has right of way, the
+// zebra crossings with their walk lines, and the pavements pedestrians walk. It is built once
+// per scene from the road layout (the scenes layer fills a TrafficLayout from its map) and held
+// by a TrafficNetworkHost; the agents and the spawner reach it with TrafficNetwork::of(engine).
+#include <memory>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "platform/component.h"
+
+namespace tg {
+
+class Engine;
+class TrafficCar;
+class Pedestrian;
+
+// A place to put an agent: on a lane (`lane` its index, `along` metres from its start) or on a
+// walkway (`lane` the walkway's index, `along` metres from its start). `heading` is degrees about
+// the vertical, 0 facing +Z, 90 facing +X.
+struct TrafficSlot {
+    glm::vec3 position{0.0f};
+    float heading = 0.0f;
+    int lane = -1;
+    float along = 0.0f;
+};
+
+// A polyline with the distance covered at each point, so an agent can move by metres along it.
+struct TrafficPath {
+    std::vector<glm::vec3> points;
+    std::vector<float> at;  // metres from the first point
+    float length() const { return at.empty() ? 0.0f : at.back(); }
+    glm::vec3 point(float s) const;
+    glm::vec3 direction(float s) const;  // unit, flat (no climb)
+    static TrafficPath through(std::vector<glm::vec3> points);
+};
+
+// ---- What the scenes layer describes ----
+
+struct TrafficLaneSpec {
+    int road = -1;
+    int from = -1, to = -1;  // junction (node) ids, in driving order
+    std::vector<glm::vec3> points;
+    std::vector<int> next;   // lanes a car may take at `to`
+};
+
+struct TrafficRoadSpec {
+    int from = -1, to = -1;
+    float width = 7.0f;   // kerb to kerb
+    int lanes = 2;        // both directions; the road with more lanes has right of way
+    bool crossings = true;
+};
+
+struct TrafficNodeSpec {
+    glm::vec3 position{0.0f};
+    float half = 0.0f;  // how far the junction reaches from its centre (where lanes end)
+};
+
+// Ground rectangles no agent may stand in (building blocks).
+struct TrafficBlockSpec {
+    glm::vec2 min{0.0f}, max{0.0f};
+};
+
+struct TrafficLayout {
+    std::vector<TrafficNodeSpec> nodes;
+    std::vector<TrafficRoadSpec> roads;
+    std::vector<TrafficLaneSpec> lanes;
+    std::vector<TrafficBlockSpec> blocks;
+    float pavement_width = 3.0f;
+};
+
+// ---- What the network holds ----
+
+struct TrafficLane {
+    int road = -1;
+    int from = -1, to = -1;
+    TrafficPath path;
+    std::vector<int> next;
+    std::vector<TrafficPath> turns;  // the curve across the junction to each of `next`, in order
+    std::vector<int> turn_sign;      // per next: -1 left, 0 straight, +1 right (U-turns count as left)
+    int priority = 0;                // higher goes first at the junction at `to`
+    int crossing_at_end = -1;        // the crossing just before `to`, if any
+    int crossing_at_start = -1;      // the crossing just after `from`, if any
+};
+
+// A zebra crossing: pedestrians walk from `kerb[0]` to `kerb[1]` (or back) across `road`.
+struct TrafficCrossing {
+    int road = -1;
+    int node = -1;  // the junction it is next to
+    glm::vec3 kerb[2]{glm::vec3(0.0f), glm::vec3(0.0f)};
+    glm::vec3 center{0.0f};
+    float half_width = 3.5f;          // half the road's width
+    int walkway[2]{-1, -1};           // the pavement at each kerb
+    float walkway_along[2]{0.0f, 0.0f};  // where on that pavement the kerb is
+};
+
+// One pavement along one side of a road; corners join pavements round a junction.
+struct TrafficWalkway {
+    int road = -1;
+    int side = 1;  // +1 right of the road's from->to direction, -1 left
+    TrafficPath path;
+    // At each end (0 start, 1 end): the pavement round the corner (-1 at a dead end), and
+    // the crossing at that end (-1 when none).
+    int corner[2]{-1, -1};
+    bool corner_from_start[2]{true, true};  // whether the corner pavement is entered at its start
+    // Where the two pavements' lines meet: walkers round the corner through it, off the road.
+    glm::vec3 corner_via[2]{glm::vec3(0.0f), glm::vec3(0.0f)};
+    int crossing[2]{-1, -1};
+};
+
+struct TrafficJunction {
+    glm::vec3 center{0.0f};
+    float half = 0.0f;
+    int roads = 0;  // how many roads meet; cars yield only where 3 or more do
+};
+
+// The live agents of the scene, so each can see the others without searching the scene.
+struct TrafficAgents {
+    std::vector<TrafficCar*> cars;
+    std::vector<Pedestrian*> pedestrians;
+};
+
+class TrafficNetwork {
+public:
+    TrafficNetwork() = default;
+    explicit TrafficNetwork(const TrafficLayout& layout);
+
+    // The network of the active scene; nullptr when the scene has no roads for traffic.
+    static const TrafficNetwork* of(const Engine& engine);
+    // The same, shared, for an agent that must not outlive it.
+    static std::shared_ptr<TrafficNetwork> shared_of(const Engine& engine);
+
+    // Free places on lanes / pavements whose distance from `player` (on the ground) lies in
+    // [min_m, max_m], away from junctions, crossings and the agents already there.
+    std::vector<TrafficSlot> car_slots(glm::vec3 player, float min_m, float max_m) const;
+    std::vector<TrafficSlot> walk_slots(glm::vec3 player, float min_m, float max_m) const;
+
+    // The lane place nearest `p` among lanes running within 60 degrees of `facing`, and the
+    // pavement place nearest `p`; a slot with lane -1 when there is none.
+    TrafficSlot nearest_lane(glm::vec3 p, glm::vec3 facing) const;
+    TrafficSlot nearest_walkway(glm::vec3 p) const;
+
+    const std::vector<TrafficLane>& lanes() const { return lanes_; }
+    const std::vector<TrafficCrossing>& crossings() const { return crossings_; }
+    const std::vector<TrafficWalkway>& walkways() const { return walkways_; }
+    const std::vector<TrafficJunction>& junctions() const { return junctions_; }
+    // True when a point stands inside a building block.
+    bool in_block(glm::vec3 p) const;
+
+    // The agents register themselves while they are enabled.
+    TrafficAgents& agents() const { return agents_; }
+
+private:
+    std::vector<TrafficLane> lanes_;
+    std::vector<TrafficCrossing> crossings_;
+    std::vector<TrafficWalkway> walkways_;
+    std::vector<TrafficJunction> junctions_;
+    std::vector<TrafficBlockSpec> blocks_;
+    mutable TrafficAgents agents_;
+};
+
+// Holds the scene's network (the city builder puts one on the city's root).
+class TrafficNetworkHost : public Component {
+    TG_COMPONENT(TrafficNetworkHost)
+public:
+    std::shared_ptr<TrafficNetwork> network;
+    template <class V>
+    void describe(V&) {}
+};
+
+}  // namespace tg
