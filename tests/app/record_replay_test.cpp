@@ -282,3 +282,40 @@ TEST(RecordReplay, ARecordNeedsAFakeClockAndASessionNotYetStarted) {
 }
 
 }  // namespace
+
+namespace {
+
+// The first level's drive: the engine started, the autopilot on the first route, then the keys.
+const char* const kDriveScript = R"(wait 3.2
+set-key int LevelIndex 0
+set-key int TrafficIntensity 14
+load-scene GamePlay
+wait 1
+tap Canvas/AllControls/StartEngineBtn
+wait 1.5
+drive-to City/Points/Level1Way1/P09
+hold throttle+left 2
+hold brake 1
+)";
+
+TEST(RecordReplay, ARecordedDriveReplaysToTheSameTruckPosition) {
+    Recorded r = record_script(kDriveScript, 1.0 / 60.0);
+    tg::Recording rec = tg::parse_recording(r.record, "drive.rec");
+    ASSERT_FALSE(rec.frames.empty());
+    const tg::FrameCheck& last = rec.frames.back().check;
+    ASSERT_TRUE(last.truck);
+    // It drove: the truck ends far from where the level put it.
+    std::optional<glm::vec3> start;
+    for (const tg::RecordedFrame& f : rec.frames)
+        if (f.check.scene == "GamePlay" && f.check.truck && !start) start = f.check.truck;
+    ASSERT_TRUE(start);
+    EXPECT_GT(glm::length(*last.truck - *start), 20.0f);
+
+    Replayed p = replay(r.record);
+    ASSERT_FALSE(p.outcome.divergence) << *p.outcome.divergence;
+    EXPECT_EQ(p.outcome.frames, rec.frames.size());
+    EXPECT_EQ(p.dump, r.dump);
+    EXPECT_EQ(p.keys, r.keys);
+}
+
+}  // namespace
