@@ -15,7 +15,7 @@
 namespace tg {
 
 // Shared with the engine's hooks, which may outlive the recorder (hooks cannot be taken back).
-struct SessionRecorder::State : InputTap {
+struct SessionRecorder::State : InputTap, std::enable_shared_from_this<SessionRecorder::State> {
     GameSession* session = nullptr;
     std::FILE* out = nullptr;
     bool alive = true;
@@ -74,12 +74,13 @@ struct SessionRecorder::State : InputTap {
             keys = e.store().entries();
         }
         e.provide<InputTap>(this);
-        e.set_pause_observer([this](bool paused) {
+        std::shared_ptr<State> self = shared_from_this();
+        e.set_pause_observer([self](bool paused) {
             // A script's pause runs again with its command.
-            if (in_command == 0) line(paused ? "pause" : "resume");
+            if (self->in_command == 0) self->line(paused ? "pause" : "resume");
         });
-        e.add_frame_hook(FramePhase::AfterEvents, [this] { point(); });
-        e.add_frame_hook(FramePhase::Render, [this] { check(); });
+        e.add_frame_hook(FramePhase::AfterEvents, [self] { self->point(); });
+        e.add_frame_hook(FramePhase::Render, [self] { self->check(); });
     }
 
     // What the frame took from outside.

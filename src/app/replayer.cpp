@@ -52,7 +52,7 @@ std::string log_text(const LogLine& l) {
 
 }  // namespace
 
-struct Replayer::State {
+struct Replayer::State : std::enable_shared_from_this<Replayer::State> {
     const Recording* rec = nullptr;
     GameSession* session = nullptr;
     bool alive = true;
@@ -84,11 +84,12 @@ struct Replayer::State {
         }
         router = std::make_unique<InputRouter>(e);
         InputRouter* r = router.get();
-        e.add_frame_hook(FramePhase::AfterEvents, [this, r] {
-            if (alive && r == router.get()) point(*r);
+        std::shared_ptr<State> self = shared_from_this();
+        e.add_frame_hook(FramePhase::AfterEvents, [self, r] {
+            if (self->alive && r == self->router.get()) self->point(*r);
         });
-        e.add_frame_hook(FramePhase::Render, [this, r] {
-            if (alive && r == router.get()) check();
+        e.add_frame_hook(FramePhase::Render, [self, r] {
+            if (self->alive && r == self->router.get()) self->check();
         });
     }
 
