@@ -49,6 +49,11 @@ Autopilot::Autopilot(const Engine& engine, const VehicleController& truck, glm::
     route_.push_back(target);
 }
 
+Autopilot::Autopilot(std::vector<glm::vec3> points, float slow_metres)
+    : route_(std::move(points)), slow_metres_(slow_metres), follow_line_(true) {
+    if (route_.empty()) route_.push_back(glm::vec3(0.0f));
+}
+
 float Autopilot::distance_left(const VehicleController& truck) const {
     return ground(truck.game_object().world_position(), route_.back());
 }
@@ -100,7 +105,10 @@ DrivingInput Autopilot::drive(const VehicleController& truck) {
     // Route points the truck has reached or passed drop off the front of the route.
     while (next_ + 1 < route_.size()) {
         glm::vec3 p = route_[next_];
-        bool behind = glm::dot(flat(p - pos), flat(fwd)) < 0.0f && ground(p, pos) < 15.0f;
+        // A line of points is passed along the line (the truck may start facing away from it, as
+        // in a yard); a road's points by the truck's heading.
+        glm::vec3 along = follow_line_ ? route_[next_ + 1] - p : fwd;
+        bool behind = glm::dot(flat(p - pos), flat(along)) < 0.0f && ground(p, pos) < 15.0f;
         if (ground(p, pos) < 6.0f || behind) ++next_;
         else break;
     }
@@ -117,12 +125,42 @@ DrivingInput Autopilot::drive(const VehicleController& truck) {
 
     DrivingInput in;
     in.steer = std::clamp(delta / limit, -1.0f, 1.0f);
+    // The aim behind the truck (turning round in a yard): full lock towards it.
+    if (std::abs(alpha) > 1.5f) in.steer = alpha > 0.0f ? 1.0f : -1.0f;
     float left = route_left(pos);
     float top = truck.effective_top_speed_kmh() / 3.6f * 0.9f;
     float stop = std::sqrt(2.0f * kStopDecel * std::max(0.0f, left - 0.5f));
     float want = std::min({top, bend_speed(pos, 80.0f), stop});
+    if (left < slow_metres_) want = std::min(want, kSlowSpeed);
     // Facing away from the aim: crawl round rather than charge.
     if (std::abs(alpha) > 1.2f) want = std::min(want, 3.0f);
+
+    double now = truck.engine().time().time;
+    if (reverse_until_ > 0.0) {
+        if (now < reverse_until_) return back_up(truck);
+        // Backed up: a fresh start for the stuck watch.
+        reverse_until_ = 0.0;
+        progress_from_ = pos;
+        progress_at_ = now;
+    }
+    // Still rolling back after backing up: the throttle stops it first, which is no sign of
+    // being stuck.
+    if (want > 1.0f && left > 1.5f && v < -0.3f) {
+        progress_from_ = pos;
+        progress_at_ = now;
+    } else if (want > 1.0f && left > 1.5f) {
+        watch_progress(pos, now);
+        if (now - progress_at_ > kStuckSeconds) {
+            ++retries_;
+            reverse_until_ = now + kReverseSeconds;
+            // Backing with the wheels turned away from the aim swings the nose towards it.
+            reverse_steer_ = alpha > 0.0f ? -kReverseSteer : kReverseSteer;
+            return back_up(truck);
+        }
+    } else {
+        progress_from_ = pos;
+        progress_at_ = now;
+    }
     if (v < want - 0.5f) {
         in.throttle = std::clamp((want - v) * 0.4f, 0.25f, 1.0f);
     } else if (v > want + 0.5f) {
@@ -130,6 +168,22 @@ DrivingInput Autopilot::drive(const VehicleController& truck) {
         // Never hold the brake at a standstill: that would back the truck up.
         if (std::abs(v) < 0.4f) in.brake = 0.0f;
     }
+    return in;
+}
+
+void Autopilot::watch_progress(glm::vec3 pos, double now) {
+    // Moving at all counts: turning round in a yard takes the truck away from the goal first.
+    if (progress_at_ < 0.0 || ground(pos, progress_from_) > kStuckMetres) {
+        progress_from_ = pos;
+        progress_at_ = now;
+    }
+}
+
+DrivingInput Autopilot::back_up(const VehicleController& truck) const {
+    DrivingInput in;
+    // Held at a standstill the brake puts the gearbox in reverse; rolling forward it stops first.
+    in.brake = 1.0f;
+    in.steer = truck.speed() < 0.3f ? reverse_steer_ : 0.0f;
     return in;
 }
 

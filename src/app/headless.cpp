@@ -34,4 +34,30 @@ int play_headless(GameSession& session, const Options& options) {
     return 0;
 }
 
+int play_headless_watched(GameSession& session, const Options& options, const FrameWatch& watch) {
+    try {
+        session.launch();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "truckgame: %s\n", e.what());
+        return 1;
+    }
+    std::optional<int> code = watch();
+    for (long long i = 0; !code; ++i) {
+        if (session.device().quit_requested) {
+            std::fprintf(stderr, "truckgame: the game quit before the run was over\n");
+            code = 1;
+            break;
+        }
+        if (options.frames && i >= *options.frames) {
+            std::fprintf(stderr, "truckgame: stopped after %lld frames before the run was over\n", *options.frames);
+            code = 1;
+            break;
+        }
+        session.tick(options.dt);
+        code = watch();
+    }
+    session.shutdown();
+    return *code;
+}
+
 }  // namespace tg

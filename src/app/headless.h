@@ -1,4 +1,7 @@
 #pragma once
+#include <functional>
+#include <optional>
+
 #include "app/game_session.h"
 #include "app/options.h"
 
@@ -7,5 +10,13 @@ namespace tg {
 // Plays the session with no window: `--frames N` frames, else 10 s of game time with the log
 // printed. Returns the process exit code.
 int play_headless(GameSession& session, const Options& options);
+
+// Called once the game has launched and after each frame; the run ends with the exit code it
+// returns (the bot plays this way).
+using FrameWatch = std::function<std::optional<int>()>;
+
+// Plays with no window at a fixed `--dt` as fast as the machine goes, until the watch gives an
+// exit code (or `--frames N` frames have run: exit 1). Returns the process exit code.
+int play_headless_watched(GameSession& session, const Options& options, const FrameWatch& watch);
 
 }  // namespace tg

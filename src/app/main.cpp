@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 
+#include "app/bot_run.h"
 #include "app/console_session.h"
 #include "app/headless.h"
 #include "app/options.h"
@@ -32,6 +33,12 @@ int main(int argc, char** argv) {
     if (!options.record.empty() && !options.clock) options.clock = tg::SystemClock().now();
     // A script is a test run: it plays headless, window or not.
     if (!options.script.empty()) return tg::run_qa_headless(options);
+    if (options.autoplay) {
+#ifdef TG_HAVE_DESKTOP
+        if (!options.headless) return tg::run_autoplay(options, tg::play_windowed_watched);
+#endif
+        return tg::run_autoplay(options, tg::play_headless_watched);
+    }
     std::unique_ptr<tg::GameSession> session = tg::open_console_session(tg::session_config_from(options));
     if (!session) return 1;
     bool window = false;

@@ -28,7 +28,7 @@ std::optional<T> read_decimal(const std::string& text, T min) {
 ParseResult parse_options(const std::vector<std::string>& args) {
     CLI::App app{"truckgame: deliver cargo across the city before the countdown runs out.", "truckgame"};
     Options o;
-    std::string variant_text, clock_text, window_text, data_dir, script, screenshot, memory_text, seed_text, frames_text;
+    std::string variant_text, levels_text, clock_text, window_text, data_dir, script, screenshot, memory_text, seed_text, frames_text;
     std::string record, replay;
     app.add_flag("--headless", o.headless, "Play without a window (fixed time step, as fast as possible)");
     app.add_option("--dt", o.dt, "Seconds per frame in the headless build (default 1/60)");
@@ -41,6 +41,8 @@ ParseResult parse_options(const std::vector<std::string>& args) {
     app.add_option("--script", script, "Run a QA script and exit with its result");
     app.add_flag("--verbose", o.verbose, "Echo each script command with the game time");
     app.add_flag("--autoplay", o.autoplay, "Let the bot play every level");
+    app.add_option("--autoplay-levels", levels_text, "With --autoplay: stop after this many levels (1 to 5)")
+        ->type_name("N");
     app.add_option("--window", window_text, "Window size WxH (default 1280x720)");
     app.add_flag("--fullscreen", o.fullscreen, "Open the window full screen");
     app.add_option("--screenshot", screenshot, "Write the last frame as a PNG (with --frames)");
@@ -84,6 +86,13 @@ ParseResult parse_options(const std::vector<std::string>& args) {
         o.frames = read_decimal<long long>(frames_text, 0);
         if (!o.frames) return fail("--frames must be a whole number, zero or more, got \"" + frames_text + "\"");
     }
+    if (app.count("--autoplay-levels")) {
+        auto n = read_decimal<int>(levels_text, 1);
+        if (!n || *n > 5) return fail("--autoplay-levels must be a whole number from 1 to 5, got \"" + levels_text + "\"");
+        if (!o.autoplay) return fail("--autoplay-levels needs --autoplay");
+        o.autoplay_levels = *n;
+    }
+    if (o.autoplay && !script.empty()) return fail("--autoplay and --script cannot run together");
     if (!window_text.empty()) {
         int w = 0, h = 0;
         char x = 0, extra = 0;

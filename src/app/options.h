@@ -24,6 +24,7 @@ struct Options {
     std::filesystem::path script;
     bool verbose = false;
     bool autoplay = false;
+    int autoplay_levels = 5;  // the bot stops once this many levels were delivered
     int window_width = 1280;
     int window_height = 720;
     bool fullscreen = false;

@@ -1,5 +1,6 @@
 #include "app/windowed_game.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 
@@ -98,6 +99,51 @@ ReplayFrontMaker replay_window_maker(const Options& options) {
         WindowedGame* g = game.get();
         return ReplayFront{[g] { g->launch(); }, [g](double dt) { return g->frame(dt); }, game};
     };
+}
+
+int play_windowed_watched(GameSession& session, const Options& options, const FrameWatch& watch) {
+    std::unique_ptr<WindowedGame> game;
+    try {
+        game = std::make_unique<WindowedGame>(session, window_options(options, session.config()));
+    } catch (const DisplayUnavailable& e) {
+        std::printf("truckgame: no display (%s); playing headless\n", e.what());
+        return play_headless_watched(session, options, watch);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "truckgame: %s\n", e.what());
+        return 1;
+    }
+    try {
+        game->launch();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "truckgame: %s\n", e.what());
+        return 1;
+    }
+    // The window is attached by now, so whatever the watch hooks in comes after its input.
+    std::optional<int> code = watch();
+    using clock = std::chrono::steady_clock;
+    auto prev = clock::now();
+    double dt = options.frames ? options.dt : 1.0 / 60.0;
+    for (long long i = 0; !code; ++i) {
+        if (options.frames && i >= *options.frames) {
+            std::fprintf(stderr, "truckgame: stopped after %lld frames before the run was over\n", *options.frames);
+            code = 1;
+            break;
+        }
+        if (!game->frame(dt)) {
+            std::fprintf(stderr, "truckgame: the window was closed before the run was over\n");
+            code = 1;
+            break;
+        }
+        code = watch();
+        if (!options.frames) {
+            auto now = clock::now();
+            // Real time, but never more than the engine takes in one frame.
+            dt = std::min(std::chrono::duration<double>(now - prev).count(), static_cast<double>(kMaxFrameTime));
+            prev = now;
+        }
+    }
+    game.reset();
+    return *code;
 }
 
 }  // namespace tg

@@ -32,6 +32,17 @@ TEST(Options, DefaultsAndGoodValues) {
     EXPECT_EQ(o.window_width, 800);
     EXPECT_EQ(o.window_height, 600);
     EXPECT_TRUE(parse_options({"--dt", "0.3333"}).options);
+
+    EXPECT_FALSE(o.autoplay);
+    ParseResult bot = parse_options({"--autoplay"});
+    ASSERT_TRUE(bot.options);
+    EXPECT_TRUE(bot.options->autoplay);
+    EXPECT_EQ(bot.options->autoplay_levels, 5);
+    for (int n : {1, 3, 5}) {
+        ParseResult some = parse_options({"--autoplay", "--autoplay-levels", std::to_string(n)});
+        ASSERT_TRUE(some.options) << some.message;
+        EXPECT_EQ(some.options->autoplay_levels, n);
+    }
 }
 
 TEST(Options, BadValuesExitWithTwoAndSayWhatIsWrong) {
@@ -70,6 +81,13 @@ TEST(Options, BadValuesExitWithTwoAndSayWhatIsWrong) {
         {{"--variant", "arcade"}, "--variant must be delivery or missions, got \"arcade\""},
         {{"--variant", "Missions"}, "--variant"},
         {{"--variant", ""}, "--variant"},
+        {{"--autoplay", "--autoplay-levels", "0"}, "--autoplay-levels must be a whole number from 1 to 5, got \"0\""},
+        {{"--autoplay", "--autoplay-levels", "6"}, "--autoplay-levels must be"},
+        {{"--autoplay", "--autoplay-levels", "two"}, "--autoplay-levels must be"},
+        {{"--autoplay", "--autoplay-levels", "1.5"}, "--autoplay-levels must be"},
+        {{"--autoplay", "--autoplay-levels", ""}, "--autoplay-levels must be"},
+        {{"--autoplay-levels", "2"}, "--autoplay-levels needs --autoplay"},
+        {{"--autoplay", "--script", "a.qa"}, "--autoplay and --script"},
     };
     for (const Case& c : cases) {
         ParseResult r = parse_options(c.args);

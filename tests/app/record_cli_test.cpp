@@ -138,3 +138,38 @@ INSTANTIATE_TEST_SUITE_P(QaScripts, ShippedScriptRecord, ::testing::ValuesIn(shi
                          [](const ::testing::TestParamInfo<std::filesystem::path>& p) { return p.param.stem().string(); });
 
 }  // namespace
+
+#include "app/record_reader.h"
+#include "platform/sqlite_store.h"
+
+namespace {
+
+std::vector<std::pair<std::string, tg::StoredValue>> saved_keys(const std::filesystem::path& dir) {
+    tg::SaveStore store(tg::open_sqlite_store(dir / "save.db", [](const std::string&) {}));
+    return store.entries();
+}
+
+// The bot's first level, recorded, replays to the same truck at every frame and to the same save.
+TEST(RecordCli, ARecordedBotLevelReplaysToTheSameTruckAndSave) {
+    tgtest::TempDir dir;
+    std::string rec = (dir / "bot.rec").string();
+    RunResult bot = run("--headless --autoplay --autoplay-levels 1 --data-dir " + (dir / "played").string() +
+                        " --record " + rec);
+    ASSERT_EQ(bot.exit_code, 0) << bot.output;
+    ASSERT_NE(bot.output.find("level 1: delivered"), std::string::npos) << bot.output;
+    RunResult again = run("--headless --replay " + rec + " --data-dir " + (dir / "replayed").string());
+    EXPECT_EQ(again.exit_code, 0) << again.output;
+    EXPECT_NE(again.output.find("every frame matched"), std::string::npos) << again.output;
+
+    tg::Recording r = tg::read_recording(rec);
+    EXPECT_EQ(r.start.mode, "bot");
+    std::size_t driven = 0;
+    for (const tg::RecordedFrame& f : r.frames) driven += f.check.scene == "GamePlay" && f.check.truck;
+    EXPECT_GT(driven, 1000u) << "the truck was checked through the drive";
+    auto played = saved_keys(dir / "played");
+    EXPECT_EQ(saved_keys(dir / "replayed"), played);
+    EXPECT_NE(std::find(played.begin(), played.end(), std::pair<std::string, tg::StoredValue>{"LevelUnlocked", 1}),
+              played.end());
+}
+
+}  // namespace

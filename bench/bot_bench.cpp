@@ -1,0 +1,80 @@
+// The bot against game time: its whole game headless (the menu and every level), and one leg of
+// the first level on CityPreview. Reported as game seconds per real second (the aim is 500).
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <memory>
+
+#include "app/autopilot.h"
+#include "app/bot.h"
+#include "app/bot_route.h"
+#include "app/game_session.h"
+#include "app/session_config.h"
+#include "kits/vehicle/vehicle_controller.h"
+
+namespace {
+
+tg::SessionConfig config(const char* first_scene) {
+    tg::SessionConfig c;
+    c.assets_dir = tg::assets_dir();
+    c.clock_start = tg::DateTime{tg::ticks_from_civil(2026, 12, 23, 9), 0};
+    c.first_scene = first_scene;
+    return c;
+}
+
+double seconds_since(std::chrono::steady_clock::time_point t) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t).count();
+}
+
+void report(benchmark::State& state, double game, double real) {
+    state.counters["game_s"] = game;
+    state.counters["real_s"] = real;
+    state.counters["game_per_real"] = real > 0.0 ? game / real : 0.0;
+}
+
+// The argument: frames per second of the fixed frame time (60, the game's default --dt).
+void BM_BotWholeGame(benchmark::State& state) {
+    double dt = 1.0 / static_cast<double>(state.range(0));
+    for (auto _ : state) {
+        tg::GameSession session(config("Splash"));
+        session.launch();
+        tg::Bot bot(session, tg::BotSettings{}, [](const std::string&) {});
+        auto t0 = std::chrono::steady_clock::now();
+        std::optional<int> code = bot.watch();
+        while (!code) {
+            session.tick(dt);
+            code = bot.watch();
+        }
+        double real = seconds_since(t0);
+        if (*code != 0) state.SkipWithError("the bot did not deliver every level");
+        report(state, session.engine().time().time, real);
+    }
+}
+BENCHMARK(BM_BotWholeGame)->Arg(60)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+void BM_BotCityLeg(benchmark::State& state) {
+    for (auto _ : state) {
+        tg::GameSession session(config("CityPreview"));
+        session.launch();
+        for (int i = 0; i < 30; ++i) session.tick(0.02);
+        tg::VehicleController* truck = tg::VehicleController::player(session.engine());
+        tg::GameObject* line = session.engine().find("City/Points/Level1Way1");
+        if (!truck || !line) {
+            state.SkipWithError("CityPreview has no truck or no first route");
+            return;
+        }
+        tg::Autopilot pilot(tg::route_points(*line), 30.0f);
+        tg::Input& in = session.engine().input();
+        in.pad_connected = true;
+        double start = session.engine().time().time;
+        auto t0 = std::chrono::steady_clock::now();
+        while (pilot.distance_left(*truck) > 2.5f && session.engine().time().time - start < 120.0) {
+            in.pad = pilot.drive(*truck);
+            session.tick(0.02);
+        }
+        report(state, session.engine().time().time - start, seconds_since(t0));
+    }
+}
+BENCHMARK(BM_BotCityLeg)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace

@@ -1,0 +1,63 @@
+#pragma once
+// The bot's drive of one delivery level, as a player drives it: start the engine, follow the
+// route line to the cargo and into it, sit out the coupling, follow the second line to the
+// delivery, wait for the complete panel and tap Next. It sees the route points, its truck's
+// place and speed and the HUD; it moves the truck only with the pedals and the steering.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "app/autopilot.h"
+#include "app/bot_level_drive.h"
+#include "app/bot_menu.h"
+#include "drive/gameplay_manager.h"
+#include "platform/object.h"
+
+namespace tg {
+
+class BotHands;
+class Engine;
+class GameObject;
+
+class DeliveryDrive : public BotLevelDrive {
+public:
+    // Plays the level of the next drive to come up after the one whose instance id is given (0: any).
+    explicit DeliveryDrive(Say say, std::uint64_t after_drive = 0);
+    ~DeliveryDrive() override;
+
+    // Done once the level was delivered and Next tapped (or, with `tap_next` false, once the
+    // complete panel shows); Stuck when the level failed or the truck cannot get on.
+    BotProgress step(Engine& engine, BotHands& hands, bool tap_next = true) override;
+    const std::string& stuck_reason() const override { return stuck_reason_; }
+    const LevelReport& report() const override { return report_; }
+    std::uint64_t drive_id() const override { return manager_ ? manager_->instance_id() : 0; }
+
+    // Backing up more often than this on one leg: stuck for good.
+    static constexpr int kMostRetries = 12;
+    // Past the route's last point with no coupling or delivery: the trigger is not where the line ends.
+    static constexpr double kPastTheEnd = 20.0;
+    static constexpr float kYardMetres = 30.0f;  // the last stretch of a leg, driven slowly
+    static constexpr float kArrived = 2.5f;      // metres from a leg's last point
+
+private:
+    enum class Phase { Loading, Starting, Leg1, Coupling, Leg2, Delivering, Complete, Left };
+    BotProgress stuck(std::string why);
+    void start_leg(Engine& engine, const GameObject& line);
+    BotProgress drive_leg(Engine& engine, BotHands& hands);
+
+    Say say_;
+    std::uint64_t after_drive_ = 0;
+    Phase phase_ = Phase::Loading;
+    Handle<GamePlayManager> manager_;
+    std::unique_ptr<Autopilot> pilot_;
+    double leg_end_at_ = -1.0;
+    bool extended_ = false;
+    double waiting_since_ = -1.0;  // for a button to tap  // drove on from the line's end to the cargo or mark itself
+    double next_look_ = 0.0;
+    LevelReport report_;
+    std::string stuck_reason_;
+};
+
+}  // namespace tg
