@@ -26,7 +26,7 @@ inline constexpr std::string_view kGameVersion = "0.16";
 // What a session starts from: the options that shape it, the device and the save.
 struct RecordStart {
     std::string game_version;
-    std::string mode;  // headless, window or script: how the session was played
+    std::string mode;  // headless, window, script or bot: how the session was played
     double dt = 1.0 / 60.0;
     std::uint64_t seed = 1;
     int memory_mb = 4096;

@@ -18,7 +18,7 @@ class GameSession;
 class SessionRecorder {
 public:
     // Opens `file` and writes the session's start at its next launch. `mode` says how it is played
-    // (headless, window, script); `dt` is its usual frame time. The session's clock must be a fake
+    // (headless, window, script, bot); `dt` is its usual frame time. The session's clock must be a fake
     // one, so the replay's clock can run the same. Throws std::runtime_error when it cannot record.
     SessionRecorder(GameSession& session, const std::filesystem::path& file, std::string mode, double dt);
     ~SessionRecorder();
