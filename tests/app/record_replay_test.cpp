@@ -285,21 +285,23 @@ TEST(RecordReplay, ARecordNeedsAFakeClockAndASessionNotYetStarted) {
 
 namespace {
 
-// The first level's drive: the engine started, the autopilot on the first route, then the keys.
+// The second level's drive in traffic: the engine started, the autopilot on the first route, then
+// the keys.
 const char* const kDriveScript = R"(wait 3.2
-set-key int LevelIndex 0
+set-key int LevelIndex 1
 set-key int TrafficIntensity 14
 load-scene GamePlay
 wait 1
 tap Canvas/AllControls/StartEngineBtn
 wait 1.5
-drive-to City/Points/Level1Way1/P09
+drive-to City/Points/Level2Way1/P06
 hold throttle+left 2
 hold brake 1
 )";
 
-TEST(RecordReplay, ARecordedDriveReplaysToTheSameTruckPosition) {
+TEST(RecordReplay, ARecordedDriveInTrafficReplaysToTheSameTruckPosition) {
     Recorded r = record_script(kDriveScript, 1.0 / 60.0);
+    EXPECT_NE(r.dump.find("\"IaCar\""), std::string::npos) << "traffic drove beside the truck";
     tg::Recording rec = tg::parse_recording(r.record, "drive.rec");
     ASSERT_FALSE(rec.frames.empty());
     const tg::FrameCheck& last = rec.frames.back().check;
