@@ -198,8 +198,7 @@ void WorldRenderer::collect(const Engine& engine) {
         glm::mat4 world = o.world_matrix();
         glm::mat4 model = glm::scale(world, m->size);
         Primitive kind = primitive_from_name(m->primitive);
-        if (batching_ && m->is_static && color.a >= 1.0f &&
-            batches_.draws(m->instance_id(), model, color, kind, m->material)) {
+        if (batching_ && m->is_static && batches_.draws(m->instance_id(), model, color, kind, m->material)) {
             ++batched_meshes_;
             continue;
         }
