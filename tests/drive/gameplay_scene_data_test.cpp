@@ -13,6 +13,7 @@
 #include "app/game_session.h"
 #include "kits/vehicle/steering_input.h"
 #include "platform/ui.h"
+#include "scenes/button_hold.h"
 #include "platform/physics.h"
 #include "platform/render.h"
 #include "platform/save_store.h"
@@ -86,17 +87,11 @@ TEST_F(GamePlayFile, FiveLevelRootsStandOnTheCitysPoints) {
         EXPECT_EQ(l.FinishPoint->parent(), root);
         EXPECT_EQ(l.Way1->parent(), root);
         EXPECT_EQ(l.Way2->parent(), root);
-        // The route lines run over the builder's points, the second hidden until coupling.
-        for (auto [way, group, shown] : {std::tuple{l.Way1.get(), "Way1", true}, std::tuple{l.Way2.get(), "Way2", false}}) {
-            SCOPED_TRACE(group);
-            GameObject& pts = at("City/Points/Level" + c + group);
-            auto* line = way->get_component<LineRenderer>();
-            ASSERT_NE(line, nullptr);
-            ASSERT_EQ(line->points.size(), pts.children().size());
-            EXPECT_EQ(line->points.front(), pts.children().front()->world_position());
-            EXPECT_EQ(line->points.back(), pts.children().back()->world_position());
-            EXPECT_EQ(way->active_self(), shown);
-        }
+        // Two drawn route lines, the second hidden until coupling (where they run: see the drive below).
+        EXPECT_NE(l.Way1->get_component<LineRenderer>(), nullptr);
+        EXPECT_NE(l.Way2->get_component<LineRenderer>(), nullptr);
+        EXPECT_TRUE(l.Way1->active_self());
+        EXPECT_FALSE(l.Way2->active_self());
     }
 }
 
@@ -188,7 +183,15 @@ TEST_F(GamePlayFile, ButtonsSitWhereTheDrivesRulesNeedThem) {
             EXPECT_TRUE(c.invoke) << b->game_object().path() << " " << c.call;
             if (c.call == "GamePlayManager.PauseClick") EXPECT_TRUE(under(&b->game_object(), &all));
         }
-    for (const char* op : {"StartEngineClick", "PauseClick", "Resume", "Restart", "Home", "NextClick", "EnableCruis",
+    std::vector<ButtonHold*> holds;
+    for (auto& r : scene_->roots()) r->get_components_in_children(holds);
+    for (ButtonHold* h : holds)
+        for (auto* list : {&h->on_press, &h->on_release})
+            for (auto& c : *list) {
+                ++bound[c.call];
+                EXPECT_TRUE(c.invoke) << h->game_object().path() << " " << c.call;
+            }
+    for (const char* op : {"BrakeDown", "BrakeUp", "StartEngineClick", "PauseClick", "Resume", "Restart", "Home", "NextClick", "EnableCruis",
                            "DisableCruis", "Respawn", "BusHornPlay", "PlayMusic", "PauseMusic", "NextMusic",
                            "switchCameraFunction", "ShowSideMirrors", "SwitchControlls"})
         EXPECT_GE(bound[std::string("GamePlayManager.") + op], 1) << op;
@@ -230,6 +233,12 @@ TEST(GamePlayScene, EachSavedTruckDrivesFromItsLevelsStartWithTheGaragesModel) {
         EXPECT_LT(ground(active.world_position(), gm.Level[static_cast<std::size_t>(level)].PlayerStartPoint->world_position()), 1.0f);
         EXPECT_TRUE(gm.Level[static_cast<std::size_t>(level)].PlayerStartPoint->parent()->active_self());
         EXPECT_EQ(gm.LevelnoTxt->text, std::to_string(level + 1));
+        // The first route line is drawn to the pick-up yard over the city's route points.
+        g.run_until(g.engine().time().time + 1.0);
+        const GameObject& route = *g.engine().find("City/Points/Level" + std::to_string(level + 1) + "Way1");
+        const auto& drawn = gm.Level[static_cast<std::size_t>(level)].Way1->get_component<LineRenderer>()->points;
+        ASSERT_GE(drawn.size(), 2u);
+        EXPECT_LT(ground(drawn.back(), route.children().back()->world_position()), 1.0f);
         for (auto& l : gm.Level)
             if (&l != &gm.Level[static_cast<std::size_t>(level)]) EXPECT_FALSE(l.PlayerStartPoint->parent()->active_self());
         for (auto& v : gm.Vehicles)
