@@ -130,6 +130,7 @@ void GameSession::launch() {
     engine_->provide<GameSettings>(&settings_);
     engine_->provide<TruckCatalog>(&trucks_);
     engine_->provide<MaterialCatalog>(&materials_);
+    if (record_hook_) record_hook_(*engine_);
     if (launch_hook_) launch_hook_(*engine_);
     engine_->load_scene(config_.first_scene);
 }
