@@ -127,8 +127,10 @@ std::string record_key_line(const KeyChange& c) {
 }
 
 std::string record_check_line(std::uint64_t frame, const FrameCheck& c) {
-    return fmt::format("check {} scene {} clock {} truck {} camera {}", frame, record_quote(c.scene), c.clock,
-                       place(c.truck), place(c.camera));
+    std::string out = fmt::format("check {} scene {} clock {} truck {} camera {}", frame, record_quote(c.scene), c.clock,
+                                  place(c.truck), place(c.camera));
+    if (c.traffic) out += fmt::format(" traffic {} {:016x}", c.traffic->cars, c.traffic->digest);
+    return out;
 }
 
 }  // namespace tg

@@ -64,12 +64,20 @@ struct BetweenFrames {
     int record_line = 0;  // where it stands in the record
 };
 
+// The traffic cars at a frame: how many, and a digest of where they stand.
+struct TrafficDigest {
+    std::size_t cars = 0;
+    std::uint64_t digest = 0;
+    bool operator==(const TrafficDigest&) const = default;
+};
+
 // The state a frame left behind, to be met again on replay.
 struct FrameCheck {
     std::string scene;
     std::int64_t clock = 0;  // the device clock's ticks
     std::optional<glm::vec3> truck;   // the active player truck
     std::optional<glm::vec3> camera;  // the main camera
+    std::optional<TrafficDigest> traffic;  // only on some frames: finding the cars walks the city
 };
 
 // A changed saved key: its new value, or none when it was deleted.

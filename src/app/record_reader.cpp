@@ -439,6 +439,16 @@ private:
             f.check.truck = place_of(w);
             w.expect("camera");
             f.check.camera = place_of(w);
+            if (!w.done()) {
+                w.expect("traffic");
+                TrafficDigest t;
+                t.cars = w.integer<std::size_t>("the number of cars");
+                std::string hex = w.word("the cars' digest");
+                auto [end, ec] = std::from_chars(hex.data(), hex.data() + hex.size(), t.digest, 16);
+                if (ec != std::errc() || end != hex.data() + hex.size() || hex.size() != 16)
+                    throw LineError{fmt::format("expected the cars' digest as 16 hexadecimal digits, got \"{}\"", hex)};
+                f.check.traffic = t;
+            }
             f.input = input;
             f.device = device;
         } else {

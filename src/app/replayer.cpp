@@ -46,6 +46,11 @@ std::string place_text(const std::optional<glm::vec3>& p) {
     return fmt::format("{} {} {}", record_float(p->x), record_float(p->y), record_float(p->z));
 }
 
+std::string traffic_text(const std::optional<TrafficDigest>& t) {
+    if (!t) return "none";
+    return fmt::format("{} cars, digest {:016x}", t->cars, t->digest);
+}
+
 std::string log_text(const LogLine& l) {
     return std::string(l.level == LogLevel::Error ? "error " : "") + record_quote(l.text);
 }
@@ -133,6 +138,8 @@ struct Replayer::State : std::enable_shared_from_this<Replayer::State> {
             differs("clock", format_round_trip({want.clock, 0}), format_round_trip({got.clock, 0}));
         if (got.truck != want.truck) differs("truck", place_text(want.truck), place_text(got.truck));
         if (got.camera != want.camera) differs("camera", place_text(want.camera), place_text(got.camera));
+        if (want.traffic && got.traffic != want.traffic)
+            differs("traffic", traffic_text(want.traffic), traffic_text(got.traffic));
         for (const KeyChange& c : current->keys) {
             if (c.value) expected[c.key] = *c.value;
             else expected.erase(c.key);

@@ -14,7 +14,7 @@ const std::string kFrame1 =
     "frame 1 0.01\ndown -9223372036854775808 10.5 20\nkey-press \"Escape\"\ntext \"\\xc3\\xa9\"\n"
     "input touches 1 0 10.5 20 0 0 began scroll 0.1 accel 0.5 -0.866025388 0 tilt 1 0 keys 1 0 -1 1 pad 1 0.25 0 0.5 0\n"
     "device 1024 0 1\nlog error \"no advert\"\nkey absent \"Coin\"\n"
-    "check 1 scene \"Splash\" clock 100 truck 1 2 3 camera -\n";
+    "check 1 scene \"Splash\" clock 100 truck 1 2 3 camera - traffic 4 00000000000000ff\n";
 
 TEST(RecordReader, AWholeRecordReadsBackAsItWasWritten) {
     tg::Recording r = tg::parse_recording(kHeader + kFrame1 + "qa 4 \"tap @MainMenuScript.PlayClick\"\npause\n"
@@ -47,6 +47,7 @@ TEST(RecordReader, AWholeRecordReadsBackAsItWasWritten) {
     EXPECT_FALSE(f.keys[0].value);
     EXPECT_EQ(f.check.truck, glm::vec3(1, 2, 3));
     EXPECT_FALSE(f.check.camera);
+    EXPECT_EQ(f.check.traffic, (tg::TrafficDigest{4, 255}));
     // The second frame keeps the input and device of the first, and has what came between them.
     const tg::RecordedFrame& g = r.frames[1];
     EXPECT_EQ(g.input.touches.size(), 1u);
@@ -99,8 +100,12 @@ TEST(RecordReader, BadAndNewerRecordsAreRefusedWithTheLineAndWhy) {
          "x.rec:16: 99999999999 touches at once is more than a screen takes"},
         {"a position half written", kHeader + "frame 1 0.01\ncheck 1 scene \"S\" clock 1 truck 1 2 camera -\n",
          "x.rec:16: expected z as a number, got \"camera\""},
-        {"words left over", kHeader + "frame 1 0.01\n" + check1.substr(0, check1.size() - 1) + " extra\n",
+        {"a word where the traffic should be", kHeader + "frame 1 0.01\n" + check1.substr(0, check1.size() - 1) + " extra\n",
+         "x.rec:16: expected \"traffic\", got \"extra\""},
+        {"words left over", kHeader + "frame 1 0.01\n" + check1.substr(0, check1.size() - 1) + " traffic 1 0000000000000000 extra\n",
          "x.rec:16: unexpected \"extra\" at the end of the line"},
+        {"a short traffic digest", kHeader + "frame 1 0.01\n" + check1.substr(0, check1.size() - 1) + " traffic 3 abc\n",
+         "x.rec:16: expected the cars' digest as 16 hexadecimal digits, got \"abc\""},
         {"not a number", kHeader + "frame 1 0.01\nwheel nan\n", "x.rec:16: expected the notches as a number, got \"nan\""},
     };
     for (const Case& c : cases) {

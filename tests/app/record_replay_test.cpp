@@ -318,6 +318,18 @@ TEST(RecordReplay, ARecordedDriveInTrafficReplaysToTheSameTruckPosition) {
     EXPECT_EQ(p.outcome.frames, rec.frames.size());
     EXPECT_EQ(p.dump, r.dump);
     EXPECT_EQ(p.keys, r.keys);
+
+    // The cars are checked too: a car that stood elsewhere is found at its frame.
+    std::size_t at = r.record.rfind(" traffic ");
+    ASSERT_NE(at, std::string::npos);
+    std::size_t end = r.record.find('\n', at);
+    std::size_t frame_at = r.record.rfind("\ncheck ", at) + 7;
+    std::string frame = r.record.substr(frame_at, r.record.find(' ', frame_at) - frame_at);
+    std::string edited = r.record.substr(0, end - 16) + "0123456789abcdef" + r.record.substr(end);
+    Replayed q = replay(edited);
+    ASSERT_TRUE(q.outcome.divergence);
+    EXPECT_EQ(q.outcome.divergence->rfind("frame " + frame + " (record line ", 0), 0u) << *q.outcome.divergence;
+    EXPECT_NE(q.outcome.divergence->find("traffic: recorded "), std::string::npos) << *q.outcome.divergence;
 }
 
 }  // namespace
