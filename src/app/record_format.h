@@ -10,6 +10,7 @@
 
 #include <glm/glm.hpp>
 
+#include "kits/ads_network.h"
 #include "platform/date_time.h"
 #include "platform/input.h"
 #include "platform/log.h"
@@ -19,7 +20,8 @@
 namespace tg {
 
 inline constexpr std::string_view kRecordMagic = "truckgame-record";
-inline constexpr int kRecordVersion = 1;
+// 2 added the advert network's answers; a record of format 1 replays with them unchecked.
+inline constexpr int kRecordVersion = 2;
 // The build that wrote a record; a replay on another build says so, since its game may differ.
 inline constexpr std::string_view kGameVersion = "0.16";
 
@@ -95,6 +97,7 @@ struct RecordedFrame {
     std::vector<RouterEvent> events;
     Input input;         // as it stood once the frame's events were in
     DeviceFacts device;  // the same
+    std::vector<AdAnswer> adverts;  // the advert network's answers, as the game received them
     std::vector<LogLine> log;       // written during the frame
     std::vector<KeyChange> keys;    // saved keys that changed in the frame
     FrameCheck check;
@@ -102,6 +105,7 @@ struct RecordedFrame {
 
 // A whole record as read back.
 struct Recording {
+    int format = kRecordVersion;  // of the file
     RecordStart start;
     std::vector<RecordedFrame> frames;
     std::vector<BetweenFrames> after;  // after the last whole frame
@@ -122,6 +126,7 @@ std::string record_input_line(const Input& in);
 std::string record_device_line(const DeviceFacts& d);
 std::string record_log_line(const LogLine& line);
 std::string record_key_line(const KeyChange& change);
+std::string record_advert_line(const AdAnswer& answer);
 std::string record_check_line(std::uint64_t frame, const FrameCheck& check);
 
 }  // namespace tg
