@@ -41,7 +41,29 @@ GameObject* nearest_tagged(GameObject& root, std::string_view tag, glm::vec3 fro
     return best;
 }
 
+glm::vec3 heading(const GameObject& o) {
+    glm::vec3 f = o.world_rotation() * glm::vec3(0, 0, 1);
+    f.y = 0.0f;
+    return glm::length(f) > 1e-4f ? glm::normalize(f) : glm::vec3(0, 0, 1);
+}
+
+bool is_traffic(const GameObject* o) {
+    for (; o; o = o->parent())
+        if (o->compare_tag("IaCar")) return true;
+    return false;
+}
+
 }  // namespace
+
+float DeliveryDrive::traffic_gap(Engine& engine, const VehicleController& truck) {
+    const GameObject& t = truck.game_object();
+    glm::vec3 fwd = heading(t);
+    // From the cab's front at bonnet height, straight ahead: what a driver sees through the windscreen.
+    glm::vec3 from = t.world_position() + fwd * (truck.wheelbase() + 1.5f) + glm::vec3(0, 1.2f, 0);
+    auto hit = engine.physics().raycast(from, fwd, kLookAhead, truck.body());
+    if (!hit || !hit->collider || !is_traffic(&hit->collider->game_object())) return kLookAhead;
+    return hit->distance;
+}
 
 DeliveryDrive::DeliveryDrive(Say say, std::uint64_t after_drive) : say_(std::move(say)), after_drive_(after_drive) {}
 DeliveryDrive::~DeliveryDrive() = default;
@@ -67,7 +89,21 @@ BotProgress DeliveryDrive::drive_leg(Engine& engine, BotHands& hands) {
                                  pilot_->retries(), pilot_->distance_left(*truck),
                                  phase_ == Phase::Leg1 ? "cargo" : "delivery"));
     if (pilot_->distance_left(*truck) > kArrived) {
-        hands.drive(pilot_->drive(*truck));
+        DrivingInput in = pilot_->drive(*truck);
+        // A car ahead: slow so as to stop a few metres short of it, and wait while it stands.
+        float gap = traffic_gap(engine, *truck) - kCarGap;
+        if (gap < kLookAhead - kCarGap && !pilot_->reversing()) {
+            float v = truck->speed();
+            float allowed = std::sqrt(2.0f * Autopilot::kStopDecel * std::max(0.0f, gap));
+            if (v > allowed) {
+                in.throttle = 0.0f;
+                // Never at a standstill: held there the brake backs the truck up.
+                in.brake = std::abs(v) > 0.4f ? std::clamp((v - allowed) * 0.8f + 0.3f, 0.0f, 1.0f) : 0.0f;
+            }
+            if (gap < 1.0f) in.throttle = 0.0f;
+            if (std::abs(v) < 0.5f) pilot_->hold_on(now);
+        }
+        hands.drive(in);
         return BotProgress::Working;
     }
     // At the line's end with nothing happening: on to the cargo or the mark itself, once.

@@ -40,12 +40,16 @@ public:
     static constexpr double kPastTheEnd = 20.0;
     static constexpr float kYardMetres = 30.0f;  // the last stretch of a leg, driven slowly
     static constexpr float kArrived = 2.5f;      // metres from a leg's last point
+    static constexpr float kLookAhead = 45.0f;   // metres it watches for a traffic car ahead
+    static constexpr float kCarGap = 5.0f;       // metres it stops short of one
 
 private:
     enum class Phase { Loading, Starting, Leg1, Coupling, Leg2, Delivering, Complete, Left };
     BotProgress stuck(std::string why);
     void start_leg(Engine& engine, const GameObject& line);
     BotProgress drive_leg(Engine& engine, BotHands& hands);
+    // Metres to the traffic car straight ahead of the cab, or kLookAhead when there is none.
+    static float traffic_gap(Engine& engine, const VehicleController& truck);
 
     Say say_;
     std::uint64_t after_drive_ = 0;

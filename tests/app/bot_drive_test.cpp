@@ -8,6 +8,8 @@
 #include <sys/wait.h>
 
 #include "app/bot.h"
+#include "drive/gameplay_manager.h"
+#include "kits/vehicle/vehicle_controller.h"
 #include "bot_test_drive.h"
 #include "state/keys.h"
 #include "support/engine_fixture.h"
@@ -121,4 +123,37 @@ TEST(BotDrive, TheBinaryExitsWithZeroOnlyWhenTheLevelWasDelivered) {
         EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, k.exit_code) << out;
         EXPECT_NE(out.find(k.said), std::string::npos) << out;
     }
+}
+
+TEST(BotDrive, ACarStandingAheadIsWaitedForNotHit) {
+    BotTestDrive drive({200.0f}, 5);
+    SessionConfig c = test_config();
+    c.assets_dir = drive.assets();
+    GameFixture f(c);
+    f.dt = 1.0 / 50.0;
+    BotSettings s;
+    s.levels = 1;
+    s.game_seconds = 600.0;
+    std::vector<std::string> lines;
+    Bot bot(f.session, s, [&lines](const std::string& l) { lines.push_back(l); });
+    float closest = 1e9f;
+    double stood = 0.0;  // seconds the truck stood still behind the car
+    std::optional<int> code = bot.watch();
+    while (!code) {
+        f.frames(1);
+        code = bot.watch();
+        GameObject* car = f.engine().find("Car");
+        auto* gm = GamePlayManager::instance.get();
+        VehicleController* truck = gm ? gm->truck() : nullptr;
+        if (!car || !truck || !gm->isStart) continue;
+        float d = glm::length(car->world_position() - truck->game_object().world_position());
+        closest = std::min(closest, d);
+        if (d < 30.0f && std::abs(truck->speed()) < 0.3f) stood += f.dt;
+        // The car drives off once the truck has waited for it a while.
+        if (stood > 6.0 && !car->destroy_requested()) f.engine().destroy(*car);
+    }
+    EXPECT_EQ(code, 0) << joined(lines);
+    EXPECT_GT(stood, 6.0) << "the truck should have stopped behind the car";
+    // From the truck's middle: the cab's front stayed well short of the car.
+    EXPECT_GT(closest, 8.0f);
 }
