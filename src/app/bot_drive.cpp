@@ -91,8 +91,14 @@ BotProgress DeliveryDrive::drive_leg(Engine& engine, BotHands& hands) {
     if (pilot_->distance_left(*truck) > kArrived) {
         DrivingInput in = pilot_->drive(*truck);
         // A car ahead: slow so as to stop a few metres short of it, and wait while it stands.
-        float gap = traffic_gap(engine, *truck) - kCarGap;
+        float gap = now < push_on_until_ ? kLookAhead : traffic_gap(engine, *truck) - kCarGap;
+        if (gap >= kLookAhead - kCarGap || pilot_->reversing()) car_wait_since_ = -1.0;
         if (gap < kLookAhead - kCarGap && !pilot_->reversing()) {
+            // A car that stays (one that waits for the truck itself) is pushed past after a while;
+            // the drive takes away a traffic car that hits the truck.
+            if (std::abs(truck->speed()) >= 0.5f) car_wait_since_ = -1.0;
+            else if (car_wait_since_ < 0.0) car_wait_since_ = now;
+            if (car_wait_since_ >= 0.0 && now - car_wait_since_ > kCarPatience) push_on_until_ = now + kPushOnSeconds;
             float v = truck->speed();
             float allowed = std::sqrt(2.0f * Autopilot::kStopDecel * std::max(0.0f, gap));
             if (v > allowed) {

@@ -42,6 +42,8 @@ public:
     static constexpr float kArrived = 2.5f;      // metres from a leg's last point
     static constexpr float kLookAhead = 45.0f;   // metres it watches for a traffic car ahead
     static constexpr float kCarGap = 5.0f;       // metres it stops short of one
+    static constexpr double kCarPatience = 10.0;  // seconds behind a car before driving on regardless
+    static constexpr double kPushOnSeconds = 6.0;
 
 private:
     enum class Phase { Loading, Starting, Leg1, Coupling, Leg2, Delivering, Complete, Left };
@@ -58,7 +60,9 @@ private:
     std::unique_ptr<Autopilot> pilot_;
     double leg_end_at_ = -1.0;
     bool extended_ = false;
-    double waiting_since_ = -1.0;  // for a button to tap  // drove on from the line's end to the cargo or mark itself
+    double waiting_since_ = -1.0;  // for a button to tap
+    double car_wait_since_ = -1.0;  // behind a traffic car
+    double push_on_until_ = 0.0;    // not slowing for cars until then  // drove on from the line's end to the cargo or mark itself
     double next_look_ = 0.0;
     LevelReport report_;
     std::string stuck_reason_;

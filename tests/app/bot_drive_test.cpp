@@ -125,35 +125,50 @@ TEST(BotDrive, TheBinaryExitsWithZeroOnlyWhenTheLevelWasDelivered) {
     }
 }
 
-TEST(BotDrive, ACarStandingAheadIsWaitedForNotHit) {
-    BotTestDrive drive({200.0f}, 5);
-    SessionConfig c = test_config();
-    c.assets_dir = drive.assets();
-    GameFixture f(c);
-    f.dt = 1.0 / 50.0;
-    BotSettings s;
-    s.levels = 1;
-    s.game_seconds = 600.0;
-    std::vector<std::string> lines;
-    Bot bot(f.session, s, [&lines](const std::string& l) { lines.push_back(l); });
-    float closest = 1e9f;
-    double stood = 0.0;  // seconds the truck stood still behind the car
-    std::optional<int> code = bot.watch();
-    while (!code) {
-        f.frames(1);
-        code = bot.watch();
-        GameObject* car = f.engine().find("Car");
-        auto* gm = GamePlayManager::instance.get();
-        VehicleController* truck = gm ? gm->truck() : nullptr;
-        if (!car || !truck || !gm->isStart) continue;
-        float d = glm::length(car->world_position() - truck->game_object().world_position());
-        closest = std::min(closest, d);
-        if (d < 30.0f && std::abs(truck->speed()) < 0.3f) stood += f.dt;
-        // The car drives off once the truck has waited for it a while.
-        if (stood > 6.0 && !car->destroy_requested()) f.engine().destroy(*car);
+TEST(BotDrive, ACarStandingAheadIsWaitedForThenPassed) {
+    struct Case {
+        const char* name;
+        bool drives_off;  // after 6 s of waiting; else it stays until the truck touches it
+        float closest_above;
+        double stood_above;
+    };
+    const Case cases[] = {
+        // Waited for, never hit.
+        {"a car that drives off", true, 8.0f, 6.0},
+        // A car that stays is waited for a while, then driven into, as the drive takes away a
+        // traffic car that hits the truck.
+        {"a car that stays", false, 0.0f, DeliveryDrive::kCarPatience},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        BotTestDrive drive({200.0f}, 5);
+        SessionConfig c = test_config();
+        c.assets_dir = drive.assets();
+        GameFixture f(c);
+        f.dt = 1.0 / 50.0;
+        BotSettings s;
+        s.levels = 1;
+        s.game_seconds = 600.0;
+        std::vector<std::string> lines;
+        Bot bot(f.session, s, [&lines](const std::string& l) { lines.push_back(l); });
+        float closest = 1e9f;
+        double stood = 0.0;  // seconds the truck stood still behind the car
+        std::optional<int> code = bot.watch();
+        while (!code) {
+            f.frames(1);
+            code = bot.watch();
+            GameObject* car = f.engine().find("Car");
+            auto* gm = GamePlayManager::instance.get();
+            VehicleController* truck = gm ? gm->truck() : nullptr;
+            if (!car || car->destroy_requested() || !truck || !gm->isStart) continue;
+            float d = glm::length(car->world_position() - truck->game_object().world_position());
+            closest = std::min(closest, d);
+            if (d < 30.0f && std::abs(truck->speed()) < 0.3f) stood += f.dt;
+            if (k.drives_off ? stood > 6.0 : d < 6.0f) f.engine().destroy(*car);
+        }
+        EXPECT_EQ(code, 0) << joined(lines);
+        EXPECT_GT(stood, k.stood_above) << "the truck should have stopped behind the car";
+        // From the truck's middle: the cab's front stayed well short of the car.
+        EXPECT_GT(closest, k.closest_above);
     }
-    EXPECT_EQ(code, 0) << joined(lines);
-    EXPECT_GT(stood, 6.0) << "the truck should have stopped behind the car";
-    // From the truck's middle: the cab's front stayed well short of the car.
-    EXPECT_GT(closest, 8.0f);
 }
