@@ -439,6 +439,7 @@ Engine& DesktopApp::engine() {
 }
 glm::ivec2 DesktopApp::window_size() const { return impl_->window_size(); }
 const WorldStats& DesktopApp::world_stats() const { return impl_->stats; }
+WorldRenderer& DesktopApp::world_renderer() { return *impl_->world; }
 
 glm::vec2 DesktopApp::window_point(glm::vec2 reference) const {
     glm::vec2 ws = impl_->window_size();

@@ -12,6 +12,7 @@ namespace tg {
 class Engine;
 class Log;
 struct WorldStats;
+class WorldRenderer;
 
 // How the window opens.
 struct WindowOptions {
@@ -52,6 +53,8 @@ public:
     glm::vec2 window_point(glm::vec2 reference) const;
     glm::ivec2 window_size() const;
     const WorldStats& world_stats() const;
+    // How the world is drawn (benchmarks and tests compare its settings).
+    WorldRenderer& world_renderer();
 
 private:
     struct Impl;

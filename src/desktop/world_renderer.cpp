@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <string>
 
+#include <glm/gtc/matrix_inverse.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/quaternion.hpp>
 
@@ -18,7 +20,28 @@ namespace {
 // Scene files follow the usual game-engine convention: x right, y up, z forward (left-handed).
 // The left-handed projection keeps that picture the right way round; it also makes faces that are
 // counter-clockwise from outside appear clockwise on screen.
-const char* kMeshVertex = R"(#version 330 core
+// Lighting is worked out per corner: faces are flat, so the picture is the same as per pixel and
+// a software rasteriser shades each pixel far cheaper. Fog stays per pixel, from the offset to the
+// eye, which interpolates exactly across faces of any size.
+const char* kLighting = R"(
+uniform mat4 u_view_proj;
+uniform vec3 u_light_dir;
+uniform vec3 u_light_color;
+uniform vec3 u_ambient;
+uniform vec3 u_eye;
+out vec4 v_color;
+out vec3 v_to_eye;
+vec3 lit(vec3 color, vec3 normal) {
+    vec3 n = normalize(normal);
+    float diffuse = max(dot(n, -u_light_dir), 0.0);
+    // Faces turned to the sky get a little more of the ambient, so shaded sides keep their shape.
+    float sky = 0.75 + 0.25 * n.y;
+    return color * (u_ambient * sky + u_light_color * diffuse);
+}
+)";
+
+// One primitive drawn many times: each instance brings its model and normal matrices and colour.
+const char* kMeshVertex = R"(
 layout(location = 0) in vec3 a_pos;
 layout(location = 1) in vec3 a_normal;
 layout(location = 2) in vec4 i_m0;
@@ -26,45 +49,43 @@ layout(location = 3) in vec4 i_m1;
 layout(location = 4) in vec4 i_m2;
 layout(location = 5) in vec4 i_m3;
 layout(location = 6) in vec4 i_color;
-uniform mat4 u_view_proj;
-out vec3 v_normal;
-out vec3 v_world;
-out vec4 v_color;
+layout(location = 7) in vec3 i_n0;
+layout(location = 8) in vec3 i_n1;
+layout(location = 9) in vec3 i_n2;
 void main() {
-    mat4 m = mat4(i_m0, i_m1, i_m2, i_m3);
-    vec4 w = m * vec4(a_pos, 1.0);
-    v_world = w.xyz;
-    v_normal = transpose(inverse(mat3(m))) * a_normal;
-    v_color = i_color;
+    vec4 w = mat4(i_m0, i_m1, i_m2, i_m3) * vec4(a_pos, 1.0);
+    v_to_eye = w.xyz - u_eye;
+    v_color = vec4(lit(i_color.rgb, mat3(i_n0, i_n1, i_n2) * a_normal), i_color.a);
     gl_Position = u_view_proj * w;
 }
 )";
 
+// Static batches: corners already in world space.
+const char* kBatchVertex = R"(
+layout(location = 0) in vec3 a_pos;
+layout(location = 1) in vec3 a_normal;
+layout(location = 2) in vec4 a_color;
+void main() {
+    v_to_eye = a_pos - u_eye;
+    v_color = vec4(lit(a_color.rgb, a_normal), a_color.a);
+    gl_Position = u_view_proj * vec4(a_pos, 1.0);
+}
+)";
+
 const char* kMeshFragment = R"(#version 330 core
-in vec3 v_normal;
-in vec3 v_world;
 in vec4 v_color;
-uniform vec3 u_light_dir;
-uniform vec3 u_light_color;
-uniform vec3 u_ambient;
-uniform vec3 u_eye;
-uniform vec4 u_fog;  // start, end, on
+in vec3 v_to_eye;
+uniform vec4 u_fog;  // start, end, on, 1 / (end - start)
 uniform vec3 u_fog_color;
 out vec4 o_color;
 void main() {
-    vec3 n = normalize(v_normal);
-    float diffuse = max(dot(n, -u_light_dir), 0.0);
-    // Faces turned to the sky get a little more of the ambient, so shaded sides keep their shape.
-    float sky = 0.75 + 0.25 * n.y;
-    vec3 c = v_color.rgb * (u_ambient * sky + u_light_color * diffuse);
-    if (u_fog.z > 0.5) {
-        float d = length(v_world - u_eye);
-        float f = clamp((u_fog.y - d) / max(u_fog.y - u_fog.x, 0.001), 0.0, 1.0);
-        c = mix(u_fog_color, c, f);
-    }
+    vec3 c = v_color.rgb;
+    if (u_fog.z > 0.5) c = mix(u_fog_color, c, clamp((u_fog.y - length(v_to_eye)) * u_fog.w, 0.0, 1.0));
     o_color = vec4(c, v_color.a);
 }
 )";
+
+std::string vertex_source(const char* body) { return std::string("#version 330 core\n") + kLighting + body; }
 
 const char* kLineVertex = R"(#version 330 core
 layout(location = 0) in vec3 a_pos;
@@ -99,6 +120,7 @@ void main() {
 struct GpuInstance {
     glm::mat4 model;
     glm::vec4 color;
+    glm::mat3 normals;
 };
 
 struct LineVertex {
@@ -109,7 +131,9 @@ struct LineVertex {
 }  // namespace
 
 WorldRenderer::WorldRenderer()
-    : mesh_program_(kMeshVertex, kMeshFragment, "mesh"), line_program_(kLineVertex, kLineFragment, "line") {
+    : mesh_program_(vertex_source(kMeshVertex).c_str(), kMeshFragment, "mesh"),
+      batch_program_(vertex_source(kBatchVertex).c_str(), kMeshFragment, "static mesh"),
+      line_program_(kLineVertex, kLineFragment, "line") {
     for (int k = 0; k < kPrimitiveCount; ++k) {
         auto mesh = primitive_mesh(static_cast<Primitive>(k));
         vao_[k] = std::make_unique<GlVertexArray>();
@@ -125,11 +149,23 @@ WorldRenderer::WorldRenderer()
         glEnableVertexAttribArray(1);
         glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
                               reinterpret_cast<void*>(offsetof(MeshVertex, normal)));
-        for (GLuint a = 2; a <= 6; ++a) {
+        for (GLuint a = 2; a <= 9; ++a) {
             glEnableVertexAttribArray(a);
             glVertexAttribDivisor(a, 1);
         }
     }
+    glBindVertexArray(batch_vao_.id);
+    glBindBuffer(GL_ARRAY_BUFFER, batch_vbo_.id);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, batch_ibo_.id);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(BatchVertex),
+                          reinterpret_cast<void*>(offsetof(BatchVertex, position)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(BatchVertex),
+                          reinterpret_cast<void*>(offsetof(BatchVertex, normal)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(BatchVertex),
+                          reinterpret_cast<void*>(offsetof(BatchVertex, color)));
     glBindVertexArray(line_vao_.id);
     glBindBuffer(GL_ARRAY_BUFFER, line_vbo_.id);
     glEnableVertexAttribArray(0);
@@ -141,10 +177,14 @@ WorldRenderer::WorldRenderer()
 }
 
 
+void WorldRenderer::set_static_batching(bool on) {
+    if (on == batching_) return;
+    batching_ = on;
+    batches_.clear();
+}
+
 void WorldRenderer::collect(const Engine& engine) {
-    opaque_.clear();
-    transparent_.clear();
-    lines_.clear();
+    if (batching_) batches_.begin_frame();
     // A material's tint colours what uses it; a see-through one (tint alpha below 1) draws blended.
     const MaterialCatalog* materials = engine.service<MaterialCatalog>();
     auto tinted = [materials](glm::vec4 c, const std::string& material) {
@@ -153,15 +193,26 @@ void WorldRenderer::collect(const Engine& engine) {
     for (MeshRenderer* m : engine.find_objects_of_type<MeshRenderer>()) {
         glm::vec4 color = tinted(m->color, m->material);
         if (!m->enabled() || color.a <= 0.0f) continue;
+        ++drawn_meshes_;
         const GameObject& o = m->game_object();
         glm::mat4 world = o.world_matrix();
         glm::mat4 model = glm::scale(world, m->size);
+        Primitive kind = primitive_from_name(m->primitive);
+        if (batching_ && m->is_static && color.a >= 1.0f &&
+            batches_.draws(m->instance_id(), model, color, kind, m->material)) {
+            ++batched_meshes_;
+            continue;
+        }
         // Unit primitives fit in a sphere of radius sqrt(3)/2 about their centre; the model's axes stretch it.
         float radius = 0.5f * std::sqrt(glm::dot(glm::vec3(model[0]), glm::vec3(model[0])) +
                                         glm::dot(glm::vec3(model[1]), glm::vec3(model[1])) +
                                         glm::dot(glm::vec3(model[2]), glm::vec3(model[2])));
-        Instance in{model, color, primitive_from_name(m->primitive), glm::vec3(world[3]), radius};
+        Instance in{model, color, kind, glm::vec3(world[3]), radius};
         (color.a < 1.0f ? transparent_ : opaque_).push_back(in);
+    }
+    if (batching_) {
+        batches_.end_frame();
+        send_batches();
     }
     // Crash debris: small fading cubes, kept by the traffic kit in world space.
     for (CrashEffect* fx : engine.find_objects_of_type<CrashEffect>())
@@ -178,6 +229,26 @@ void WorldRenderer::collect(const Engine& engine) {
             for (auto& p : line.points) p = glm::vec3(w * glm::vec4(p, 1.0f));
         }
         lines_.push_back(std::move(line));
+    }
+}
+
+// The batches' arrays go to the GPU only when they changed: all of them when members joined,
+// the indices alone when some left.
+void WorldRenderer::send_batches() {
+    if (sent_vertices_ != batches_.vertex_revision()) {
+        const auto& v = batches_.vertices();
+        glBindBuffer(GL_ARRAY_BUFFER, batch_vbo_.id);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(v.size() * sizeof(BatchVertex)), v.data(), GL_STATIC_DRAW);
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
+        sent_vertices_ = batches_.vertex_revision();
+    }
+    if (sent_indices_ != batches_.index_revision()) {
+        const auto& i = batches_.indices();
+        glBindVertexArray(batch_vao_.id);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(i.size() * sizeof(std::uint32_t)), i.data(),
+                     GL_STATIC_DRAW);
+        glBindVertexArray(0);
+        sent_indices_ = batches_.index_revision();
     }
 }
 
@@ -229,7 +300,16 @@ bool WorldRenderer::bind_target(glm::ivec2 window, int samples) {
 }
 
 WorldStats WorldRenderer::draw(const Engine& engine, glm::ivec2 window, glm::ivec4 area) {
-    bool smoothed = bind_target(window, engine.quality().current().antialiasing);
+    opaque_.clear();
+    transparent_.clear();
+    lines_.clear();
+    drawn_meshes_ = batched_meshes_ = 0;
+    if (engine.active_scene()) collect(engine);
+    // Smoothing only pays where a camera draws edges; a screen of panels alone skips its cost.
+    bool edges = drawn_meshes_ > 0 || !transparent_.empty() || !lines_.empty();
+    bool camera = false;
+    for (Camera* c : engine.find_objects_of_type<Camera>()) camera = camera || c->enabled();
+    bool smoothed = edges && camera && bind_target(window, engine.quality().current().antialiasing);
     WorldStats stats = draw_world(engine, window, area);
     if (smoothed) {
         // The samples resolve into the window's picture, which the UI then draws over.
@@ -248,16 +328,22 @@ WorldStats WorldRenderer::draw_world(const Engine& engine, glm::ivec2 window, gl
     Environment env = scene ? scene->environment : Environment{};
     glDisable(GL_SCISSOR_TEST);
     glViewport(0, 0, window.x, window.y);
-    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
     glDepthMask(GL_TRUE);
+    // Each clear of a multisampled picture costs a software rasteriser a pass over every sample:
+    // a game area that fills the window is cleared once, bars and all.
+    bool whole = area == glm::ivec4(0, 0, window.x, window.y);
+    glm::vec4 bars = whole ? env.clear_color : glm::vec4(0.0f, 0.0f, 0.0f, 1.0f);
+    glClearColor(bars.r, bars.g, bars.b, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glEnable(GL_SCISSOR_TEST);
-    glScissor(area.x, area.y, area.z, area.w);
-    glClearColor(env.clear_color.r, env.clear_color.g, env.clear_color.b, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT);
+    if (!whole) {
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(area.x, area.y, area.z, area.w);
+        glClearColor(env.clear_color.r, env.clear_color.g, env.clear_color.b, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
+    fresh_ = true;
     if (!scene) return stats;
 
-    collect(engine);
     std::vector<Camera*> cameras;
     for (Camera* c : engine.find_objects_of_type<Camera>())
         if (c->enabled()) cameras.push_back(c);
@@ -280,7 +366,8 @@ WorldStats WorldRenderer::draw_world(const Engine& engine, glm::ivec2 window, gl
     glDepthMask(GL_TRUE);
     glViewport(0, 0, window.x, window.y);
     stats.cameras = static_cast<int>(cameras.size());
-    stats.meshes = static_cast<int>(opaque_.size() + transparent_.size());
+    stats.meshes = drawn_meshes_;
+    stats.batched = batched_meshes_;
     stats.lines = static_cast<int>(lines_.size());
     return stats;
 }
@@ -298,9 +385,12 @@ void WorldRenderer::draw_camera(const Engine& engine, const Camera& camera, glm:
     glScissor(x, y, w, h);
     glViewport(x, y, w, h);
     glDepthMask(GL_TRUE);
-    if (camera.clear_depth_only) {
+    // The first camera over the whole game area finds it freshly cleared to the same sky.
+    bool cleared = fresh_ && x == area.x && y == area.y && w == area.z && h == area.w;
+    fresh_ = false;
+    if (!cleared && camera.clear_depth_only) {
         glClear(GL_DEPTH_BUFFER_BIT);
-    } else {
+    } else if (!cleared) {
         glClearColor(env.clear_color.r, env.clear_color.g, env.clear_color.b, 1.0f);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     }
@@ -334,18 +424,21 @@ void WorldRenderer::draw_camera(const Engine& engine, const Camera& camera, glm:
     glm::vec3 dir = glm::length(light->direction) > 0.0f ? glm::normalize(light->direction) : glm::vec3(0, -1, 0);
     // Top-down map cameras look from far above; fog would wash the whole map out.
     FogRange range = camera.orthographic ? FogRange{} : fog_for(quality, env.fog, env.fog_start, env.fog_end);
-    glm::vec4 fog{range.start, range.end, range.on ? 1.0f : 0.0f, 0.0f};
+    glm::vec4 fog{range.start, range.end, range.on ? 1.0f : 0.0f,
+                  1.0f / std::max(range.end - range.start, 0.001f)};
     // Fog the scene does not ask for fades into its sky.
     glm::vec3 fog_color = env.fog ? glm::vec3(env.fog_color) : glm::vec3(env.clear_color);
 
-    mesh_program_.use();
-    mesh_program_.set("u_view_proj", view_proj);
-    mesh_program_.set("u_light_dir", dir);
-    mesh_program_.set("u_light_color", glm::vec3(light->color) * light->intensity);
-    mesh_program_.set("u_ambient", glm::vec3(env.ambient));
-    mesh_program_.set("u_eye", eye);
-    mesh_program_.set("u_fog", fog);
-    mesh_program_.set("u_fog_color", fog_color);
+    for (GlProgram* p : {&batch_program_, &mesh_program_}) {
+        p->use();
+        p->set("u_view_proj", view_proj);
+        p->set("u_light_dir", dir);
+        p->set("u_light_color", glm::vec3(light->color) * light->intensity);
+        p->set("u_ambient", glm::vec3(env.ambient));
+        p->set("u_eye", eye);
+        p->set("u_fog", fog);
+        p->set("u_fog_color", fog_color);
+    }
 
     // Only what lies inside this camera's view is sent: a city holds far more than any one view shows.
     glm::vec4 planes[6];
@@ -389,7 +482,7 @@ void WorldRenderer::draw_camera(const Engine& engine, const Camera& camera, glm:
     order.insert(order.end(), sorted.begin(), sorted.end());
     std::vector<GpuInstance> gpu;
     gpu.reserve(order.size());
-    for (const Instance* i : order) gpu.push_back({i->model, i->color});
+    for (const Instance* i : order) gpu.push_back({i->model, i->color, glm::inverseTranspose(glm::mat3(i->model))});
     upload_stream(instance_vbo_.id, gpu.data(), gpu.size() * sizeof(GpuInstance), instance_capacity_);
 
     glEnable(GL_DEPTH_TEST);
@@ -399,6 +492,12 @@ void WorldRenderer::draw_camera(const Engine& engine, const Camera& camera, glm:
     glFrontFace(GL_CW);
     glDisable(GL_BLEND);
     draw_runs({order.begin(), order.begin() + static_cast<std::ptrdiff_t>(first_transparent)}, 0);
+    // Scenery after the few meshes of their own (the trucks, near the camera and in front of it).
+    if (!batches_.batches().empty()) {
+        batch_program_.use();
+        draw_batches(eye, planes, detail);
+        mesh_program_.use();
+    }
 
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
@@ -432,9 +531,32 @@ void WorldRenderer::draw_runs(const std::vector<const Instance*>& list, std::siz
                                   reinterpret_cast<void*>(base + c * sizeof(glm::vec4)));
         glVertexAttribPointer(6, 4, GL_FLOAT, GL_FALSE, sizeof(GpuInstance),
                               reinterpret_cast<void*>(base + offsetof(GpuInstance, color)));
+        for (GLuint c = 0; c < 3; ++c)
+            glVertexAttribPointer(7 + c, 3, GL_FLOAT, GL_FALSE, sizeof(GpuInstance),
+                                  reinterpret_cast<void*>(base + offsetof(GpuInstance, normals) + c * sizeof(glm::vec3)));
         glDrawArraysInstanced(GL_TRIANGLES, 0, mesh_vertices_[k], static_cast<GLsizei>(j - i));
         i = j;
     }
+    glBindVertexArray(0);
+}
+
+// The batches this camera sees, near to far by their far edge (the ground's own batch last);
+// batches of small things only as far off as their largest member would be drawn on its own.
+void WorldRenderer::draw_batches(glm::vec3 eye, const glm::vec4 (&planes)[6], float detail) {
+    std::vector<std::pair<float, const StaticBatch*>> seen;
+    for (const StaticBatch& b : batches_.batches()) {
+        if (b.index_count == 0) continue;
+        float d = glm::distance(b.center, eye);
+        if (b.detail_radius < detail * std::max(0.0f, d - b.radius)) continue;
+        bool inside = true;
+        for (const auto& pl : planes) inside = inside && glm::dot(glm::vec3(pl), b.center) + pl.w >= -b.radius;
+        if (inside) seen.push_back({d + b.radius, &b});
+    }
+    std::stable_sort(seen.begin(), seen.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    glBindVertexArray(batch_vao_.id);
+    for (const auto& entry : seen)
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(entry.second->index_count), GL_UNSIGNED_INT,
+                       reinterpret_cast<void*>(static_cast<std::size_t>(entry.second->first_index) * sizeof(std::uint32_t)));
     glBindVertexArray(0);
 }
 

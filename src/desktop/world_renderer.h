@@ -8,6 +8,7 @@
 
 #include "desktop/gl_util.h"
 #include "desktop/primitive_mesh.h"
+#include "desktop/static_batches.h"
 
 namespace tg {
 
@@ -16,7 +17,8 @@ class Camera;
 
 struct WorldStats {
     int cameras = 0;
-    int meshes = 0;
+    int meshes = 0;   // every mesh renderer drawn, batched or not
+    int batched = 0;  // of those, drawn by static batches
     int lines = 0;
 };
 
@@ -27,6 +29,9 @@ public:
     // Clears the window (bars black) and draws every enabled camera in depth order into its
     // viewport, a fraction of the game area `area` (OpenGL x, y, width, height).
     WorldStats draw(const Engine& engine, glm::ivec2 window, glm::ivec4 area);
+    // Static meshes merged into batches (on unless switched off); off draws each on its own.
+    void set_static_batching(bool on);
+    bool static_batching() const { return batching_; }
 
     struct Instance {
         glm::mat4 model;
@@ -47,11 +52,14 @@ private:
     bool bind_target(glm::ivec2 window, int samples);
     void release_target();
     void collect(const Engine& engine);
+    void send_batches();
     void draw_camera(const Engine& engine, const Camera& camera, glm::ivec4 area);
     void draw_runs(const std::vector<const Instance*>& list, std::size_t first_gpu);
+    void draw_batches(glm::vec3 eye, const glm::vec4 (&planes)[6], float detail);
     void draw_lines(glm::vec3 eye);
 
     GlProgram mesh_program_;
+    GlProgram batch_program_;
     GlProgram line_program_;
     std::array<std::unique_ptr<GlVertexArray>, kPrimitiveCount> vao_;
     std::array<std::unique_ptr<GlBuffer>, kPrimitiveCount> mesh_vbo_;
@@ -69,6 +77,13 @@ private:
     int max_samples_ = -1;  // asked of the driver once
 
     std::vector<Instance> opaque_, transparent_;
+    bool batching_ = true;
+    int drawn_meshes_ = 0, batched_meshes_ = 0;
+    bool fresh_ = false;  // the game area was just cleared to the sky and nothing drawn yet
+    StaticBatches batches_;
+    GlVertexArray batch_vao_;
+    GlBuffer batch_vbo_, batch_ibo_;
+    std::uint64_t sent_vertices_ = 0, sent_indices_ = 0;  // the revisions the GPU holds
     std::vector<Line> lines_;
 };
 

@@ -1,5 +1,7 @@
 #include "drive/cut_scene_manager.h"
 
+#include <string>
+
 #include "drive/gameplay_manager.h"
 #include "platform/log.h"
 #include "platform/render.h"
@@ -22,6 +24,13 @@ void CutSceneManager::on_enable() {
         log().info("Level 1");
         start_routine("Wait1", Wait1());
     }
+}
+
+std::optional<FieldProblem> CutSceneManager::check_scene_data() const {
+    if (Cameras.size() < 2 || !Cameras[0] || !Cameras[1])
+        return FieldProblem{"Cameras", "needs the opening shot and the second shot, got " + std::to_string(Cameras.size()) +
+                                           " set"};
+    return std::nullopt;
 }
 
 void CutSceneManager::DisableAllControls() {

@@ -2,6 +2,7 @@
 // The opening cutscene of the first delivery level: the drive's controls, main camera and minimap
 // go while the cutscene cameras show the way; after 10 s the view cuts to the second shot and the
 // drive comes back. The skip button ends it early and gives the drive back the same way.
+#include <optional>
 #include <vector>
 
 #include "platform/component.h"
@@ -14,6 +15,7 @@ public:
     std::vector<Handle<GameObject>> Cameras;  // 0: the opening shot, 1: the second shot
 
     void on_enable() override;
+    std::optional<FieldProblem> check_scene_data() const override;
 
     void DisableAllControls();
     // Gives back exactly what DisableAllControls took, once.

@@ -70,6 +70,7 @@ public:
         v.field("playerp", playerp);
         v.field("isone", isone);
         v.field("count", count);
+        v.operation("Add_Into_Arry", &Line_Collision_controler::Add_Into_Arry);
     }
 };
 

@@ -3,8 +3,6 @@
 #include <cmath>
 #include <string>
 
-#include <glm/gtc/quaternion.hpp>
-
 #include "platform/engine.h"
 #include "state/keys.h"
 

@@ -63,6 +63,7 @@ public:
         v.field("lerp", lerp);
         v.field("updateRate", updateRate);
         v.operation("SetupUpdateRate", &LineRendererPathDrawer::SetupUpdateRate);
+        v.operation("ReachPoint", &LineRendererPathDrawer::ReachPoint);
     }
 };
 

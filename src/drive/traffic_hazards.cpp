@@ -20,7 +20,7 @@ void CollisionTraffic::update() {
 
 void CollisionTraffic::on_trigger_enter(Collider& other) {
     GameObject& car = other.game_object();
-    if (!timerCheck || !car.compare_tag(kTrafficTag)) return;
+    if (!timerCheck || !car.compare_tag(kTrafficTag) || car.destroy_requested()) return;
     ++collosioncount;
     Particle->set_active(true);
     Particle->set_world_position(car.world_position());
@@ -32,6 +32,8 @@ void CollisionTraffic::on_trigger_enter(Collider& other) {
     if (collosioncount > kHitsBeforeChild)
         if (GameObject* shown = game_object().child(1)) shown->set_active(true);
 }
+
+void CollisionTraffic::on_trigger_stay(Collider& other) { on_trigger_enter(other); }
 
 Routine CollisionTraffic::PopupOff() {
     co_await wait_seconds(kEffectSeconds);
@@ -48,6 +50,15 @@ std::optional<FieldProblem> CollisionTraffic::check_scene_data() const {
         return FieldProblem{"children", "need a child 1, shown from the sixth car removed"};
     return std::nullopt;
 }
+
+// ---- TrafficHazardPart ---------------------------------------------------------------------------
+
+void TrafficHazardPart::on_trigger_enter(Collider& other) {
+    if (CollisionTraffic* hazard = CollisionTraffic::instance.get(); hazard && hazard->is_active_and_enabled())
+        hazard->on_trigger_enter(other);
+}
+
+void TrafficHazardPart::on_trigger_stay(Collider& other) { on_trigger_enter(other); }
 
 // ---- TrafficCollision ----------------------------------------------------------------------------
 

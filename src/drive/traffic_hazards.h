@@ -35,6 +35,9 @@ public:
     void on_enable() override;
     void update() override;
     void on_trigger_enter(Collider& other) override;
+    // A car left alone while the guard was closed and still in the volume when it opens is taken
+    // then: traffic cars cannot be pushed, so one stopped against the truck would block it for good.
+    void on_trigger_stay(Collider& other) override;
     std::optional<FieldProblem> check_scene_data() const override;
 
     Routine PopupOff();
@@ -54,6 +57,20 @@ public:
     static constexpr float kGuardSeconds = 2.0f;
     static constexpr float kEffectSeconds = 1.0f;
     static constexpr int kHitsBeforeChild = 5;
+};
+
+// Another piece of the truck's hazard volume, on its trailer's trigger box: a car that runs into
+// it, or that stands where the trailer appears, is handled by the drive's CollisionTraffic, guard
+// and count included. Traffic cars cannot be pushed, so without it one touching the trailer would
+// hold the truck for good. Scenes without a hazard (the test track) leave it idle.
+class TrafficHazardPart : public Component {
+    TG_COMPONENT(TrafficHazardPart)
+public:
+    void on_trigger_enter(Collider& other) override;
+    void on_trigger_stay(Collider& other) override;
+
+    template <class V>
+    void describe(V&) {}
 };
 
 // On each traffic car template.

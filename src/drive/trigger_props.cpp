@@ -5,11 +5,23 @@
 
 namespace tg {
 
+void ObjectOnTrigger::awake() {
+    // What turns see-through never pushes the follow camera in front of itself.
+    for (auto& c : game_object().components())
+        if (auto* box = dynamic_cast<Collider*>(c.get())) box->camera_sees_through = true;
+}
+
 void ObjectOnTrigger::start() {
     if (!meshRenderer) meshRenderer = get_component<MeshRenderer>();
     defaultMaterial = meshRenderer->material;
     transparentMaterial = GamePlayManager::instance->transparentMaterial;
     ready_ = true;
+}
+
+std::optional<FieldProblem> ObjectOnTrigger::check_scene_data() const {
+    if (!meshRenderer && !get_component<MeshRenderer>())
+        return FieldProblem{"meshRenderer", "is not set and the object has no MeshRenderer to turn see-through"};
+    return std::nullopt;
 }
 
 void ObjectOnTrigger::OnInteractEnter() {
@@ -47,6 +59,11 @@ void Rotator::on_trigger_enter(Collider& other) {
     Rigidbody* body = other.attached_rigidbody();
     GameObject& entering = body ? body->game_object() : other.game_object();
     start_routine("Contact", Contact(Handle<GameObject>(&entering)));
+}
+
+std::optional<FieldProblem> Rotator::check_scene_data() const {
+    if (!rotator) return FieldProblem{"rotator", "is not set: the prop has no animation to start"};
+    return std::nullopt;
 }
 
 Routine Rotator::Contact(Handle<GameObject> other) {

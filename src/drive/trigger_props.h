@@ -2,6 +2,7 @@
 // Small behaviours of the road world's props: scenery that turns see-through while the drive
 // camera's trigger volume overlaps it, props whose animation starts when the truck drives into
 // them, and the port's smoke.
+#include <optional>
 #include <string>
 
 #include "platform/component.h"
@@ -27,7 +28,9 @@ public:
     std::string transparentMaterial;
     Handle<MeshRenderer> meshRenderer;
 
+    void awake() override;
     void start() override;
+    std::optional<FieldProblem> check_scene_data() const override;
     void OnInteractEnter() override;
     void OnInteractStay() override;
     void OnInteractExit() override;
@@ -69,6 +72,7 @@ public:
     Handle<Animation> rotator;
 
     void on_trigger_enter(Collider& other) override;
+    std::optional<FieldProblem> check_scene_data() const override;
     Routine Contact(Handle<GameObject> other);
 
     template <class V>

@@ -31,6 +31,9 @@ public:
     // Set by code for a part its body carries but that turns on its own (a trailer's box): it
     // collides as part of the body and adds nothing to how hard the body is to turn.
     bool swings_freely = false;
+    // Set by code for scenery that turns see-through in front of the follow camera: the camera
+    // looks through it instead of being pulled in front of it.
+    bool camera_sees_through = false;
     // The body this collider moves with; nullptr for the static world.
     Rigidbody* attached_rigidbody() const;
     void on_enable() override;

@@ -29,12 +29,16 @@ public:
     glm::vec3 size{1.0f};
     glm::vec4 color{0.8f, 0.8f, 0.8f, 1.0f};  // alpha below 1 draws transparent
     std::string material;
+    // Scenery that stays put: the desktop merges it with its neighbours into a few big draws. It
+    // may still change; a changed one is drawn on its own again.
+    bool is_static = false;
     template <class V>
     void describe(V& v) {
         v.field("primitive", primitive);
         v.field("size", size);
         v.field("color", color);
         v.field("material", material);
+        v.field("static", is_static);
     }
 };
 

@@ -57,6 +57,8 @@ struct Maker {
         m.primitive = primitive;
         m.size = size;
         m.color = color;
+        // The city never moves: the desktop may merge it into a few big draws.
+        m.is_static = true;
         if (solid) o.add_component<BoxCollider>().size = size;
         return o;
     }

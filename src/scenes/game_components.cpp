@@ -33,6 +33,7 @@
 #include "rewards/daily_rewards_interface.h"
 #include "rewards/truck_cooldowns.h"
 #include "scenes/active_switch.h"
+#include "scenes/button_hold.h"
 #include "scenes/gallery_components.h"
 #include "scenes/track_components.h"
 #include "services/ads_manager.h"
@@ -80,6 +81,7 @@ void register_game_components(ComponentRegistry& r) {
     r.add<PlayerScript>();
     r.add<CommonOnScreenControl>();
     r.add<ActiveSwitch>();
+    r.add<ButtonHold>();
     r.add<LineRendererPathDrawer>();
     r.add<Line_Controll>();
     r.add<Line_Collision_controler>();
@@ -92,6 +94,7 @@ void register_game_components(ComponentRegistry& r) {
     r.add<Smoke>();
     r.add<AIContoller>();
     r.add<CollisionTraffic>();
+    r.add<TrafficHazardPart>();
     r.add<TrafficCollision>();
     r.add<DisableTraffic>();
     r.add<LowpolyCharacterAIMeshAssigner>();

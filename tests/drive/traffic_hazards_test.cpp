@@ -24,7 +24,9 @@ const char* kHazard = R"({"name":"Hazard","transform":{"position":[0,1,0]},
     "components":[{"type":"BoxCollider","isTrigger":true,"size":[5,3,12]},{"type":"AudioSource","clip":"crash"},
                   {"type":"CollisionTraffic","sound":"Trucks/Truck{slot}/Hazard","Particle":"CrashEffect",
                    "Player":"Trucks/Truck{slot}"}],
-    "children":[{"name":"Glow"},{"name":"Badge","active":false}]})";
+    "children":[{"name":"Glow"},{"name":"Badge","active":false}]},
+  {"name":"Tail","transform":{"position":[0,1,-14]},
+   "components":[{"type":"BoxCollider","isTrigger":true,"size":[4,3,12]},{"type":"TrafficHazardPart"}]})";
 
 const char* kScenery = R"({"name":"CrashEffect","active":false},
     {"name":"CrashSound","components":[{"type":"AudioSource","clip":"crash"}]},
@@ -121,6 +123,51 @@ TEST(TrafficHazard, ASecondCarWithinTwoSecondsIsLeftAloneAndOneAfterIsRemoved) {
     EXPECT_FALSE(third);
     EXPECT_EQ(w.hazard().collosioncount, 2);
     EXPECT_EQ(w.crash_plays(), 2);
+}
+
+TEST(TrafficHazard, ACarStillInsideWhenTheGuardOpensIsTakenThen) {
+    Traffic w;
+    Handle<GameObject> first = w.car_at_truck();
+    while (first) w.frames(1);
+    double hit_at = w.now();
+    w.run(0.5);
+    // A second car stands in the volume beside the truck, as a car braking for it would; traffic
+    // cars cannot be pushed, so left there it would block the truck for good.
+    glm::vec3 p = w.gm().ActiveVehicle->world_position();
+    Handle<GameObject> parked = w.car(p + glm::vec3(3.2f, 1.2f, 0.0f), {0, 0, 0});
+    parked->get_component<Rigidbody>()->set_kinematic(true);
+    w.run_until(hit_at + CollisionTraffic::kGuardSeconds - 0.1);
+    EXPECT_TRUE(parked) << "taken while the guard was closed";
+    EXPECT_EQ(w.hazard().collosioncount, 1);
+    w.run_until(hit_at + CollisionTraffic::kGuardSeconds + 0.1);
+    EXPECT_FALSE(parked);
+    EXPECT_EQ(w.hazard().collosioncount, 2);
+    EXPECT_EQ(w.crash_plays(), 2);
+}
+
+TEST(TrafficHazard, TheTrailersPartCountsAsTheHazardItself) {
+    Traffic w;
+    glm::vec3 p = w.gm().ActiveVehicle->world_position();
+    // A car standing where the trailer's part comes on, as one waiting where a coupled trailer appears.
+    Handle<GameObject> waiting = w.car(p + glm::vec3(0.5f, 1.2f, -16.0f), {0, 0, 0});
+    waiting->get_component<Rigidbody>()->set_kinematic(true);
+    for (int i = 0; i < 10 && waiting; ++i) w.frames(1);
+    EXPECT_FALSE(waiting);
+    EXPECT_EQ(w.hazard().collosioncount, 1);
+    EXPECT_FALSE(w.hazard().timerCheck) << "one guard for the whole truck";
+    Handle<GameObject> next = w.car(p + glm::vec3(12.0f, 1.2f, -14.0f), {-15.0f, 0.0f, 0.0f});
+    w.run(1.0);
+    EXPECT_EQ(w.hazard().collosioncount, 1) << "the guard held for the trailer too";
+    w.engine->destroy(*next);
+    // Without a hazard (switched off) the part does nothing and says nothing.
+    w.obj("Trucks/Truck0/Hazard").set_active(false);
+    w.run(2.5);
+    std::size_t lines = w.log.lines().size();
+    Handle<GameObject> ignored = w.car(p + glm::vec3(0.5f, 1.2f, -16.0f), {0, 0, 0});
+    ignored->get_component<Rigidbody>()->set_kinematic(true);
+    w.run(1.0);
+    EXPECT_TRUE(ignored);
+    EXPECT_EQ(w.log.lines().size(), lines);
 }
 
 TEST(TrafficHazard, TheSixthRemovedCarShowsChildOneAndTheLevelGoesOn) {

@@ -46,6 +46,9 @@ TEST(SeeThrough, ABuildingTurnsSeeThroughWhileTheCameraVolumeOverlapsItAndBackAf
         EXPECT_EQ(material(w, "Buildings/A"), s.a);
         EXPECT_EQ(material(w, "Buildings/B"), s.b);
     }
+    // See-through scenery never pushes the follow camera in front of itself; other things do.
+    EXPECT_TRUE(w.obj("Buildings/A").get_component<tg::BoxCollider>()->camera_sees_through);
+    EXPECT_FALSE(w.obj("Buildings/Tree").get_component<tg::BoxCollider>()->camera_sees_through);
     // Something without the behaviour is met and left alone.
     body->teleport({305.0f, 5.0f, 20.0f}, glm::quat(1, 0, 0, 0));
     w.frames(3);
@@ -103,6 +106,33 @@ TEST(Rotator, WhatCountsIsTheTagOfTheVehicleThatCarriesTheCollider) {
     w.obj("Barrier").set_world_position(w.obj("Car").world_position());
     w.frames(3);
     EXPECT_TRUE(w.obj("Barrier/Arm").get_component<tg::Animation>()->enabled());
+}
+
+}  // namespace
+}  // namespace tgtest
+
+namespace tgtest {
+namespace {
+
+TEST(DrivePropsData, APropThatCannotWorkFailsTheLoadNamingTheField) {
+    struct Case {
+        const char* object;
+        const char* named;
+    } cases[] = {
+        {R"({"name":"Sign","components":[{"type":"BoxCollider"},{"type":"ObjectOnTrigger"}]})", "ObjectOnTrigger.meshRenderer"},
+        {R"({"name":"Gate","components":[{"type":"BoxCollider","isTrigger":true},{"type":"Rotator"}]})", "Rotator.rotator"},
+        {R"({"name":"Cut","components":[{"type":"CutSceneManager","Cameras":["Cut"]}]})", "CutSceneManager.Cameras"},
+    };
+    for (auto c : cases) {
+        SCOPED_TRACE(c.object);
+        EngineFixture f;
+        try {
+            f.load(std::string(R"({"name":"Props","objects":[)") + c.object + "]}");
+            ADD_FAILURE() << "loaded";
+        } catch (const std::exception& e) {
+            EXPECT_NE(std::string(e.what()).find(c.named), std::string::npos) << e.what();
+        }
+    }
 }
 
 }  // namespace

@@ -63,6 +63,28 @@ TEST(FollowCamera, NeverSitsInsideABuilding) {
     EXPECT_LT(p.z, 0.0f);
 }
 
+TEST(FollowCamera, LooksThroughSceneryThatTurnsSeeThrough) {
+    // Walls across the yard behind the truck; the near one at 6 m turns see-through in some cases.
+    struct Case {
+        bool near_see_through;
+        bool far_wall;  // a plain wall 12 m behind
+        float min_z, max_z;
+    } cases[] = {{false, false, -5.5f, 0.0f}, {true, false, -16.1f, -15.9f}, {true, true, -11.6f, -10.0f}};
+    for (auto c : cases) {
+        SCOPED_TRACE(testing::Message() << c.near_see_through << c.far_wall);
+        std::string walls = R"(,{"name":"Near","transform":{"position":[0,5,-6]},"components":[{"type":"BoxCollider","size":[40,10,1]}]})";
+        if (c.far_wall)
+            walls += R"(,{"name":"Far","transform":{"position":[0,5,-12]},"components":[{"type":"BoxCollider","size":[40,10,1]}]})";
+        Rig f(walls);
+        f.engine->find("Near")->get_component<BoxCollider>()->camera_sees_through = c.near_see_through;
+        f.cam().snap();
+        f.frames(1);
+        float z = f.eye().world_position().z;
+        EXPECT_GT(z, c.min_z);
+        EXPECT_LT(z, c.max_z);
+    }
+}
+
 TEST(FollowCamera, FirstPersonTopViewAndOrbit) {
     Rig f;
     f.cam().set_view(CameraView::FirstPerson);

@@ -49,3 +49,23 @@ TEST(Minimap, CameraLooksStraightDownOnThePlayerHeadingUp) {
     // Higher than every icon, so icons draw over the ground beneath them.
     EXPECT_GT(map.world_position().y, f.engine->find("Cargo/MinimapIcon")->world_position().y);
 }
+
+TEST(Minimap, CameraDrawsOnlyWhileItsOverlayGroupShows) {
+    // The drive hides the minimap by its overlay group's opacity (coupling, pause, failure).
+    VehicleFixture f(R"(,{"name":"Overlay","components":[{"type":"Canvas"},{"type":"CanvasGroup"}]},
+      {"name":"Map","components":[{"type":"Camera"},{"type":"MinimapCamera","group":"Overlay"}]},
+      {"name":"Loose","components":[{"type":"Camera"},{"type":"MinimapCamera"}]})");
+    Camera& cam = *f.engine->find("Map")->get_component<Camera>();
+    CanvasGroup& group = *f.engine->find("Overlay")->get_component<CanvasGroup>();
+    const struct {
+        float alpha;
+        bool draws;
+    } cases[] = {{1.0f, true}, {0.0f, false}, {0.4f, true}, {0.0f, false}, {1.0f, true}};
+    for (const auto& c : cases) {
+        group.alpha = c.alpha;
+        f.frames(1);
+        EXPECT_EQ(cam.enabled(), c.draws) << c.alpha;
+        // One without a group always draws.
+        EXPECT_TRUE(f.engine->find("Loose")->get_component<Camera>()->enabled());
+    }
+}

@@ -207,3 +207,21 @@ TEST(SteeringInput, TheControlsFollowThePlayerTruckWhenItChanges) {
     f.frames(60);
     EXPECT_FLOAT_EQ(other.controls.steer, 1.0f);
 }
+
+TEST(SteeringInput, TheDashboardsGaugeShowsTheSpeedInItsRange) {
+    VehicleFixture f(R"(,{"name":"Dash","components":[{"type":"Canvas"},
+        {"type":"VehicleDashboard","speedText":"Dash/Speed","speedBar":"Dash/Bar"}],"children":[
+      {"name":"Speed","components":[{"type":"Text"}]},
+      {"name":"Bar","components":[{"type":"Slider","minValue":0,"maxValue":30}]}]})");
+    Slider& bar = *f.engine->find("Dash/Bar")->get_component<Slider>();
+    f.frames(1);
+    EXPECT_NEAR(bar.value(), 0.0f, 0.5f);
+    f.drive(1, 0, 0, 6.0);
+    float kmh = std::abs(f.truck().speed_kmh);
+    ASSERT_GT(kmh, 10.0f);
+    EXPECT_NEAR(bar.value(), std::min(kmh, 30.0f), 0.5f);
+    // Backing up shows on the gauge as speed too.
+    f.drive(0, 1, 0, 12.0);
+    ASSERT_LT(f.truck().speed_kmh, -2.0f);
+    EXPECT_NEAR(bar.value(), std::abs(f.truck().speed_kmh), 0.5f);
+}

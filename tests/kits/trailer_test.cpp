@@ -110,3 +110,23 @@ TEST(Trailer, IsSolidToTheWorld) {
     EXPECT_GT(tail.z, -17.6f);
     EXPECT_LT(std::abs(f.truck().speed_kmh), 1.0f);
 }
+
+TEST(Trailer, OfSeveralCarriedTheShownOneIsHitched) {
+    // One trailer per load under the truck, all off; showing the second hitches it alone.
+    VehicleFixture f;
+    GameObject* loads[2];
+    for (int i = 0; i < 2; ++i) {
+        loads[i] = f.engine->instantiate("Trailer", &f.truck_object());
+        loads[i]->set_name("Load" + std::to_string(i));
+        loads[i]->set_active(false);
+    }
+    f.frames(2);
+    EXPECT_EQ(f.truck().trailer(), nullptr);
+    EXPECT_FLOAT_EQ(f.truck().effective_top_speed_kmh(), f.truck().top_speed_kmh);
+    loads[1]->set_active(true);
+    f.frames(2);
+    ASSERT_NE(f.truck().trailer(), nullptr);
+    EXPECT_EQ(f.truck().trailer()->game_object().name(), "Load1");
+    EXPECT_FLOAT_EQ(f.truck().effective_top_speed_kmh(), f.truck().top_speed_kmh * 0.8f);
+    EXPECT_FLOAT_EQ(f.truck().body()->mass, f.truck().mass_kg + 4500.0f);
+}

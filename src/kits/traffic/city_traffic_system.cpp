@@ -9,7 +9,11 @@
 
 namespace tg {
 
-void CityTrafficSystem::start() { maxCars = std::clamp(store().get_int(intensityKey), 0, kMostCars); }
+// The first car waits one interval, until the cameras have taken their places (as the spawner does).
+void CityTrafficSystem::start() {
+    maxCars = std::clamp(store().get_int(intensityKey), 0, kMostCars);
+    wait_ = interval;
+}
 
 int CityTrafficSystem::live() {
     cars_.erase(std::remove_if(cars_.begin(), cars_.end(),

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include <glm/gtc/quaternion.hpp>
 
@@ -47,6 +48,8 @@ void Pedestrian::start() {
 
 glm::vec3 Pedestrian::position() const { return game_object().world_position(); }
 
+glm::vec3 Pedestrian::forward() const { return flat_unit(game_object().world_rotation() * glm::vec3(0.0f, 0.0f, 1.0f)); }
+
 void Pedestrian::place(const TrafficSlot& slot) {
     if (!attach() || slot.lane < 0 || slot.lane >= static_cast<int>(net_->walkways().size())) return;
     const TrafficPath& p = net_->walkways()[static_cast<std::size_t>(slot.lane)].path;
@@ -76,9 +79,31 @@ void Pedestrian::start_leg(State state, glm::vec3 to, int walkway, float along, 
     then_dir_ = dir;
 }
 
+void Pedestrian::swing_limbs(float metres) {
+    if (!limbs_found_) {
+        limbs_found_ = true;
+        std::vector<GameObject*> todo{&game_object()};
+        while (!todo.empty()) {
+            GameObject* o = todo.back();
+            todo.pop_back();
+            for (const auto& c : o->children()) todo.push_back(c.get());
+            const std::string& n = o->name();
+            if (n == "LegL" || n == "ArmR") limbs_.push_back({Handle<GameObject>(o), o->transform().rotation, 1.0f});
+            if (n == "LegR" || n == "ArmL") limbs_.push_back({Handle<GameObject>(o), o->transform().rotation, -1.0f});
+        }
+    }
+    // One stride of both legs every 1.3 m; standing still brings the limbs back to rest.
+    stride_ = metres > 0.0f ? std::fmod(stride_ + metres / 1.3f, 1.0f) : 0.0f;
+    float swing = metres > 0.0f ? 0.45f * std::sin(stride_ * 6.2831853f) : 0.0f;
+    for (auto& l : limbs_)
+        if (GameObject* o = l.object.get())
+            o->transform().rotation = l.rest * glm::angleAxis(swing * l.side, glm::vec3(1.0f, 0.0f, 0.0f));
+}
+
 void Pedestrian::fixed_update() {
     if (!net_) return;
     float dt = 0.02f;
+    swing_limbs(state_ == State::Waiting || state_ == State::Idle ? 0.0f : walkSpeed * dt);
     switch (state_) {
         case State::Walking: walk(dt); break;
         case State::Waiting:

@@ -3,8 +3,10 @@
 // until no car is close, then crosses. Cars see it while it is on the road.
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
 
 #include "kits/traffic/traffic_network.h"
 #include "platform/component.h"
@@ -35,6 +37,7 @@ public:
     bool on_road() const { return state_ == State::Crossing; }
     int crossing() const { return crossing_; }
     glm::vec3 position() const;
+    glm::vec3 forward() const;  // flat, the way it faces
 
     void on_enable() override;
     void on_disable() override;
@@ -50,6 +53,7 @@ private:
     void enter_walkway(int walkway, float along, int dir);
     void start_leg(State state, glm::vec3 to, int walkway, float along, int dir);
     void set_pose(glm::vec3 at, glm::vec3 dir);
+    void swing_limbs(float metres);
 
     bool attach();
     std::shared_ptr<TrafficNetwork> net_;
@@ -67,6 +71,15 @@ private:
     float then_along_ = 0.0f;
     int then_dir_ = 1;
     int decided_ = -1;         // the crossing it last made up its mind about
+    // Arms and legs of every look (children named LegL, LegR, ArmL, ArmR), swung as it walks.
+    struct Limb {
+        Handle<GameObject> object;
+        glm::quat rest{1.0f, 0.0f, 0.0f, 0.0f};
+        float side = 1.0f;
+    };
+    std::vector<Limb> limbs_;
+    bool limbs_found_ = false;
+    float stride_ = 0.0f;
 };
 
 }  // namespace tg

@@ -186,15 +186,18 @@ bool TrafficCar::may_enter(int node) const {
     return true;
 }
 
+// Until a car is committed (it could no longer stop at its line) it looks again each step, so
+// the outcome does not hang on which car happened to look first.
 void TrafficCar::update_junction(float to_stop, bool first_in_line) {
     first_in_line_ = false;
-    if (in_turn_ || junction_ < 0) return;
-    if (granted_) return;
+    go_ = false;
+    if (in_turn_ || junction_ < 0 || granted_) return;
     if (!first_in_line || to_stop > kApproach) return;
     first_in_line_ = true;
     // First come, first served: the order is when each car would reach its line.
     if (waiting_since_ < 0.0) waiting_since_ = engine().time().time + std::max(0.0f, to_stop) / std::max(speed_, 3.0f);
-    granted_ = may_enter(junction_);
+    go_ = may_enter(junction_);
+    if (go_ && to_stop < speed_ * speed_ / (2.0f * braking) + 0.5f) granted_ = true;
 }
 
 float TrafficCar::plan_acceleration(float dt) {
@@ -230,7 +233,11 @@ float TrafficCar::plan_acceleration(float dt) {
     }
 
     // Samples along the planned way, one a metre.
-    std::vector<std::pair<float, glm::vec3>> samples;
+    struct Sample {
+        float d;
+        glm::vec3 p, dir;
+    };
+    std::vector<Sample> samples;
     {
         float d = 1.0f;
         std::size_t leg = 0;
@@ -242,11 +249,13 @@ float TrafficCar::plan_acceleration(float dt) {
                 ++leg;
                 continue;
             }
-            samples.push_back({d, p.point(s)});
+            samples.push_back({d, p.point(s), p.direction(s)});
             d += 1.0f;
             s += 1.0f;
         }
     }
+    // Metres along the way to a thing first found beside sample `k`.
+    auto along_to = [&](const Sample& k, glm::vec3 at) { return k.d + glm::dot(at - k.p, k.dir); };
     float reach = look + length + 4.0f;
 
     float acc = acceleration_for(kFar, 0.0f, maxSpeed);
@@ -255,19 +264,19 @@ float TrafficCar::plan_acceleration(float dt) {
     float stop_line = controlled ? to_lane_end - kStopBack : kFar;
 
     // Other cars.
-    if (ghost_ <= 0.0f) {
+    {
         for (const TrafficCar* o : net_->agents().cars) {
             if (o == this || !o->placed()) continue;
             glm::vec3 op = o->position();
             if (flat_distance(op, here) > reach) continue;
             float pad = (width + o->width) * 0.5f + 0.2f;
-            for (const auto& [d, p] : samples) {
-                if (flat_distance(p, op) > pad || std::abs(p.y - op.y) > 3.0f) continue;
-                float gap = d - (length + o->length) * 0.5f;
+            for (const Sample& k : samples) {
+                if (flat_distance(k.p, op) > pad || std::abs(k.p.y - op.y) > 3.0f) continue;
+                float gap = along_to(k, op) - (length + o->length) * 0.5f;
                 float along = std::max(0.0f, glm::dot(o->forward(), forward())) * o->speed();
                 acc = std::min(acc, acceleration_for(gap, along, maxSpeed));
                 nearest = std::min(nearest, gap);
-                if (d - front < stop_line) car_ahead_before_stop = true;
+                if (k.d - front < stop_line) car_ahead_before_stop = true;
                 break;
             }
         }
@@ -277,25 +286,38 @@ float TrafficCar::plan_acceleration(float dt) {
         if (!w->on_road()) continue;
         glm::vec3 wp = w->position();
         if (flat_distance(wp, here) > reach) continue;
-        float pad = width * 0.5f + 0.8f;
-        for (const auto& [d, p] : samples) {
-            if (flat_distance(p, wp) > pad) continue;
-            float gap = d - front;
-            acc = std::min(acc, acceleration_for(gap, 0.0f, maxSpeed));
-            nearest = std::min(nearest, gap);
-            break;
+        // Stop for one in the way, and for one still walking towards the way.
+        const Sample* at = nullptr;
+        float best = 8.0f;
+        for (const Sample& k : samples) {
+            float d = flat_distance(k.p, wp);
+            if (d < best) {
+                best = d;
+                at = &k;
+            }
         }
+        if (!at) continue;
+        glm::vec3 right = glm::cross(kUp, at->dir);
+        float side = glm::dot(wp - at->p, right);
+        float heading_in = -glm::dot(w->forward(), right) * (side >= 0.0f ? 1.0f : -1.0f);
+        bool in_way = std::abs(side) < width * 0.5f + 0.8f;
+        bool coming = heading_in > 0.3f;
+        if (!in_way && !coming) continue;
+        float gap = along_to(*at, wp) - front - 0.3f;
+        acc = std::min(acc, acceleration_for(gap, 0.0f, maxSpeed));
+        nearest = std::min(nearest, gap);
     }
     // The player's truck and its trailer.
     if (auto* truck = player_.get(engine())) {
         if (flat_distance(truck->game_object().world_position(), here) < reach + 20.0f) {
             auto boxes = truck_boxes(truck);
             bool hit = false;
-            for (const auto& [d, p] : samples) {
+            for (const Sample& k : samples) {
                 for (const Box& b : boxes)
-                    if (b.contains(p, width * 0.5f + 0.3f)) hit = true;
+                    if (b.contains(k.p, width * 0.5f + 0.3f)) hit = true;
                 if (!hit) continue;
-                float gap = d - front;
+                // The sample is a pad's width inside the box's outline; its face is further on.
+                float gap = k.d + width * 0.5f - front;
                 acc = std::min(acc, acceleration_for(gap, 0.0f, maxSpeed));
                 nearest = std::min(nearest, gap);
                 break;
@@ -310,23 +332,12 @@ float TrafficCar::plan_acceleration(float dt) {
     if (in_turn_) acc = std::min(acc, acceleration_for(kFar, 0.0f, turnSpeed * (turn_sign_ == 0 ? 1.6f : 1.0f)));
     if (controlled) {
         update_junction(stop_line - front, !car_ahead_before_stop);
-        if (!granted_) {
+        if (!granted_ && !go_) {
             float gap = stop_line - front + stopGap;  // stops with its bumper at the line
             acc = std::min(acc, acceleration_for(gap, 0.0f, maxSpeed));
             nearest = std::min(nearest, gap - stopGap);
         }
     }
-    // A deadlock between cars (a U-turn meeting oncoming traffic) is broken after a while.
-    if (speed_ < 0.1f && nearest < stopGap + 1.0f && ghost_ <= 0.0f) {
-        stuck_ += dt;
-        if (stuck_ > 12.0f) {
-            ghost_ = 3.0f;
-            stuck_ = 0.0f;
-        }
-    } else if (speed_ > 0.5f) {
-        stuck_ = 0.0f;
-    }
-    if (ghost_ > 0.0f) ghost_ -= dt;
     if (nearest < 0.2f) return -kFar;  // touching: stand
     return std::max(acc, -emergencyBraking);
 }
@@ -337,6 +348,7 @@ void TrafficCar::advance(float metres) {
         s_ -= plan_.front().path->length();
         plan_.pop_front();
         in_turn_ = plan_.front().turn >= 0;
+        if (in_turn_ && junction_ >= 0) granted_ = true;
         lane_ = plan_.front().lane;
         if (!in_turn_) priority_ = net_->lanes()[static_cast<std::size_t>(lane_)].priority;
     }

@@ -62,7 +62,8 @@ public:
     bool placed() const { return !plan_.empty(); }
     glm::vec3 position() const;
     glm::vec3 forward() const;
-    // The junction it is waiting at or crossing: its node, and whether it may go.
+    // The junction it is waiting at or crossing: its node, and whether it is committed to it
+    // (too near to stop, or inside).
     int junction() const { return junction_; }
     bool granted() const { return granted_; }
     // When it reaches (or reached) its stop line: the order of first come, first served.
@@ -70,6 +71,7 @@ public:
     int turn_at_junction() const { return turn_sign_; }
     int priority() const { return priority_; }
     glm::vec3 approach() const { return approach_; }
+    // Waiting at (or coming up to) its stop line with nothing between, not yet committed.
     bool first_in_line() const { return first_in_line_ && !granted_; }
 
     void awake() override;
@@ -111,8 +113,7 @@ private:
     int priority_ = 0;
     glm::vec3 approach_{0.0f};  // flat direction it enters the junction in
     bool first_in_line_ = false;
-    float stuck_ = 0.0f;        // seconds stopped behind another car
-    float ghost_ = 0.0f;        // seconds left ignoring other cars after a deadlock
+    bool go_ = false;           // its turn at the junction, not yet committed
     float blink_ = 0.0f;
     PlayerVehicleCache player_;
 };

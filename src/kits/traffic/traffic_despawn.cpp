@@ -5,14 +5,14 @@
 
 #include <glm/gtc/quaternion.hpp>
 
+#include "kits/traffic/traffic_places.h"
 #include "platform/engine.h"
 
 namespace tg {
 
 bool seen_by_any_camera(const Engine& engine, glm::vec3 center, float radius) {
     const float draw = engine.quality().current().draw_distance;
-    for (const Camera* cam : engine.find_objects_of_type<Camera>()) {
-        if (!cam->is_active_and_enabled()) continue;
+    for (const Camera* cam : frame_cameras(engine)) {
         const GameObject& o = cam->game_object();
         glm::vec3 l = glm::conjugate(o.world_rotation()) * (center - o.world_position());
         // The widest phone screen, so nothing is taken away at the edge of a wide view.

@@ -71,9 +71,30 @@ std::vector<TrafficSlot> places_for(const Engine& engine, TrafficKind kind, glm:
 
 const TrafficPlaces* traffic_places(const Engine& engine) { return engine.service<TrafficPlaces>(); }
 
+std::vector<Camera*> frame_cameras(const Engine& engine) {
+    std::vector<Camera*> out;
+    TrafficCameraList* list = engine.service<TrafficCameraList>();
+    if (!list) {
+        for (Camera* c : engine.find_objects_of_type<Camera>())
+            if (c->enabled()) out.push_back(c);
+        return out;
+    }
+    // Every camera of the scene, on or off, found again twice a second (a scene seldom makes
+    // cameras); whether each is on is asked at every call.
+    std::uint64_t now = engine.time().frame_count;
+    bool lost = std::any_of(list->cameras.begin(), list->cameras.end(), [](const Handle<Camera>& h) { return !h; });
+    if (lost || list->frame == ~std::uint64_t(0) || now - list->frame >= TrafficCameraList::kRefreshFrames) {
+        list->frame = now;
+        list->cameras.clear();
+        for (Camera* c : engine.find_objects_of_type<Camera>(true)) list->cameras.emplace_back(c);
+    }
+    for (auto& h : list->cameras)
+        if (Camera* c = h.get(); c && c->is_active_and_enabled()) out.push_back(c);
+    return out;
+}
+
 bool could_be_seen(Engine& engine, glm::vec3 center, float radius) {
-    for (Camera* cam : engine.find_objects_of_type<Camera>()) {
-        if (!cam->enabled()) continue;
+    for (Camera* cam : frame_cameras(engine)) {
         const GameObject& o = cam->game_object();
         glm::vec3 eye = o.world_position();
         glm::vec3 local = glm::inverse(o.world_rotation()) * (center - eye);

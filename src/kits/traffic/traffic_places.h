@@ -1,6 +1,7 @@
 #pragma once
 // Where the producers may put a new agent: places from the scene's lane network (or from a
 // test's own table), checked to be out of every camera's view and clear of every solid body.
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -9,6 +10,7 @@
 
 #include "kits/traffic/traffic_network.h"
 #include "kits/traffic/traffic_quota.h"
+#include "platform/render.h"
 
 namespace tg {
 
@@ -25,6 +27,16 @@ public:
 // A test's or a tool's own places, when the engine was given some (`engine.provide<TrafficPlaces>`);
 // otherwise the producers ask the scene's lane network.
 const TrafficPlaces* traffic_places(const Engine& engine);
+
+// The cameras that are on now. A search of the whole city for them costs more than all the view
+// checks of a frame together, so the spawner keeps a list of the scene's cameras (handing it to the
+// engine as a service), found again every 30 frames; without one the scene is searched each time.
+struct TrafficCameraList {
+    static constexpr std::uint64_t kRefreshFrames = 30;
+    std::uint64_t frame = ~std::uint64_t(0);  // when the list was made
+    std::vector<Handle<Camera>> cameras;
+};
+std::vector<Camera*> frame_cameras(const Engine& engine);
 
 // Whether an enabled camera could show a sphere: inside its frustum (and draw distance) and not
 // hidden behind the static world (buildings) along the line from the camera.

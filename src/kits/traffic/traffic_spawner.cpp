@@ -19,9 +19,16 @@ glm::vec3 centre_of(const Engine& engine, const TrafficQuota& quota, bool& found
 }
 }  // namespace
 
+void TrafficSpawner::awake() { engine().provide<TrafficCameraList>(&cameras_); }
+
+// The first try waits one interval: the cameras take their places after the first frame's
+// updates, and a view judged before that would let a car appear in front of the player.
+void TrafficSpawner::start() { wait_[0] = wait_[1] = interval; }
+
 void TrafficSpawner::on_enable() { forget_gone(traffic_quota(engine())); }
 
 void TrafficSpawner::on_destroy() {
+    if (engine().service<TrafficCameraList>() == &cameras_) engine().provide<TrafficCameraList>(nullptr);
     // The scene is going (or the spawner with it): what it made no longer counts against the quota.
     TrafficQuota* quota = traffic_quota(engine());
     forget_gone(quota);

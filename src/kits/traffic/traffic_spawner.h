@@ -31,6 +31,8 @@ public:
     // What this spawner made that still lives.
     int live(TrafficKind kind) { return static_cast<int>(alive(kind).size()); }
 
+    void awake() override;
+    void start() override;
     void on_enable() override;
     void update() override;
     void on_destroy() override;
@@ -42,6 +44,7 @@ private:
     void try_spawn(TrafficQuota& quota, TrafficKind kind);
 
     std::vector<Handle<GameObject>> cars_, walkers_;
+    TrafficCameraList cameras_;
     float wait_[2] = {0.0f, 0.0f};
 };
 

@@ -85,10 +85,21 @@ void FollowCamera::late_update() {
     float len = glm::length(ray);
     if (len > 0.01f) {
         Rigidbody* skip = vc ? vc->body() : nullptr;
-        if (auto hit = e.physics().raycast(look, ray, len, skip)) {
+        glm::vec3 dir = ray / len;
+        // Scenery that turns see-through does not stop the ray: it goes on from just inside it (a
+        // ray meets a box only from outside), a few times at most.
+        float from = 0.0f;
+        for (int pass = 0; pass < 8 && from < len; ++pass) {
+            auto hit = e.physics().raycast(look + dir * from, ray, len - from, skip);
+            if (!hit) break;
+            if (hit->collider->camera_sees_through) {
+                from += hit->distance + 0.01f;
+                continue;
+            }
             bool own = false;
             for (GameObject* o = &hit->collider->game_object(); o; o = o->parent()) own = own || o == t;
-            if (!own) place = look + ray / len * std::max(0.5f, hit->distance - 0.5f);
+            if (!own) place = look + dir * std::max(0.5f, from + hit->distance - 0.5f);
+            break;
         }
     }
     me.position = place;

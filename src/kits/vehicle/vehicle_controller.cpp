@@ -46,8 +46,12 @@ VehicleController* PlayerVehicleCache::get(const Engine& engine) {
 }
 
 Trailer* VehicleController::trailer() const {
-    Trailer* t = game_object().get_component_in_children<Trailer>();
-    return t && t->is_active_and_enabled() ? t : nullptr;
+    // A truck may carry one trailer of several (one per load), only the shown one hitched.
+    std::vector<Trailer*> all;
+    game_object().get_components_in_children(all);
+    for (Trailer* t : all)
+        if (t->is_active_and_enabled()) return t;
+    return nullptr;
 }
 
 float VehicleController::effective_top_speed_kmh() const {

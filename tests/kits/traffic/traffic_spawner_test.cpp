@@ -192,6 +192,17 @@ TEST(TrafficViewCheck, SeenInFrontHiddenBehindBuildingsOrOutOfTheFrustum) {
     back.transform().position = {0, 4, 8};
     back.transform().rotation = glm::angleAxis(glm::radians(180.0f), glm::vec3(0, 1, 0));
     back.add_component<Camera>();
+    // A camera made during the drive counts within half a second; one switched on or off (a
+    // mirror, the main camera during the coupling) counts at once.
+    w.frames(static_cast<int>(TrafficCameraList::kRefreshFrames));
+    EXPECT_TRUE(could_be_seen(*w.engine, {0, 1, -100}, 1.5f));
+    back.get_component<Camera>()->set_enabled(false);
+    EXPECT_FALSE(could_be_seen(*w.engine, {0, 1, -100}, 1.5f));
+    back.get_component<Camera>()->set_enabled(true);
+    EXPECT_TRUE(could_be_seen(*w.engine, {0, 1, -100}, 1.5f));
+    back.set_active(false);
+    EXPECT_FALSE(could_be_seen(*w.engine, {0, 1, -100}, 1.5f));
+    back.set_active(true);
     EXPECT_TRUE(could_be_seen(*w.engine, {0, 1, -100}, 1.5f));
     back.get_component<Camera>()->set_enabled(false);
     w.obj("Rig/MainCamera").get_component<Camera>()->set_enabled(false);

@@ -3,13 +3,17 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "app/session_config.h"
 #include "platform/physics.h"
+#include "platform/render.h"
 #include "scenes/city_traffic.h"
 
 namespace tgtest {
 
 TrafficWorld::TrafficWorld(const std::string& map_text, const std::string& extra_objects) {
     dt = 0.02;
+    catalog.trucks = tg::load_truck_data(tg::assets_dir() / "trucks.json");
+    engine->provide<tg::TruckCatalog>(&catalog);
     map = tg::parse_city_map(map_text, "test.json");
     load(R"({"name":"GamePlay","objects":[
         {"name":"Ground","transform":{"position":[0,-0.5,0]},"components":[{"type":"BoxCollider","size":[2000,1,2000]}]},
@@ -46,6 +50,11 @@ tg::TrafficCar& TrafficWorld::car(const tg::TrafficSlot& slot, float max_speed) 
     box.center = {0.0f, 0.75f, 0.0f};
     auto& c = o.add_component<tg::TrafficCar>();
     c.maxSpeed = max_speed;
+    for (int side = 0; side < 2; ++side) {
+        auto& lamp = engine->create_object(side == 0 ? "IndicatorLeft" : "IndicatorRight", &o);
+        lamp.add_component<tg::MeshRenderer>().color = {1.0f, 0.6f, 0.0f, 1.0f};
+        (side == 0 ? c.indicatorLeft : c.indicatorRight) = tg::Handle<tg::GameObject>(lamp);
+    }
     c.place(slot);
     return c;
 }

@@ -7,6 +7,7 @@
 #include "kits/traffic/pedestrian.h"
 #include "kits/traffic/traffic_car.h"
 #include "kits/traffic/traffic_network.h"
+#include "platform/truck_data.h"
 #include "scenes/city_map.h"
 #include "support/engine_fixture.h"
 
@@ -29,6 +30,7 @@ inline const char* kEqualRoads = R"({
 })";
 
 struct TrafficWorld : EngineFixture {
+    tg::TruckCatalog catalog;  // for a player truck among the extra objects
     tg::CityMap map;
     std::shared_ptr<tg::TrafficNetwork> net;
     int made = 0;
