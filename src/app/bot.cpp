@@ -54,12 +54,14 @@ std::optional<int> Bot::watch() {
                 drive_ = settings_.make_drive ? settings_.make_drive(said, finished_drive_)
                                               : std::make_unique<DeliveryDrive>(said, finished_drive_);
             }
-            if (finished_drive_ && !GamePlayManager::instance && e.active_scene_name() != settings_.menu.drive_scene)
+            if (finished_drive_ && !GamePlayManager::instance && e.active_scene_name() != settings_.menu.drive_scene &&
+                (settings_.result_scene.empty() || e.active_scene_name() != settings_.result_scene))
                 return give_up("drive", fmt::format("left the drive for scene \"{}\" with {} of {} levels delivered",
                                                     e.active_scene_name(), delivered_.size(), settings_.levels));
             bool last = static_cast<int>(delivered_.size()) + 1 >= settings_.levels;
             // Stopping early ends at the complete panel; the fifth level's Next goes to the menu.
-            BotProgress p = drive_->step(e, *hands_, !last || settings_.levels >= kBotLevels);
+            bool to_menu = settings_.last_next_to_menu && settings_.levels >= kBotLevels;
+            BotProgress p = drive_->step(e, *hands_, !last || to_menu);
             if (p == BotProgress::Stuck) return give_up(where(), drive_->stuck_reason());
             if (p != BotProgress::Done) return std::nullopt;
             const LevelReport& r = drive_->report();
@@ -68,7 +70,7 @@ std::optional<int> Bot::watch() {
             finished_drive_ = drive_->drive_id();
             drive_.reset();
             if (!last) return std::nullopt;
-            if (settings_.levels < kBotLevels) return 0;
+            if (!to_menu) return 0;
             phase_ = Phase::Finishing;
             return std::nullopt;
         }

@@ -23,6 +23,10 @@ struct BotSettings {
     double game_seconds = 1800.0;    // give up after this much game time
     MenuChoices menu;
     MakeLevelDrive make_drive;       // empty: the delivery drive
+    // The fifth delivery level's Next leads back to the menu; a mission's Next only to the next one.
+    bool last_next_to_menu = true;
+    // A scene a level ends on before the next one comes up ("GameOver" after a mission); empty: none.
+    std::string result_scene;
 };
 
 inline constexpr int kBotLevels = 5;

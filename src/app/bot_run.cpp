@@ -6,7 +6,9 @@
 #include <system_error>
 
 #include "app/bot.h"
+#include "app/bot_missions.h"
 #include "app/console_session.h"
+#include "app/recorder.h"
 #include "app/session_config.h"
 
 namespace tg {
@@ -50,7 +52,12 @@ int run_autoplay(const Options& given, const WatchedPlay& play) {
         std::unique_ptr<GameSession> session = open_console_session(session_config_from(options));
         if (!session) return 1;
         echo_log(*session, options.verbose ? LogEcho::AllToStdout : LogEcho::OnlyErrors);
-        BotSettings settings;
+        bool no_record = false;
+        std::unique_ptr<SessionRecorder> recorder = record_if_asked(*session, options, "bot", no_record);
+        if (no_record) return 2;
+        BotSettings settings = session->settings().variant == GameVariant::Missions
+                                   ? missions_bot_settings(options.autoplay_levels)
+                                   : BotSettings{};
         settings.levels = options.autoplay_levels;
         std::unique_ptr<Bot> bot;
         FrameWatch watch = [&]() -> std::optional<int> {
@@ -62,6 +69,7 @@ int run_autoplay(const Options& given, const WatchedPlay& play) {
         };
         code = play(*session, options, watch);
         bot.reset();
+        recorder.reset();
         session.reset();
     }
     return code;

@@ -24,6 +24,7 @@ GameSession::GameSession(SessionConfig config) : config_(std::move(config)) {
     register_reward_screens(reward_screens_);
     scenes_ = std::make_unique<SceneLibrary>(config_.assets_dir, registry_);
     add_city_builder(*scenes_);
+    scenes_->set_file_chooser([this](const std::string& scene) { return scene_file_for(settings_.variant, scene); });
     clip_lengths_ = load_clip_lengths(config_.assets_dir / "audio" / "clips.json");
     materials_ = load_material_catalog(config_.assets_dir / "materials.json");
     ad_config_ = load_ad_network_config(config_.assets_dir / "ads.json");
@@ -129,6 +130,7 @@ void GameSession::launch() {
     engine_->provide<GameSettings>(&settings_);
     engine_->provide<TruckCatalog>(&trucks_);
     engine_->provide<MaterialCatalog>(&materials_);
+    if (record_hook_) record_hook_(*engine_);
     if (launch_hook_) launch_hook_(*engine_);
     engine_->load_scene(config_.first_scene);
 }

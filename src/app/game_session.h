@@ -47,6 +47,9 @@ public:
     bool running() const { return engine_ != nullptr; }
     // Runs with each new engine before its first scene loads, so a listener misses nothing.
     void set_launch_hook(std::function<void(Engine&)> hook) { launch_hook_ = std::move(hook); }
+    // The same for a record or a replay of the session, which stays apart from a script's hook and
+    // runs before it.
+    void set_record_hook(std::function<void(Engine&)> hook) { record_hook_ = std::move(hook); }
 
     void tick(double dt) { engine_->tick(dt); }
     Engine& engine() { return *engine_; }
@@ -85,6 +88,7 @@ private:
     std::unique_ptr<SimulatedAdNetwork> ads_;
     std::unique_ptr<AnalyticsFile> analytics_;
     std::function<void(Engine&)> launch_hook_;
+    std::function<void(Engine&)> record_hook_;
 };
 
 // Clip name -> length in seconds, from assets/audio/clips.json. Throws SceneError on a bad file.

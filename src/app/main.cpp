@@ -7,6 +7,8 @@
 #include "app/headless.h"
 #include "app/options.h"
 #include "app/qa_runner.h"
+#include "app/recorder.h"
+#include "app/replayer.h"
 #include "app/session_config.h"
 
 #ifdef TG_HAVE_DESKTOP
@@ -20,7 +22,15 @@ int main(int argc, char** argv) {
         std::fprintf(parsed.exit_code == 0 ? stdout : stderr, "%s\n", parsed.message.c_str());
         return parsed.exit_code;
     }
-    const tg::Options& options = *parsed.options;
+    tg::Options options = *parsed.options;
+    if (!options.replay.empty()) {
+#ifdef TG_HAVE_DESKTOP
+        if (!options.headless) return tg::replay_from_options(options, tg::replay_window_maker(options));
+#endif
+        return tg::replay_from_options(options);
+    }
+    // A recorded session runs on the fake clock from now, so its replay reads the same times.
+    if (!options.record.empty() && !options.clock) options.clock = tg::SystemClock().now();
     // A script is a test run: it plays headless, window or not.
     if (!options.script.empty()) return tg::run_qa_headless(options);
     if (options.autoplay) {
@@ -31,6 +41,14 @@ int main(int argc, char** argv) {
     }
     std::unique_ptr<tg::GameSession> session = tg::open_console_session(tg::session_config_from(options));
     if (!session) return 1;
+    bool window = false;
+#ifdef TG_HAVE_DESKTOP
+    window = !options.headless;
+#endif
+    bool no_record = false;
+    std::unique_ptr<tg::SessionRecorder> recorder =
+        tg::record_if_asked(*session, options, window ? "window" : "headless", no_record);
+    if (no_record) return 2;
 #ifdef TG_HAVE_DESKTOP
     if (!options.headless) return tg::play_windowed(*session, options);
 #endif

@@ -29,6 +29,7 @@ ParseResult parse_options(const std::vector<std::string>& args) {
     CLI::App app{"truckgame: deliver cargo across the city before the countdown runs out.", "truckgame"};
     Options o;
     std::string variant_text, levels_text, clock_text, window_text, data_dir, script, screenshot, memory_text, seed_text, frames_text;
+    std::string record, replay;
     app.add_flag("--headless", o.headless, "Play without a window (fixed time step, as fast as possible)");
     app.add_option("--dt", o.dt, "Seconds per frame in the headless build (default 1/60)");
     app.add_option("--data-dir", data_dir, "Folder of the save and analytics files");
@@ -48,6 +49,9 @@ ParseResult parse_options(const std::vector<std::string>& args) {
     app.add_option("--scene", o.scene, "Start at this scene instead of the splash");
     app.add_option("--variant", variant_text, "Level screens: delivery or missions (default: assets/game.json)")
         ->type_name("delivery|missions");
+    app.add_option("--record", record, "Write a record of the session to FILE (see README)")->type_name("FILE");
+    app.add_option("--replay", replay, "Play a record again and check every frame (headless with --headless)")
+        ->type_name("FILE");
 
     std::vector<std::string> rev(args.rbegin(), args.rend());
     try {
@@ -105,6 +109,16 @@ ParseResult parse_options(const std::vector<std::string>& args) {
     }
     if (!screenshot.empty() && !o.frames) return fail("--screenshot needs --frames N");
     if (app.count("--data-dir") && data_dir.empty()) return fail("--data-dir needs a folder, got an empty text");
+    if (app.count("--record") && record.empty()) return fail("--record needs a file name, got an empty text");
+    if (app.count("--replay")) {
+        if (replay.empty()) return fail("--replay needs a file name, got an empty text");
+        // A record carries the options it was made with; a different one would make another session.
+        for (const char* taken : {"--record", "--script", "--autoplay", "--seed", "--memory-mb", "--offline", "--clock",
+                                  "--scene", "--variant", "--dt"})
+            if (app.count(taken)) return fail(std::string("--replay takes no ") + taken + ": the record holds the session");
+    }
+    o.record = record;
+    o.replay = replay;
     o.data_dir = data_dir;
     o.script = script;
     o.screenshot = screenshot;

@@ -31,6 +31,8 @@ struct Options {
     std::filesystem::path screenshot;
     std::string scene;  // start here instead of the splash
     std::optional<GameVariant> variant;  // empty: as assets/game.json says
+    std::filesystem::path record;  // write a record of the session here
+    std::filesystem::path replay;  // play this record again instead of a new session
 };
 
 // The parsed options, or the exit code and text when the program stops at once.

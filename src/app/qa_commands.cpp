@@ -215,6 +215,7 @@ void QaContext::cannot_run(std::string why) const { throw QaCannotRun(std::move(
 bool QaContext::has_quit() const { return session_.device().quit_requested; }
 
 void QaContext::run_frames(long long n) {
+    if (frames_held_) return;
     for (long long i = 0; i < n && !has_quit(); ++i) session_.tick(dt_);
 }
 

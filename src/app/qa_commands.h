@@ -118,8 +118,10 @@ public:
     // A command that cannot run (exit 2).
     [[noreturn]] void cannot_run(std::string why) const;
 
-    // Runs n frames of dt; none once the game has quit.
+    // Runs n frames of dt; none once the game has quit, nor while frames are held.
     void run_frames(long long n);
+    // A replay plays the frames itself and runs a command only for what it does between frames.
+    void hold_frames(bool held) { frames_held_ = held; }
     bool has_quit() const;
     // Flushes, quits and starts again at the splash; the launch hooks run again.
     void relaunch();
@@ -153,6 +155,7 @@ private:
     std::ostream& out_;
     int line_ = 0;
     int launches_ = 0;
+    bool frames_held_ = false;
     std::size_t log_start_ = 0;
     std::vector<std::function<void(Engine&)>> hooks_;
     std::vector<QaPlayed> played_;

@@ -12,6 +12,7 @@
 #include "app/qa_errors.h"
 #include "app/qa_parser.h"
 #include "app/qa_setup.h"
+#include "app/recorder.h"
 #include "app/session_config.h"
 
 namespace tg {
@@ -40,6 +41,14 @@ int run_qa_script(GameSession& session, std::string_view text, const QaCommands&
         qa.set_line(step.line);
         if (options.verbose)
             out << fmt::format("[{:8.2f}] line {}: {}", session.engine().time().time, step.line, step.source) << '\n';
+        if (options.on_step) options.on_step(step, false);
+        struct Done {
+            const QaRunOptions& options;
+            const QaStep& step;
+            ~Done() {
+                if (options.on_step) options.on_step(step, true);
+            }
+        } done{options, step};
         try {
             if (qa.has_quit() && !step.after_quit)
                 throw QaCannotRun(fmt::format("{} cannot run: the game has quit (after it quits only wait, frames, "
@@ -75,6 +84,15 @@ int run_qa_headless(const Options& options) {
     QaRunOptions run;
     run.dt = options.dt;
     run.verbose = options.verbose;
+    bool no_record = false;
+    std::unique_ptr<SessionRecorder> recorder = record_if_asked(*session, options, "script", no_record);
+    if (no_record) return kQaScriptError;
+    if (SessionRecorder* r = recorder.get()) {
+        run.on_step = [r](const QaStep& step, bool done) {
+            if (done) r->command_done(step.line, step.source);
+            else r->command_starts();
+        };
+    }
     int code = run_qa_script(*session, text.str(), qa_game_commands(), run);
     session->shutdown();
     return code;

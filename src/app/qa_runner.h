@@ -1,5 +1,6 @@
 #pragma once
 // Runs QA scripts against a game session: `truckgame --headless --script FILE`.
+#include <functional>
 #include <iosfwd>
 #include <string_view>
 
@@ -9,6 +10,7 @@
 namespace tg {
 
 class GameSession;
+struct QaStep;
 
 // Exit codes of a run.
 inline constexpr int kQaPassed = 0;
@@ -21,6 +23,8 @@ struct QaRunOptions {
     bool verbose = false;  // echo each command with the game time
     std::ostream* out = nullptr;  // verbose echo and `dump -`; standard output when empty
     std::ostream* err = nullptr;  // why the run stopped; standard error when empty
+    // Told before each command runs (done false) and after it ran or failed (done true).
+    std::function<void(const QaStep&, bool done)> on_step;
 };
 
 // Parses the script, launches the session unless it runs, and runs the commands between frames.

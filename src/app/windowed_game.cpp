@@ -84,6 +84,23 @@ int play_windowed(GameSession& session, const Options& options) {
     return 0;
 }
 
+ReplayFrontMaker replay_window_maker(const Options& options) {
+    return [options](GameSession& session) -> std::optional<ReplayFront> {
+        WindowOptions w = window_options(options, session.config());
+        w.watch_only = true;
+        w.unthrottled = options.frames.has_value();
+        std::shared_ptr<WindowedGame> game;
+        try {
+            game = std::make_shared<WindowedGame>(session, w);
+        } catch (const DisplayUnavailable& e) {
+            std::printf("truckgame: no display (%s); replaying headless\n", e.what());
+            return std::nullopt;
+        }
+        WindowedGame* g = game.get();
+        return ReplayFront{[g] { g->launch(); }, [g](double dt) { return g->frame(dt); }, game};
+    };
+}
+
 int play_windowed_watched(GameSession& session, const Options& options, const FrameWatch& watch) {
     std::unique_ptr<WindowedGame> game;
     try {

@@ -7,6 +7,7 @@
 #include "app/game_session.h"
 #include "app/headless.h"
 #include "app/options.h"
+#include "app/replayer.h"
 #include "desktop/desktop_app.h"
 
 namespace tg {
@@ -42,6 +43,10 @@ private:
 // `--screenshot`); where no window can open, says so in one line and plays headless. Returns the
 // process exit code.
 int play_windowed(GameSession& session, const Options& options);
+
+// Shows a replay in a window that takes no input of its own; where no window can open, says so
+// in one line and the replay plays headless.
+ReplayFrontMaker replay_window_maker(const Options& options);
 
 // Plays in a window in real time, so a person can watch, until the watch gives an exit code or
 // the window is closed (exit 1); where no window can open, says so and plays headless.

@@ -99,6 +99,7 @@ struct DesktopApp::Impl {
     WorldStats stats;
     bool quit = false, minimized = false, focused = true, background = false;
     bool screensaver_held = false, text_input = false, screenshot_wanted = false;
+    bool watch_only = false;
     std::size_t urls_seen = 0, shares_seen = 0;
     UiNotice notice;  // what the desktop says about a share
 
@@ -135,6 +136,7 @@ struct DesktopApp::Impl {
         else if (SDL_GL_SetSwapInterval(-1) != 0) SDL_GL_SetSwapInterval(1);
         SDL_StopTextInput();
         SDL_EnableScreenSaver();
+        watch_only = o.watch_only;
 
         log.info(std::string("window ") + std::to_string(o.size.x) + "x" + std::to_string(o.size.y) + " on " +
                  SDL_GetCurrentVideoDriver() + ", OpenGL " + reinterpret_cast<const char*>(glGetString(GL_VERSION)) +
@@ -202,7 +204,7 @@ struct DesktopApp::Impl {
     }
 
     void set_background() {
-        bool bg = minimized || !focused;
+        bool bg = (minimized || !focused) && !watch_only;
         if (bg == background || !engine) return;
         background = bg;
         engine->application_pause(bg);
@@ -256,6 +258,10 @@ struct DesktopApp::Impl {
     }
 
     void deliver_events() {
+        if (watch_only) {
+            queued.clear();
+            return;
+        }
         router->begin_frame();
         for (const SDL_Event& ev : queued) deliver(ev);
         queued.clear();
@@ -405,7 +411,7 @@ struct DesktopApp::Impl {
         if (!engine) throw std::logic_error("no engine is attached to the window");
         pump();
         if (quit) return false;
-        if (minimized && capture.empty()) {
+        if (minimized && capture.empty() && !watch_only) {
             SDL_Delay(50);  // nothing to draw; wait for the window to come back
             return true;
         }

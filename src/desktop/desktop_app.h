@@ -21,6 +21,8 @@ struct WindowOptions {
     // Draw as fast as possible instead of following the display (fixed frame counts, benchmarks).
     bool unthrottled = false;
     std::filesystem::path images_dir;  // the pictures that images name: NAME.png
+    // Show the game only: the player's input and the window's focus do not reach it (a replay).
+    bool watch_only = false;
 };
 
 // No window could be opened (no display, no video driver, no OpenGL 3.3).

@@ -77,6 +77,7 @@ void Engine::tick(double dt) {
     double udt = std::min(dt, static_cast<double>(kMaxFrameTime));
     double sdt = udt * time_.time_scale;
     time_.unscaled_delta = static_cast<float>(udt);
+    time_.unscaled_delta_exact = udt;
     time_.delta = static_cast<float>(sdt);
     time_.time += sdt;
     time_.unscaled_time += udt;
@@ -85,6 +86,7 @@ void Engine::tick(double dt) {
 
     // 2. events
     for (auto& hook : event_hooks_) guarded("input", hook);
+    for (auto& hook : after_event_hooks_) guarded("input", hook);
     posted_running_.swap(posted_);
     for (std::size_t i = 0; i < posted_running_.size(); ++i) guarded("event", posted_running_[i]);
     posted_running_.clear();
@@ -197,7 +199,10 @@ void Engine::merge_woken() {
 }
 
 void Engine::add_frame_hook(FramePhase phase, std::function<void()> fn) {
-    (phase == FramePhase::Events ? event_hooks_ : render_hooks_).push_back(std::move(fn));
+    auto& hooks = phase == FramePhase::Events        ? event_hooks_
+                  : phase == FramePhase::AfterEvents ? after_event_hooks_
+                                                     : render_hooks_;
+    hooks.push_back(std::move(fn));
 }
 
 // ---- scenes ----
@@ -376,6 +381,7 @@ void Engine::set_quality_level(int level) {
 }
 
 void Engine::application_pause(bool paused) {
+    if (pause_observer_) pause_observer_(paused);
     services_.device.paused = paused;
     merge_woken();
     run_phase(pause_list_, false, [this, paused](Component& c) {

@@ -62,7 +62,9 @@ struct EngineServices {
 };
 
 
-enum class FramePhase { Events, Render };
+// Events: where the desktop delivers window input. AfterEvents: once every Events hook has run,
+// so what the frame took from outside is complete (a record of the session is taken there).
+enum class FramePhase { Events, AfterEvents, Render };
 
 // Runs the frame loop over the loaded scenes, with their routines and delayed calls.
 class Engine {
@@ -129,6 +131,8 @@ public:
 
     // Application events.
     void application_pause(bool paused);
+    // Told of each pause or resume before the game hears of it (a record of the session keeps them).
+    void set_pause_observer(std::function<void(bool)> fn) { pause_observer_ = std::move(fn); }
     void quit();
 
     // Work delivered at the start of the next frame, on the main thread.
@@ -208,8 +212,10 @@ private:
     std::vector<Handle<GameObject>> destroying_objects_;
     std::vector<std::function<void()>> posted_running_;
     std::vector<std::function<void()>> event_hooks_;
+    std::vector<std::function<void()>> after_event_hooks_;
     std::vector<std::function<void()>> render_hooks_;
     std::function<void(float)> physics_step_;
+    std::function<void(bool)> pause_observer_;
     std::mt19937 rng_{1};
     std::unordered_map<std::type_index, void*> services_by_type_;
     std::unique_ptr<PhysicsWorld> physics_;  // last: the scene's bodies leave it before it goes

@@ -35,6 +35,8 @@ HandleSpan handle_span(const Scrollbar& sb, const Rect& r) {
 
 }  // namespace
 
+InputTap* InputRouter::outer_tap() const { return depth_ == 0 ? engine_.service<InputTap>() : nullptr; }
+
 InputRouter::Press* InputRouter::find(std::int64_t pointer) {
     for (auto& p : presses_)
         if (p.pointer == pointer) return &p;
@@ -52,6 +54,8 @@ void InputRouter::begin_frame() {
 }
 
 void InputRouter::pointer_down(std::int64_t pointer, glm::vec2 at) {
+    if (InputTap* t = outer_tap()) t->pointer_down(pointer, at);
+    Nested nested(*this);
     if (find(pointer)) pointer_up(pointer, at, true);
     Input& in = engine_.input();
     int id = 0;
@@ -127,7 +131,13 @@ Touch* InputRouter::follow(int finger_id, glm::vec2 at) {
     return nullptr;
 }
 
+void InputRouter::pointer_hover(glm::vec2 at) {
+    if (InputTap* t = outer_tap()) t->pointer_hover(at);
+    hover_ = at;
+}
+
 void InputRouter::pointer_move(std::int64_t pointer, glm::vec2 at) {
+    if (InputTap* t = outer_tap()) t->pointer_move(pointer, at);
     hover_ = at;
     Press* p = find(pointer);
     if (!p) return;
@@ -138,6 +148,8 @@ void InputRouter::pointer_move(std::int64_t pointer, glm::vec2 at) {
 }
 
 void InputRouter::pointer_up(std::int64_t pointer, glm::vec2 at, bool cancelled) {
+    if (InputTap* t = outer_tap()) t->pointer_up(pointer, at, cancelled);
+    Nested nested(*this);
     Press* p = find(pointer);
     if (!p) return;
     if (Touch* t = follow(p->finger_id, at)) t->phase = cancelled ? TouchPhase::Canceled : TouchPhase::Ended;
@@ -156,6 +168,7 @@ void InputRouter::pointer_up(std::int64_t pointer, glm::vec2 at, bool cancelled)
 }
 
 void InputRouter::wheel(float notches) {
+    if (InputTap* t = outer_tap()) t->wheel(notches);
     if (hover_) {
         HitResult hit = hit_test(engine_, *hover_);
         if (hit.widget)
@@ -175,6 +188,8 @@ void InputRouter::focus(InputField& field) {
 }
 
 void InputRouter::end_edit() {
+    if (InputTap* t = outer_tap()) t->end_edit();
+    Nested nested(*this);
     InputField* f = focus_.get();
     focus_ = nullptr;
     if (!f) return;
@@ -183,6 +198,8 @@ void InputRouter::end_edit() {
 }
 
 bool InputRouter::key(std::string_view name) {
+    if (InputTap* t = outer_tap()) t->key(name);
+    Nested nested(*this);
     if (InputField* f = focus_.get()) {
         if (!f->game_object().active_in_hierarchy()) {
             end_edit();
@@ -208,6 +225,7 @@ bool InputRouter::key(std::string_view name) {
 }
 
 void InputRouter::text_input(std::string_view utf8) {
+    if (InputTap* t = outer_tap()) t->text_input(utf8);
     InputField* f = focus_.get();
     if (!f) return;
     if (f->character_limit > 0 && f->text.size() + utf8.size() > static_cast<std::size_t>(f->character_limit)) return;

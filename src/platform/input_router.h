@@ -23,6 +23,21 @@ class Scrollbar;
 class ScrollView;
 class InputField;
 
+// Told of every event a router is given from outside, in order, before it acts on it. An engine
+// that provides one (a record of the session) hears the desktop's and the scripts' input alike.
+class InputTap {
+public:
+    virtual ~InputTap() = default;
+    virtual void pointer_down(std::int64_t pointer, glm::vec2 at) = 0;
+    virtual void pointer_move(std::int64_t pointer, glm::vec2 at) = 0;
+    virtual void pointer_up(std::int64_t pointer, glm::vec2 at, bool cancelled) = 0;
+    virtual void pointer_hover(glm::vec2 at) = 0;
+    virtual void wheel(float notches) = 0;
+    virtual void key(std::string_view name) = 0;
+    virtual void text_input(std::string_view utf8) = 0;
+    virtual void end_edit() = 0;
+};
+
 // Routes pointer, key and text events to the touch state and the widgets they reach.
 class InputRouter {
 public:
@@ -44,7 +59,7 @@ public:
     void pointer_move(std::int64_t pointer, glm::vec2 at);
     void pointer_up(std::int64_t pointer, glm::vec2 at, bool cancelled = false);
     // The mouse without a button held: where a wheel turn lands.
-    void pointer_hover(glm::vec2 at) { hover_ = at; }
+    void pointer_hover(glm::vec2 at);
     // A wheel turn of `notches` (positive: away from the player). Over a scroll view with more
     // to show it scrolls the view; elsewhere it moves the "Mouse ScrollWheel" axis.
     void wheel(float notches);
@@ -71,6 +86,13 @@ private:
         glm::vec2 start{0.0f}, last{0.0f};
         bool scrolling = false;
     };
+    // Calls the router makes of itself (a press cancelling an earlier one) are not new events.
+    struct Nested {
+        explicit Nested(InputRouter& r) : router(r) { ++router.depth_; }
+        ~Nested() { --router.depth_; }
+        InputRouter& router;
+    };
+    InputTap* outer_tap() const;
     Press* find(std::int64_t pointer);
     Touch* follow(int finger_id, glm::vec2 at);
     void drag(Press& p, glm::vec2 at);
@@ -80,6 +102,7 @@ private:
     std::vector<Press> presses_;
     Handle<InputField> focus_;
     std::optional<glm::vec2> hover_;
+    int depth_ = 0;
 };
 
 }  // namespace tg

@@ -10,6 +10,7 @@ struct TimeState {
     double unscaled_time = 0.0;  // real time, seconds
     float delta = 0.0f;
     float unscaled_delta = 0.0f;
+    double unscaled_delta_exact = 0.0;  // the same before it was cut to a float, to play a frame again
     float time_scale = 1.0f;
     std::uint64_t frame_count = 0;
     double fixed_accumulator = 0.0;

@@ -3,8 +3,13 @@
 #include "frontend/camera_move.h"
 #include "drive/ai_contoller.h"
 #include "drive/common_on_screen_control.h"
-#include "drive/cut_scene_manager.h"
+#include "drive/blast_effect.h"
+#include "drive/game_over_script.h"
 #include "drive/gameplay_manager.h"
+#include "drive/gameplay_script.h"
+#include "drive/hold_button.h"
+#include "drive/mission_finish.h"
+#include "drive/cut_scene_manager.h"
 #include "drive/line_controll.h"
 #include "drive/line_renderer_path_drawer.h"
 #include "drive/lowpoly_character_ai_mesh_assigner.h"
@@ -23,6 +28,7 @@
 #include "frontend/type_writer_effect.h"
 #include "frontend/vehicle_selection.h"
 #include "frontend/splash.h"
+#include "kits/camera_shake.h"
 #include "kits/tween.h"
 #include "kits/minimap/minimap.h"
 #include "kits/traffic/traffic_producers.h"
@@ -80,6 +86,12 @@ void register_game_components(ComponentRegistry& r) {
     r.add<GamePlayManager>();
     r.add<PlayerScript>();
     r.add<CommonOnScreenControl>();
+    r.add<GamePlayScript>();
+    r.add<MissionFinish>();
+    r.add<HoldButton>();
+    r.add<BlastEffect>();
+    r.add<GameOverScript>();
+    r.add<CameraShake>();
     r.add<ActiveSwitch>();
     r.add<ButtonHold>();
     r.add<LineRendererPathDrawer>();

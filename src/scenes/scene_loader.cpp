@@ -127,8 +127,9 @@ json parse_file_text(const std::string& text, const std::string& origin);
 
 class Builder {
 public:
-    Builder(std::string origin, const ComponentRegistry& registry, ResourceReader resources = {})
-        : origin_(std::move(origin)), registry_(registry), resources_(std::move(resources)) {}
+    Builder(std::string origin, const ComponentRegistry& registry, ResourceReader resources = {},
+            const std::map<std::string, SceneBuilder>* builders = nullptr)
+        : origin_(std::move(origin)), registry_(registry), resources_(std::move(resources)), builders_(builders) {}
 
     std::unique_ptr<GameObject> build_object(const json& j, const std::string& parent_path) {
         Context c{origin_, parent_path, ""};
@@ -149,7 +150,7 @@ public:
         auto obj = std::make_unique<GameObject>(name);
         for (auto& [key, val] : j.items()) {
             c.field = key;
-            if (key == "name" || key == "children" || key == "components") continue;
+            if (key == "name" || key == "children" || key == "components" || key == "builder") continue;
             if (key == "tag") {
                 if (!val.is_string()) c.fail("expected a text");
                 obj->set_tag(val.get<std::string>());
@@ -162,7 +163,7 @@ public:
                 read_rect(*obj, val, c);
             } else if (key == "comment") {
             } else {
-                c.fail("unknown object key (expected name, tag, active, transform, rect, components, children)");
+                c.fail("unknown object key (expected name, tag, active, transform, rect, components, children, builder)");
             }
         }
         c.field.clear();
@@ -182,6 +183,7 @@ public:
                 obj->add_child(std::move(child));
             }
         }
+        if (j.contains("builder")) run_object_builder(*obj, j["builder"], c);
         return obj;
     }
 
@@ -316,6 +318,29 @@ private:
         owner_field_ = field;
         set_slot(f->slot, val, c);
         collect_bindings(*comp, d, c, field);
+    }
+
+    // An object may name a builder, as a scene does: what it builds becomes the object's children,
+    // so a resource can carry generated content (the city of the timed missions).
+    void run_object_builder(GameObject& obj, const json& name, Context& c) {
+        c.field = "builder";
+        if (!name.is_string()) c.fail("expected a builder name");
+        std::string wanted = name.get<std::string>();
+        auto it = builders_ ? builders_->find(wanted) : std::map<std::string, SceneBuilder>::const_iterator();
+        if (!builders_ || it == builders_->end()) c.fail("no builder named \"" + wanted + "\"");
+        Scene built(obj.name());
+        try {
+            it->second(built);
+        } catch (const SceneError&) {
+            throw;
+        } catch (const std::exception& e) {
+            c.fail(std::string("the builder failed: ") + e.what());
+        }
+        for (auto& root : built.roots()) {
+            if (obj.find(root->name())) c.fail("the builder made \"" + root->name() + "\", which the object already has");
+            obj.add_child(std::move(root));
+        }
+        c.field.clear();
     }
 
     static GameObject* lookup(const ScopePtr& scope, const std::string& p, const Finder& find) {
@@ -578,6 +603,7 @@ private:
     std::string origin_;
     const ComponentRegistry& registry_;
     ResourceReader resources_;
+    const std::map<std::string, SceneBuilder>* builders_;
     std::vector<std::string> placing_;  // the chain of resources being placed, to catch a loop
     ScopePtr scope_;                    // empty: the file's own paths
     const Component* owner_ = nullptr;
@@ -673,7 +699,7 @@ std::unique_ptr<Scene> scene_from_json(const json& j, const std::string& origin,
         }
     }
     if (j.contains("environment")) read_environment(scene->environment, j["environment"], origin);
-    Builder b(origin, registry, resources);
+    Builder b(origin, registry, resources, &builders);
     if (j.contains("objects")) {
         if (!j["objects"].is_array()) c.fail("\"objects\" must be an array");
         for (const json& oj : j["objects"]) {
@@ -708,8 +734,9 @@ std::unique_ptr<Scene> scene_from_json(const json& j, const std::string& origin,
 }
 
 std::unique_ptr<GameObject> resource_from_json(const json& j, const std::string& origin,
-                                               const ComponentRegistry& registry, const ResourceReader& resources) {
-    Builder b(origin, registry, resources);
+                                               const ComponentRegistry& registry, const ResourceReader& resources,
+                                               const std::map<std::string, SceneBuilder>& builders) {
+    Builder b(origin, registry, resources, &builders);
     auto root = b.build_object(j, "");
     GameObject* r = root.get();
     b.resolve(
@@ -738,9 +765,10 @@ std::unique_ptr<Scene> load_scene_text(const std::string& text, const std::strin
 }
 
 std::unique_ptr<GameObject> load_resource_text(const std::string& text, const std::string& origin,
-                                               const ComponentRegistry& registry, const ResourceReader& resources) {
+                                               const ComponentRegistry& registry, const ResourceReader& resources,
+                                               const std::map<std::string, SceneBuilder>& builders) {
     json j = parse_file_text(text, origin);
-    return guard_json(origin, [&] { return resource_from_json(j, origin, registry, resources); });
+    return guard_json(origin, [&] { return resource_from_json(j, origin, registry, resources, builders); });
 }
 
 const std::vector<std::string>& game_build_order() {
@@ -753,15 +781,21 @@ SceneLibrary::SceneLibrary(std::filesystem::path assets_dir, const ComponentRegi
 
 std::unique_ptr<Scene> SceneLibrary::build_scene(const std::string& name) {
     // Names come from code and scripts; keep them to plain file names inside the scene folder.
-    if (name.empty() || name.find_first_of("/\\.") != std::string::npos)
-        throw SceneError("\"" + name + "\" is not a scene name");
-    auto path = assets_ / "scenes" / (name + ".json");
+    auto plain = [](const std::string& n) { return !n.empty() && n.find_first_of("/\\.") == std::string::npos; };
+    if (!plain(name)) throw SceneError("\"" + name + "\" is not a scene name");
+    std::string file = file_for_ ? file_for_(name) : name;
+    if (!plain(file)) throw SceneError("scene \"" + name + "\" is served from \"" + file + "\", which is not a file name");
+    auto path = assets_ / "scenes" / (file + ".json");
     if (!std::filesystem::exists(path)) throw SceneError("no scene named \"" + name + "\" (" + path.string() + ")");
     auto scene = load_scene_text(read_text_file(path), path.string(), registry_, builders_,
                                  [this](const std::string& n) { return read_resource(n); });
-    if (scene->name() != name)
+    if (scene->name() != file)
         throw SceneError(path.string() + ": the file names its scene \"" + scene->name() + "\"");
-    return scene;
+    if (file == name) return scene;
+    auto served = std::make_unique<Scene>(name);
+    served->environment = scene->environment;
+    for (auto& root : scene->roots()) served->add_root(std::move(root));
+    return served;
 }
 
 ResourceFile SceneLibrary::read_resource(const std::string& name) const {
@@ -775,7 +809,7 @@ ResourceFile SceneLibrary::read_resource(const std::string& name) const {
 std::unique_ptr<GameObject> SceneLibrary::build_resource(const std::string& name) {
     ResourceFile file = read_resource(name);
     return load_resource_text(file.text, file.origin, registry_,
-                              [this](const std::string& n) { return read_resource(n); });
+                              [this](const std::string& n) { return read_resource(n); }, builders_);
 }
 
 }  // namespace tg

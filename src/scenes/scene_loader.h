@@ -36,10 +36,12 @@ std::unique_ptr<Scene> load_scene_text(const std::string& text, const std::strin
                                        const ComponentRegistry& registry,
                                        const std::map<std::string, SceneBuilder>& builders = {},
                                        const ResourceReader& resources = {});
-// Parses one resource fragment: a single object with its children.
+// Parses one resource fragment: a single object with its children. An object that names a builder
+// (`"builder": "City"`) gets what the builder makes as its children.
 std::unique_ptr<GameObject> load_resource_text(const std::string& text, const std::string& origin,
                                                const ComponentRegistry& registry,
-                                               const ResourceReader& resources = {});
+                                               const ResourceReader& resources = {},
+                                               const std::map<std::string, SceneBuilder>& builders = {});
 
 // The scene catalogue on disk: assets/scenes/NAME.json and assets/resources/NAME.json.
 class SceneLibrary : public SceneSource {
@@ -49,6 +51,11 @@ public:
     std::unique_ptr<GameObject> build_resource(const std::string& name) override;
     const std::vector<std::string>& build_order() const override { return build_order_; }
     void add_builder(const std::string& name, SceneBuilder b) { builders_[name] = std::move(b); }
+    // Which file serves a scene name: by default the file of that name. A build variant may serve a
+    // scene from a file of its own, which then plays under the asked name, so every load by name
+    // keeps working. The chooser is asked at each build, so a variant changed at run time counts.
+    using FileChooser = std::function<std::string(const std::string& scene)>;
+    void set_file_chooser(FileChooser chooser) { file_for_ = std::move(chooser); }
     const std::filesystem::path& assets_dir() const { return assets_; }
     // assets/resources/NAME.json, for the files that place resources.
     ResourceFile read_resource(const std::string& name) const;
@@ -58,6 +65,7 @@ private:
     const ComponentRegistry& registry_;
     std::map<std::string, SceneBuilder> builders_;
     std::vector<std::string> build_order_;
+    FileChooser file_for_;
 };
 
 // The scenes of the game in build order.

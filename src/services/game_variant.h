@@ -13,6 +13,10 @@ enum class GameVariant { Delivery, Missions };
 std::optional<GameVariant> parse_variant(std::string_view text);
 const char* variant_name(GameVariant variant);
 
+// The file a scene is built from in a variant: the missions build plays its own drive,
+// scenes/GamePlayMissions.json, under the name "GamePlay"; every other scene is its own file.
+std::string scene_file_for(GameVariant variant, const std::string& scene);
+
 // What the mode screen reads; the session provides it to each engine.
 struct GameSettings {
     GameVariant variant = GameVariant::Delivery;

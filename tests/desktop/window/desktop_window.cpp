@@ -40,15 +40,18 @@ int run_program(std::vector<std::string> args, const std::vector<std::string>& u
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-DesktopWindow::DesktopWindow(const std::string& scene, glm::ivec2 size) {
+DesktopWindow::DesktopWindow(const std::string& scene, glm::ivec2 size, std::optional<tg::DateTime> clock,
+                             const std::function<void(tg::GameSession&)>& before_launch) {
     tg::Options o;
     o.scene = scene;
     o.data_dir = data_.path();
     o.window_width = size.x;
     o.window_height = size.y;
     o.frames = 1;  // render unthrottled
+    o.clock = clock;
     tg::SessionConfig config = tg::session_config_from(o);
     session_ = std::make_unique<tg::GameSession>(config);
+    if (before_launch) before_launch(*session_);
     game_ = std::make_unique<tg::WindowedGame>(*session_, tg::window_options(o, config));
     game_->launch();
     frames(2);

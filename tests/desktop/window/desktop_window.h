@@ -1,7 +1,9 @@
 #pragma once
 // A real desktop window per test (under a virtual X server), and SDL events pushed into it as a
 // player's mouse, fingers and keys would send them.
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,7 +24,12 @@ int run_program(std::vector<std::string> args, const std::vector<std::string>& u
 // The desktop game in a real window, with helpers to find its objects and send it events.
 class DesktopWindow {
 public:
-    explicit DesktopWindow(const std::string& scene, glm::ivec2 size = {1280, 720});
+    // `before_launch` is called with the session before its first scene (a record of the session
+    // starts there); `clock` puts the session on a fake clock from that time.
+    explicit DesktopWindow(const std::string& scene, glm::ivec2 size = {1280, 720},
+                           std::optional<tg::DateTime> clock = std::nullopt,
+                           const std::function<void(tg::GameSession&)>& before_launch = {});
+    tg::GameSession& session() { return *session_; }
     tg::DesktopApp& app() { return game_->window(); }
     tg::Engine& engine() { return game_->engine(); }
     tg::GameObject& object(const std::string& path);

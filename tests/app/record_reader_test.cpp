@@ -1,0 +1,142 @@
+// Records that cannot be replayed are refused with the file, the line and why.
+#include <gtest/gtest.h>
+
+#include "app/record_reader.h"
+
+namespace {
+
+const std::string kHeader =
+    "truckgame-record 1\ngame \"0.16\"\nmode headless\ndt 0.01\nseed 7\nmemory-mb 2048\noffline 1\n"
+    "clock \"2026-12-23T09:00:00.0000000+01:00\"\nscene \"Splash\"\nvariant missions\n"
+    "store int \"Coin\" 750\nstore float \"MusicVolume\" 0.5\nstore string \"ProfileName\" \"Mi \\\"ra\\\"\\n\"\nstart\n";
+
+const std::string kFrame1 =
+    "frame 1 0.01\ndown -9223372036854775808 10.5 20\nkey-press \"Escape\"\ntext \"\\xc3\\xa9\"\n"
+    "input touches 1 0 10.5 20 0 0 began scroll 0.1 accel 0.5 -0.866025388 0 tilt 1 0 keys 1 0 -1 1 pad 1 0.25 0 0.5 0\n"
+    "device 1024 0 1\nlog error \"no advert\"\nkey absent \"Coin\"\n"
+    "check 1 scene \"Splash\" clock 100 truck 1 2 3 camera -\n";
+
+TEST(RecordReader, AWholeRecordReadsBackAsItWasWritten) {
+    tg::Recording r = tg::parse_recording(kHeader + kFrame1 + "qa 4 \"tap @MainMenuScript.PlayClick\"\npause\n"
+                                                    "frame 2 0.02\ncheck 2 scene \"MainMenu\" clock 200 truck - camera 0 1 2\nresume\n",
+                                          "x.rec");
+    EXPECT_EQ(r.start.seed, 7u);
+    EXPECT_EQ(r.start.memory_mb, 2048);
+    EXPECT_TRUE(r.start.offline);
+    EXPECT_EQ(r.start.clock.offset_minutes, 60);
+    EXPECT_EQ(r.start.variant, tg::GameVariant::Missions);
+    ASSERT_EQ(r.start.store.size(), 3u);
+    EXPECT_EQ(r.start.store[1].second, tg::StoredValue(0.5f));
+    EXPECT_EQ(r.start.store[2].second, tg::StoredValue(std::string("Mi \"ra\"\n")));
+    ASSERT_EQ(r.frames.size(), 2u);
+    const tg::RecordedFrame& f = r.frames[0];
+    ASSERT_EQ(f.events.size(), 3u);
+    EXPECT_EQ(f.events[0].pointer, INT64_MIN);
+    EXPECT_EQ(f.events[1].text, "Escape");
+    EXPECT_EQ(f.events[2].text, "\xc3\xa9");
+    ASSERT_EQ(f.input.touches.size(), 1u);
+    EXPECT_EQ(f.input.touches[0].position, glm::vec2(10.5f, 20.0f));
+    EXPECT_TRUE(f.input.tilt_sensor);
+    EXPECT_EQ(f.input.driving.steer, -1.0f);
+    EXPECT_TRUE(f.input.driving.handbrake);
+    EXPECT_EQ(f.input.pad.steer, 0.5f);
+    EXPECT_EQ(f.device, (tg::DeviceFacts{1024, false, true}));
+    ASSERT_EQ(f.log.size(), 1u);
+    EXPECT_EQ(f.log[0].level, tg::LogLevel::Error);
+    ASSERT_EQ(f.keys.size(), 1u);
+    EXPECT_FALSE(f.keys[0].value);
+    EXPECT_EQ(f.check.truck, glm::vec3(1, 2, 3));
+    EXPECT_FALSE(f.check.camera);
+    // The second frame keeps the input and device of the first, and has what came between them.
+    const tg::RecordedFrame& g = r.frames[1];
+    EXPECT_EQ(g.input.touches.size(), 1u);
+    EXPECT_EQ(g.device, f.device);
+    ASSERT_EQ(g.before.size(), 2u);
+    EXPECT_EQ(g.before[0].script_line, 4);
+    EXPECT_EQ(g.before[0].text, "tap @MainMenuScript.PlayClick");
+    EXPECT_EQ(g.before[1].kind, tg::BetweenFrames::Kind::Pause);
+    ASSERT_EQ(r.after.size(), 1u);
+    EXPECT_EQ(r.after[0].kind, tg::BetweenFrames::Kind::Resume);
+    EXPECT_FALSE(r.truncated);
+}
+
+TEST(RecordReader, BadAndNewerRecordsAreRefusedWithTheLineAndWhy) {
+    struct Case {
+        const char* what;
+        std::string text;
+        const char* error;  // the whole start of the message after the file name
+    };
+    const std::string check1 = "check 1 scene \"Splash\" clock 1 truck - camera -\n";
+    const Case cases[] = {
+        {"empty", "", "x.rec:1: the file is empty"},
+        {"another file", "PK\x03\x04 zip\n", "x.rec:1: not a record"},
+        {"a newer format", "truckgame-record 2\n", "x.rec:1: the record is of format 2, newer than this game reads (1)"},
+        {"format 0", "truckgame-record 0\n", "x.rec:1: format 0 does not exist"},
+        {"no version", "truckgame-record\n", "x.rec:1: the line ends where the format version should be"},
+        {"no clock", "truckgame-record 1\nstart\n", "x.rec:1: the record has no \"clock\" line"},
+        {"no start", "truckgame-record 1\nseed 1\n", "x.rec:2: the record ends before \"start\""},
+        {"unknown setting", "truckgame-record 1\nspeed 3\n", "x.rec:2: \"speed\" does not belong before \"start\""},
+        {"a bad seed", "truckgame-record 1\nseed -1\n", "x.rec:2: expected the seed as a whole number, got \"-1\""},
+        {"no memory", "truckgame-record 1\nmemory-mb 0\n", "x.rec:2: the memory must be a positive number of megabytes"},
+        {"a device without memory", kHeader + "frame 1 0.01\ndevice -1 1 1\n",
+         "x.rec:16: the memory must be a positive number of megabytes"},
+        {"a bad clock", "truckgame-record 1\nclock \"yesterday\"\n", "x.rec:2: \"yesterday\" is not a date and time"},
+        {"a store kind", kHeader.substr(0, kHeader.size() - 6) + "store bool \"A\" 1\nstart\n",
+         "x.rec:14: expected int, float or string, got \"bool\""},
+        {"an open quote", kHeader + "log info \"half\n", "x.rec:15: a quoted text is not closed"},
+        {"a bad escape", kHeader + "frame 1 0.01\nlog info \"\\q\"\n", "x.rec:16: unknown escape \\q"},
+        {"a frame skipped", kHeader + "frame 2 0.01\n", "x.rec:15: frame 2 follows frame 0"},
+        {"a bad frame time", kHeader + "frame 1 fast\n", "x.rec:15: expected the frame time as a number, got \"fast\""},
+        {"a frame without its check", kHeader + "frame 1 0.01\nframe 2 0.01\n", "x.rec:16: frame 1 has no check line"},
+        {"another frame's check", kHeader + "frame 1 0.01\ncheck 2 scene \"S\" clock 1 truck - camera -\n",
+         "x.rec:16: the check of frame 2 inside frame 1"},
+        {"input outside a frame", kHeader + "down 1 2 3\n", "x.rec:15: \"down\" outside a frame"},
+        {"a command inside a frame", kHeader + "frame 1 0.01\nqa 3 \"wait 1\"\n", "x.rec:16: \"qa\" inside frame 1"},
+        {"an unknown entry", kHeader + "frame 1 0.01\njump 3\n", "x.rec:16: unknown entry \"jump\""},
+        {"a bad touch phase", kHeader + "frame 1 0.01\ninput touches 1 0 1 1 0 0 flying\n",
+         "x.rec:16: unknown touch phase \"flying\""},
+        {"too many touches", kHeader + "frame 1 0.01\ninput touches 99999999999\n",
+         "x.rec:16: 99999999999 touches at once is more than a screen takes"},
+        {"a position half written", kHeader + "frame 1 0.01\ncheck 1 scene \"S\" clock 1 truck 1 2 camera -\n",
+         "x.rec:16: expected z as a number, got \"camera\""},
+        {"words left over", kHeader + "frame 1 0.01\n" + check1.substr(0, check1.size() - 1) + " extra\n",
+         "x.rec:16: unexpected \"extra\" at the end of the line"},
+        {"not a number", kHeader + "frame 1 0.01\nwheel nan\n", "x.rec:16: expected the notches as a number, got \"nan\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        try {
+            tg::parse_recording(c.text, "x.rec");
+            ADD_FAILURE() << "read without an error";
+        } catch (const tg::RecordError& e) {
+            EXPECT_EQ(std::string(e.what()).rfind(c.error, 0), 0u) << e.what();
+        }
+    }
+}
+
+TEST(RecordReader, AFileThatStopsInsideAFrameKeepsTheFramesBeforeIt) {
+    const std::string frame2 = "frame 2 0.01\ncheck 2 scene \"Splash\" clock 2 truck - camera -\n";
+    struct Case {
+        const char* what;
+        std::string text;
+        std::size_t frames;
+        bool truncated;
+    };
+    const Case cases[] = {
+        {"whole", kHeader + kFrame1 + frame2, 2, false},
+        {"inside the last check line", kHeader + kFrame1 + frame2.substr(0, frame2.size() - 5), 1, true},
+        {"after the last frame line", kHeader + kFrame1 + "frame 2 0.01\n", 1, true},
+        // A line cut off may be anything, even what would not read as a whole line.
+        {"inside a quoted text", kHeader + kFrame1 + "frame 2 0.01\nlog info \"cut", 1, true},
+        {"before any frame", kHeader, 0, false},
+        {"a command after the last frame", kHeader + kFrame1 + "qa 3 \"set-key int Coin 1\"\n", 1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        tg::Recording r = tg::parse_recording(c.text, "x.rec");
+        EXPECT_EQ(r.frames.size(), c.frames);
+        EXPECT_EQ(r.truncated, c.truncated);
+    }
+}
+
+}  // namespace
