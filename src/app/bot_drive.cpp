@@ -47,22 +47,31 @@ glm::vec3 heading(const GameObject& o) {
     return glm::length(f) > 1e-4f ? glm::normalize(f) : glm::vec3(0, 0, 1);
 }
 
-bool is_traffic(const GameObject* o) {
-    for (; o; o = o->parent())
-        if (o->compare_tag("IaCar")) return true;
-    return false;
-}
-
 }  // namespace
 
 float DeliveryDrive::traffic_gap(Engine& engine, const VehicleController& truck) {
+    // A glance round every few frames for the traffic cars in sight; looking casts no rays, so the
+    // bot never disturbs the physics it drives in (a recorded drive replays the same).
+    if (engine.time().frame_count >= next_glance_) {
+        next_glance_ = engine.time().frame_count + kGlanceFrames;
+        cars_.clear();
+        for (GameObject* o : engine.find_with_tag("IaCar")) cars_.emplace_back(o);
+    }
     const GameObject& t = truck.game_object();
-    glm::vec3 fwd = heading(t);
-    // From the cab's front at bonnet height, straight ahead: what a driver sees through the windscreen.
-    glm::vec3 from = t.world_position() + fwd * (truck.wheelbase() + 1.5f) + glm::vec3(0, 1.2f, 0);
-    auto hit = engine.physics().raycast(from, fwd, kLookAhead, truck.body());
-    if (!hit || !hit->collider || !is_traffic(&hit->collider->game_object())) return kLookAhead;
-    return hit->distance;
+    glm::vec3 fwd = heading(t), at = t.world_position();
+    glm::vec3 right{fwd.z, 0.0f, -fwd.x};
+    float front = truck.wheelbase() + 1.5f;  // the cab's front, from the truck's origin
+    float gap = kLookAhead;
+    for (const Handle<GameObject>& h : cars_) {
+        const GameObject* car = h.get();
+        if (!car || !car->active_in_hierarchy()) continue;
+        glm::vec3 d = car->world_position() - at;
+        float ahead = glm::dot(d, fwd) - front - kCarHalfLength;
+        // In the truck's way: ahead of the cab, within its lane and a little more.
+        if (ahead < -kCarHalfLength || std::abs(glm::dot(d, right)) > kLaneHalf || std::abs(d.y) > 4.0f) continue;
+        gap = std::min(gap, std::max(0.0f, ahead));
+    }
+    return gap;
 }
 
 DeliveryDrive::DeliveryDrive(Say say, std::uint64_t after_drive) : say_(std::move(say)), after_drive_(after_drive) {}
