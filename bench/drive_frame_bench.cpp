@@ -1,8 +1,8 @@
 // One frame of the drive without a window and without traffic: physics, the truck, the controllers
 // and the city's thousands of static objects, in the city preview and in the drive scene's first
-// level (a fresh save: traffic intensity 0). The truck stands at its start, or drives the first
-// level's way towards the cargo yard with the autopilot's pedals and steering (what a player's
-// inputs would do; the autopilot's own share is a few microseconds).
+// level (a fresh save: traffic intensity 0; the opening cutscene skipped). The truck stands at
+// its start, or drives the first level's way towards the cargo yard with the autopilot's pedals
+// and steering (what a player's inputs would do; the autopilot's own share is a few microseconds).
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -12,6 +12,7 @@
 #include "app/autopilot.h"
 #include "app/game_session.h"
 #include "app/session_config.h"
+#include "drive/cut_scene_manager.h"
 #include "drive/gameplay_manager.h"
 #include "kits/vehicle/vehicle_controller.h"
 #include "platform/engine.h"
@@ -81,6 +82,11 @@ std::unique_ptr<tg::GameSession> level_one(benchmark::State& state, bool started
     if (!manager) {
         state.SkipWithError("GamePlay has no GamePlayManager yet");
         return nullptr;
+    }
+    // As a player drives it: the opening cutscene skipped.
+    if (auto* cut = session->engine().find_object_of_type<tg::CutSceneManager>()) {
+        cut->SkipButtonClick();
+        session->tick(kDt);
     }
     if (started) {
         manager->StartEngineClick();

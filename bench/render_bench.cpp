@@ -2,11 +2,11 @@
 // with nothing to draw), the splash, and the developer scenes: the world gallery (about 500
 // primitives, fog, transparency, a line, a map camera), the UI gallery, and the TestTrack yard
 // as a driver sees it (follow camera, two mirrors, the minimap), the city at the first start,
-// and the drive scene at its first level (a fresh save: no traffic). Each frame is a whole
-// desktop frame (events, engine, drawing, showing). Scenes with meshes are then drawn in turns
-// with static batching off and on, and with the preset's edge smoothing off and on, so a busy
-// machine slows both sides of each comparison alike. Scene names as arguments measure only
-// those. Run it on a display, or under `xvfb-run -a` where there is none.
+// and the drive scene at its first level (a fresh save: no traffic; its cutscene skipped). Each
+// frame is a whole desktop frame (events, engine, drawing, showing). Scenes with meshes are then
+// drawn in turns with static batching off and on, and with the preset's edge smoothing off and
+// on, so a busy machine slows both sides of each comparison alike. Scene names as arguments
+// measure only those. Run it on a display, or under `xvfb-run -a` where there is none.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -24,6 +24,7 @@
 #include "app/session_config.h"
 #include "app/windowed_game.h"
 #include "desktop/world_renderer.h"
+#include "drive/cut_scene_manager.h"
 
 namespace {
 
@@ -101,6 +102,9 @@ Result measure(const Scene& scene, const std::filesystem::path& data) {
     tg::WindowedGame app(session, tg::window_options(o, config));
     std::printf("%s\n", session.log().lines().front().text.c_str());
     app.launch();
+    app.frame(scene.dt);
+    // The drive is timed as a player drives it: the first level's opening cutscene skipped.
+    if (auto* cut = app.engine().find_object_of_type<tg::CutSceneManager>()) cut->SkipButtonClick();
     for (int i = 0; i < kWarmUp; ++i) app.frame(scene.dt);
     std::vector<double> ms, cpu;
     for (int i = 0; i < kFrames; ++i) {

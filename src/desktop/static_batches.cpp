@@ -73,7 +73,8 @@ bool StaticBatches::draws(std::uint64_t id, const glm::mat4& model, glm::vec4 co
         members_.erase(it);
         return false;
     }
-    if (!changed_.count(id)) joining_.push_back({id, Look{model, color, kind, std::string(material)}});
+    // Batches draw opaque only; a see-through mesh is sorted and blended on its own.
+    if (color.a >= 1.0f && !changed_.count(id)) joining_.push_back({id, Look{model, color, kind, std::string(material)}});
     return false;
 }
 

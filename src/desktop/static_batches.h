@@ -42,10 +42,10 @@ public:
     static constexpr float kPatch = 96.0f;
     static constexpr float kSmall = 2.0f;
 
-    // A frame's static meshes are offered between begin_frame and end_frame. `draws` answers
-    // whether a batch draws this mesh in this frame; when false the caller draws it on its own.
-    // A mesh seen for the first time joins a batch at end_frame and is drawn by it from the next
-    // frame on.
+    // A frame's static meshes are offered between begin_frame and end_frame, see-through ones
+    // too (so a member turned see-through counts as changed). `draws` answers whether a batch
+    // draws this mesh in this frame; when false the caller draws it on its own. An opaque mesh
+    // seen for the first time joins a batch at end_frame and is drawn by it from the next frame on.
     void begin_frame();
     bool draws(std::uint64_t id, const glm::mat4& model, glm::vec4 color, Primitive kind, std::string_view material);
     void end_frame();

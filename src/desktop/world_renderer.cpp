@@ -17,6 +17,9 @@ namespace tg {
 
 namespace {
 
+// Half a walker's height: what the small-far rule takes a moving mesh to be at the least.
+constexpr float kMovingDetailRadius = 0.9f;
+
 // Scene files follow the usual game-engine convention: x right, y up, z forward (left-handed).
 // The left-handed projection keeps that picture the right way round; it also makes faces that are
 // counter-clockwise from outside appear clockwise on screen.
@@ -198,8 +201,7 @@ void WorldRenderer::collect(const Engine& engine) {
         glm::mat4 world = o.world_matrix();
         glm::mat4 model = glm::scale(world, m->size);
         Primitive kind = primitive_from_name(m->primitive);
-        if (batching_ && m->is_static && color.a >= 1.0f &&
-            batches_.draws(m->instance_id(), model, color, kind, m->material)) {
+        if (batching_ && m->is_static && batches_.draws(m->instance_id(), model, color, kind, m->material)) {
             ++batched_meshes_;
             continue;
         }
@@ -207,7 +209,10 @@ void WorldRenderer::collect(const Engine& engine) {
         float radius = 0.5f * std::sqrt(glm::dot(glm::vec3(model[0]), glm::vec3(model[0])) +
                                         glm::dot(glm::vec3(model[1]), glm::vec3(model[1])) +
                                         glm::dot(glm::vec3(model[2]), glm::vec3(model[2])));
-        Instance in{model, color, kind, glm::vec3(world[3]), radius};
+        // A moving thing (a walker's head, a car's wheel) is judged as at least person-sized, so a
+        // figure's parts stay or go together instead of the small ones vanishing first.
+        float detail_radius = m->is_static ? radius : std::max(radius, kMovingDetailRadius);
+        Instance in{model, color, kind, glm::vec3(world[3]), radius, detail_radius};
         (color.a < 1.0f ? transparent_ : opaque_).push_back(in);
     }
     if (batching_) {
@@ -218,7 +223,8 @@ void WorldRenderer::collect(const Engine& engine) {
     for (CrashEffect* fx : engine.find_objects_of_type<CrashEffect>())
         for (const CrashPiece& p : fx->live_pieces()) {
             glm::mat4 model = glm::scale(glm::translate(glm::mat4(1.0f), p.position), glm::vec3(fx->size));
-            transparent_.push_back({model, fx->piece_color(p), Primitive::Box, p.position, fx->size});
+            transparent_.push_back(
+                {model, fx->piece_color(p), Primitive::Box, p.position, fx->size, kMovingDetailRadius});
         }
     std::stable_sort(opaque_.begin(), opaque_.end(), [](const Instance& a, const Instance& b) { return a.kind < b.kind; });
     for (LineRenderer* l : engine.find_objects_of_type<LineRenderer>()) {
@@ -454,7 +460,7 @@ void WorldRenderer::draw_camera(const Engine& engine, const Camera& camera, glm:
     // house to shade; a perspective view leaves out what is smaller than about a 50th of its distance.
     float detail = camera.orthographic ? 0.0f : 0.02f;
     auto visible = [&planes, eye, detail](const Instance& i) {
-        if (i.radius < detail * glm::distance(i.center, eye)) return false;
+        if (i.detail_radius < detail * glm::distance(i.center, eye)) return false;
         for (const auto& pl : planes)
             if (glm::dot(glm::vec3(pl), i.center) + pl.w < -i.radius) return false;
         return true;

@@ -39,6 +39,7 @@ public:
         Primitive kind;
         glm::vec3 center;  // for sorting transparent meshes
         float radius;      // of a sphere around the whole mesh, for leaving out what a camera cannot see
+        float detail_radius;  // the size the small-far rule judges it by
     };
 
 private:

@@ -65,6 +65,7 @@ TEST(StaticBatches, AMemberThatChangesLeavesItsBatchAndStaysOut) {
         {"recoloured", [](Mesh& m) { m.color = {1, 0, 1, 1}; }},
         {"another primitive", [](Mesh& m) { m.kind = tg::Primitive::Cylinder; }},
         {"another material", [](Mesh& m) { m.material = "SeeThrough"; }},
+        {"see-through", [](Mesh& m) { m.color.a = 0.3f; }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -96,6 +97,16 @@ TEST(StaticBatches, AMemberSwitchedOffLeavesAndJoinsAgainWhenItComesBack) {
     EXPECT_EQ(frame(b, meshes), (std::vector<bool>{true, false, true, true}));
     EXPECT_EQ(frame(b, meshes), std::vector<bool>(4, true));
     EXPECT_EQ(live_triangles(b), 4 * 12);
+}
+
+// Batches draw opaque meshes only: a see-through static mesh is never batched.
+TEST(StaticBatches, ASeeThroughMeshNeverJoins) {
+    tg::StaticBatches b;
+    auto meshes = street();
+    meshes[2].color.a = 0.5f;
+    frame(b, meshes);
+    EXPECT_EQ(frame(b, meshes), (std::vector<bool>{true, true, false, true}));
+    EXPECT_EQ(live_triangles(b), 3 * 12);
 }
 
 TEST(StaticBatches, ASceneThatGoesAwayTakesItsBatchesWithIt) {

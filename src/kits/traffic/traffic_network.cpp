@@ -98,14 +98,14 @@ TrafficNetwork::TrafficNetwork(const TrafficLayout& layout) : blocks_(layout.blo
         junctions_.push_back({nodes[n].position, nodes[n].half, static_cast<int>(roads_at[n].size())});
 
     // Lanes and the curves joining them.
-    for (const auto& spec : layout.lanes) {
+    for (const auto& given : layout.lanes) {
         TrafficLane lane;
-        lane.road = spec.road;
-        lane.from = spec.from;
-        lane.to = spec.to;
-        lane.path = TrafficPath::through(spec.points);
-        lane.next = spec.next;
-        lane.priority = roads[static_cast<std::size_t>(spec.road)].lanes;
+        lane.road = given.road;
+        lane.from = given.from;
+        lane.to = given.to;
+        lane.path = TrafficPath::through(given.points);
+        lane.next = given.next;
+        lane.priority = roads[static_cast<std::size_t>(given.road)].lanes;
         lanes_.push_back(std::move(lane));
     }
     for (auto& lane : lanes_) {

@@ -39,35 +39,35 @@ struct TrafficPath {
 
 // ---- What the scenes layer describes ----
 
-struct TrafficLaneSpec {
+struct LayoutLane {
     int road = -1;
     int from = -1, to = -1;  // junction (node) ids, in driving order
     std::vector<glm::vec3> points;
     std::vector<int> next;   // lanes a car may take at `to`
 };
 
-struct TrafficRoadSpec {
+struct LayoutRoad {
     int from = -1, to = -1;
     float width = 7.0f;   // kerb to kerb
     int lanes = 2;        // both directions; the road with more lanes has right of way
     bool crossings = true;
 };
 
-struct TrafficNodeSpec {
+struct LayoutNode {
     glm::vec3 position{0.0f};
     float half = 0.0f;  // how far the junction reaches from its centre (where lanes end)
 };
 
 // Ground rectangles no agent may stand in (building blocks).
-struct TrafficBlockSpec {
+struct LayoutBlock {
     glm::vec2 min{0.0f}, max{0.0f};
 };
 
 struct TrafficLayout {
-    std::vector<TrafficNodeSpec> nodes;
-    std::vector<TrafficRoadSpec> roads;
-    std::vector<TrafficLaneSpec> lanes;
-    std::vector<TrafficBlockSpec> blocks;
+    std::vector<LayoutNode> nodes;
+    std::vector<LayoutRoad> roads;
+    std::vector<LayoutLane> lanes;
+    std::vector<LayoutBlock> blocks;
     float pavement_width = 3.0f;
 };
 
@@ -157,7 +157,7 @@ private:
     std::vector<TrafficCrossing> crossings_;
     std::vector<TrafficWalkway> walkways_;
     std::vector<TrafficJunction> junctions_;
-    std::vector<TrafficBlockSpec> blocks_;
+    std::vector<LayoutBlock> blocks_;
     mutable TrafficAgents agents_;
 };
 
