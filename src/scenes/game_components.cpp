@@ -7,7 +7,6 @@
 #include "drive/game_over_script.h"
 #include "drive/gameplay_manager.h"
 #include "drive/gameplay_script.h"
-#include "drive/hold_button.h"
 #include "drive/mission_finish.h"
 #include "drive/cut_scene_manager.h"
 #include "drive/line_controll.h"
@@ -88,7 +87,6 @@ void register_game_components(ComponentRegistry& r) {
     r.add<CommonOnScreenControl>();
     r.add<GamePlayScript>();
     r.add<MissionFinish>();
-    r.add<HoldButton>();
     r.add<BlastEffect>();
     r.add<GameOverScript>();
     r.add<CameraShake>();

@@ -307,10 +307,14 @@ TEST(MissionDrive, HandBrakeHornRestartAndHome) {
     GamePlayScript& gs = w.gs();
     w.start_driving();
     Rigidbody& body = *w.obj("Trucks/Truck3").get_component<Rigidbody>();
-    gs.HandBreakDown();
+    // The hand-brake button acts while a finger is on it.
+    Button& hand = *w.obj("Canvas/AllControlls/HandBrakeBtn").get_component<Button>();
+    hand.pressed = true;
+    w.frames(2);
     EXPECT_FLOAT_EQ(body.drag, 5.0f);
     EXPECT_FLOAT_EQ(body.angular_drag, 1.0f);
-    gs.HandBreakUp();
+    hand.pressed = false;
+    w.frames(2);
     EXPECT_FLOAT_EQ(body.drag, 0.05f);
     EXPECT_FLOAT_EQ(body.angular_drag, 0.1f);
     w.played.clear();

@@ -1,10 +1,8 @@
-// The small pieces of the mission drive on a scene of their own: the finish line, the blast and
-// the held button.
+// The small pieces of the mission drive on a scene of their own: the finish line and the blast.
 #include <gtest/gtest.h>
 
 #include "../platform/probe.h"
 #include "drive/blast_effect.h"
-#include "drive/hold_button.h"
 #include "drive/mission_finish.h"
 #include "platform/physics.h"
 #include "platform/render.h"
@@ -35,10 +33,7 @@ struct PropsWorld : EngineFixture {
           {"name":"Blast","active":false,"transform":{"scale":[2,2,2]},"components":[
              {"type":"BlastEffect","growSeconds":0.25,"seconds":1.0,"startScale":0.2},
              {"type":"MeshRenderer","color":"#FF8000FF"}],
-           "children":[{"name":"Smoke","components":[{"type":"MeshRenderer","color":"#40404080"}]}]},
-          {"name":"UI","components":[{"type":"Canvas"}],"children":[
-             {"name":"Hand","components":[{"type":"Button"},
-               {"type":"HoldButton","onDown":[{"call":"Probe.Add","arg":1}],"onUp":[{"call":"Probe.Add","arg":100}]}]}]}]})");
+           "children":[{"name":"Smoke","components":[{"type":"MeshRenderer","color":"#40404080"}]}]}]})");
         frames(1);
     }
     int count() { return engine->find("Counter")->get_component<Probe>()->counter; }
@@ -80,28 +75,6 @@ TEST(BlastEffectTest, SwellsFadesAndHidesThenPlaysAgain) {
     EXPECT_NEAR(blast.transform().scale.x, 2.0f, 1e-4f);
     blast.set_active(true);
     EXPECT_NEAR(blast.transform().scale.x, 0.4f, 1e-4f);
-}
-
-TEST(HoldButtonTest, PressAndReleaseAreTwoEvents) {
-    PropsWorld w;
-    GameObject& hand = *w.engine->find("UI/Hand");
-    Button& b = *hand.get_component<Button>();
-    b.pressed = true;
-    w.frames(3);
-    EXPECT_EQ(w.count(), 1);
-    b.pressed = false;
-    w.frames(3);
-    EXPECT_EQ(w.count(), 101);
-    // Hidden while held (the pause hides the controls): it counts as let go.
-    b.pressed = true;
-    w.frames(1);
-    hand.set_active(false);
-    EXPECT_EQ(w.count(), 202);
-    // A button that cannot be used is never held.
-    hand.set_active(true);
-    b.interactable = false;
-    w.frames(3);
-    EXPECT_EQ(w.count(), 202);
 }
 
 }  // namespace
