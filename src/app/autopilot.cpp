@@ -152,9 +152,11 @@ DrivingInput Autopilot::drive(const VehicleController& truck) {
         watch_progress(pos, now);
         if (now - progress_at_ > kStuckSeconds) {
             ++retries_;
-            reverse_until_ = now + kReverseSeconds;
-            // Backing with the wheels turned away from the aim swings the nose towards it.
-            reverse_steer_ = alpha > 0.0f ? -kReverseSteer : kReverseSteer;
+            // Each retry backs further, for a longer run-up at whatever holds it (a kerb, a step).
+            reverse_until_ = now + kReverseSeconds * (1.0 + 0.5 * std::min(retries_ - 1, 4));
+            // Backing with the wheels turned away from the aim swings the nose towards it; with
+            // the aim straight ahead it backs straight.
+            reverse_steer_ = std::abs(alpha) < 0.35f ? 0.0f : alpha > 0.0f ? -kReverseSteer : kReverseSteer;
             return back_up(truck);
         }
     } else {

@@ -31,6 +31,11 @@ public:
     float distance_left(const VehicleController& truck) const;
     const std::vector<glm::vec3>& route() const { return route_; }
 
+    // Standing on purpose this frame (a car ahead): not stuck.
+    void hold_on(double now) {
+        progress_at_ = now;
+        reverse_until_ = 0.0;
+    }
     // Times the truck got stuck and backed up to try again.
     int retries() const { return retries_; }
     bool reversing() const { return reverse_until_ > 0.0; }

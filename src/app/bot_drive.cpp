@@ -41,7 +41,38 @@ GameObject* nearest_tagged(GameObject& root, std::string_view tag, glm::vec3 fro
     return best;
 }
 
+glm::vec3 heading(const GameObject& o) {
+    glm::vec3 f = o.world_rotation() * glm::vec3(0, 0, 1);
+    f.y = 0.0f;
+    return glm::length(f) > 1e-4f ? glm::normalize(f) : glm::vec3(0, 0, 1);
+}
+
 }  // namespace
+
+float DeliveryDrive::traffic_gap(Engine& engine, const VehicleController& truck) {
+    // A glance round every few frames for the traffic cars in sight; looking casts no rays, so the
+    // bot never disturbs the physics it drives in (a recorded drive replays the same).
+    if (engine.time().frame_count >= next_glance_) {
+        next_glance_ = engine.time().frame_count + kGlanceFrames;
+        cars_.clear();
+        for (GameObject* o : engine.find_with_tag("IaCar")) cars_.emplace_back(o);
+    }
+    const GameObject& t = truck.game_object();
+    glm::vec3 fwd = heading(t), at = t.world_position();
+    glm::vec3 right{fwd.z, 0.0f, -fwd.x};
+    float front = truck.wheelbase() + 1.5f;  // the cab's front, from the truck's origin
+    float gap = kLookAhead;
+    for (const Handle<GameObject>& h : cars_) {
+        const GameObject* car = h.get();
+        if (!car || !car->active_in_hierarchy()) continue;
+        glm::vec3 d = car->world_position() - at;
+        float ahead = glm::dot(d, fwd) - front - kCarHalfLength;
+        // In the truck's way: ahead of the cab, within its lane and a little more.
+        if (ahead < -kCarHalfLength || std::abs(glm::dot(d, right)) > kLaneHalf || std::abs(d.y) > 4.0f) continue;
+        gap = std::min(gap, std::max(0.0f, ahead));
+    }
+    return gap;
+}
 
 DeliveryDrive::DeliveryDrive(Say say, std::uint64_t after_drive) : say_(std::move(say)), after_drive_(after_drive) {}
 DeliveryDrive::~DeliveryDrive() = default;
@@ -67,7 +98,27 @@ BotProgress DeliveryDrive::drive_leg(Engine& engine, BotHands& hands) {
                                  pilot_->retries(), pilot_->distance_left(*truck),
                                  phase_ == Phase::Leg1 ? "cargo" : "delivery"));
     if (pilot_->distance_left(*truck) > kArrived) {
-        hands.drive(pilot_->drive(*truck));
+        DrivingInput in = pilot_->drive(*truck);
+        // A car ahead: slow so as to stop a few metres short of it, and wait while it stands.
+        float gap = now < push_on_until_ ? kLookAhead : traffic_gap(engine, *truck) - kCarGap;
+        if (gap >= kLookAhead - kCarGap || pilot_->reversing()) car_wait_since_ = -1.0;
+        if (gap < kLookAhead - kCarGap && !pilot_->reversing()) {
+            // A car that stays (one that waits for the truck itself) is pushed past after a while;
+            // the drive takes away a traffic car that hits the truck.
+            if (std::abs(truck->speed()) >= 0.5f) car_wait_since_ = -1.0;
+            else if (car_wait_since_ < 0.0) car_wait_since_ = now;
+            if (car_wait_since_ >= 0.0 && now - car_wait_since_ > kCarPatience) push_on_until_ = now + kPushOnSeconds;
+            float v = truck->speed();
+            float allowed = std::sqrt(2.0f * Autopilot::kStopDecel * std::max(0.0f, gap));
+            if (v > allowed) {
+                in.throttle = 0.0f;
+                // Never at a standstill: held there the brake backs the truck up.
+                in.brake = std::abs(v) > 0.4f ? std::clamp((v - allowed) * 0.8f + 0.3f, 0.0f, 1.0f) : 0.0f;
+            }
+            if (gap < 1.0f) in.throttle = 0.0f;
+            if (std::abs(v) < 0.5f) pilot_->hold_on(now);
+        }
+        hands.drive(in);
         return BotProgress::Working;
     }
     // At the line's end with nothing happening: on to the cargo or the mark itself, once.

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/autopilot.h"
 #include "app/bot_level_drive.h"
@@ -40,12 +41,21 @@ public:
     static constexpr double kPastTheEnd = 20.0;
     static constexpr float kYardMetres = 30.0f;  // the last stretch of a leg, driven slowly
     static constexpr float kArrived = 2.5f;      // metres from a leg's last point
+    static constexpr float kLookAhead = 45.0f;   // metres it watches for a traffic car ahead
+    static constexpr float kCarGap = 5.0f;       // metres it stops short of one
+    static constexpr double kCarPatience = 10.0;  // seconds behind a car before driving on regardless
+    static constexpr double kPushOnSeconds = 6.0;
+    static constexpr float kCarHalfLength = 2.3f;
+    static constexpr float kLaneHalf = 1.6f;      // metres either side of the truck's middle line: its lane
+    static constexpr std::uint64_t kGlanceFrames = 6;
 
 private:
     enum class Phase { Loading, Starting, Leg1, Coupling, Leg2, Delivering, Complete, Left };
     BotProgress stuck(std::string why);
     void start_leg(Engine& engine, const GameObject& line);
     BotProgress drive_leg(Engine& engine, BotHands& hands);
+    // Metres from the cab's front to the traffic car ahead in its lane, or kLookAhead when none.
+    float traffic_gap(Engine& engine, const VehicleController& truck);
 
     Say say_;
     std::uint64_t after_drive_ = 0;
@@ -54,7 +64,11 @@ private:
     std::unique_ptr<Autopilot> pilot_;
     double leg_end_at_ = -1.0;
     bool extended_ = false;
-    double waiting_since_ = -1.0;  // for a button to tap  // drove on from the line's end to the cargo or mark itself
+    double waiting_since_ = -1.0;  // for a button to tap
+    double car_wait_since_ = -1.0;  // behind a traffic car
+    std::vector<Handle<GameObject>> cars_;  // the traffic cars of the last glance
+    std::uint64_t next_glance_ = 0;
+    double push_on_until_ = 0.0;    // not slowing for cars until then  // drove on from the line's end to the cargo or mark itself
     double next_look_ = 0.0;
     LevelReport report_;
     std::string stuck_reason_;

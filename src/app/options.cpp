@@ -93,6 +93,7 @@ ParseResult parse_options(const std::vector<std::string>& args) {
         o.autoplay_levels = *n;
     }
     if (o.autoplay && !script.empty()) return fail("--autoplay and --script cannot run together");
+    if (o.autoplay && !screenshot.empty()) return fail("--screenshot is for --frames runs, not for --autoplay");
     if (!window_text.empty()) {
         int w = 0, h = 0;
         char x = 0, extra = 0;

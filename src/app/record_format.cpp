@@ -126,9 +126,35 @@ std::string record_key_line(const KeyChange& c) {
     return "key " + stored_key(c.key, *c.value);
 }
 
+std::string record_advert_line(const AdAnswer& a) {
+    using K = AdAnswer::Kind;
+    auto about = [&a](const char* what) {
+        return fmt::format("advert {} {} {}", what, ad_format_name(a.format), record_quote(a.unit));
+    };
+    auto outcome = [&a] {
+        return a.error ? fmt::format(" failed {} {}", a.error->code, record_quote(a.error->message)) : " ok";
+    };
+    switch (a.kind) {
+        case K::Initialized: return "advert initialised";
+        case K::ConsentInfo: return "advert consent-info" + outcome();
+        case K::ConsentForm: return "advert consent-form" + outcome();
+        case K::Load: return about("load") + outcome();
+        case K::Shown: return about("shown");
+        case K::ShowFailed: {
+            AdError e = a.error.value_or(AdError{});
+            return about("show-failed") + fmt::format(" {} {}", e.code, record_quote(e.message));
+        }
+        case K::Closed: return about("closed");
+        case K::Reward: return about("reward") + " " + record_quote(a.reward.type) + " " + record_double(a.reward.amount);
+    }
+    return {};
+}
+
 std::string record_check_line(std::uint64_t frame, const FrameCheck& c) {
-    return fmt::format("check {} scene {} clock {} truck {} camera {}", frame, record_quote(c.scene), c.clock,
-                       place(c.truck), place(c.camera));
+    std::string out = fmt::format("check {} scene {} clock {} truck {} camera {}", frame, record_quote(c.scene), c.clock,
+                                  place(c.truck), place(c.camera));
+    if (c.traffic) out += fmt::format(" traffic {} {:016x}", c.traffic->cars, c.traffic->digest);
+    return out;
 }
 
 }  // namespace tg

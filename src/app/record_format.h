@@ -10,6 +10,7 @@
 
 #include <glm/glm.hpp>
 
+#include "kits/ads_network.h"
 #include "platform/date_time.h"
 #include "platform/input.h"
 #include "platform/log.h"
@@ -19,7 +20,8 @@
 namespace tg {
 
 inline constexpr std::string_view kRecordMagic = "truckgame-record";
-inline constexpr int kRecordVersion = 1;
+// 2 added the advert network's answers; a record of format 1 replays with them unchecked.
+inline constexpr int kRecordVersion = 2;
 // The build that wrote a record; a replay on another build says so, since its game may differ.
 inline constexpr std::string_view kGameVersion = "0.16";
 
@@ -64,12 +66,20 @@ struct BetweenFrames {
     int record_line = 0;  // where it stands in the record
 };
 
+// The traffic cars at a frame: how many, and a digest of where they stand.
+struct TrafficDigest {
+    std::size_t cars = 0;
+    std::uint64_t digest = 0;
+    bool operator==(const TrafficDigest&) const = default;
+};
+
 // The state a frame left behind, to be met again on replay.
 struct FrameCheck {
     std::string scene;
     std::int64_t clock = 0;  // the device clock's ticks
     std::optional<glm::vec3> truck;   // the active player truck
     std::optional<glm::vec3> camera;  // the main camera
+    std::optional<TrafficDigest> traffic;  // only on some frames: finding the cars walks the city
 };
 
 // A changed saved key: its new value, or none when it was deleted.
@@ -87,6 +97,7 @@ struct RecordedFrame {
     std::vector<RouterEvent> events;
     Input input;         // as it stood once the frame's events were in
     DeviceFacts device;  // the same
+    std::vector<AdAnswer> adverts;  // the advert network's answers, as the game received them
     std::vector<LogLine> log;       // written during the frame
     std::vector<KeyChange> keys;    // saved keys that changed in the frame
     FrameCheck check;
@@ -94,6 +105,7 @@ struct RecordedFrame {
 
 // A whole record as read back.
 struct Recording {
+    int format = kRecordVersion;  // of the file
     RecordStart start;
     std::vector<RecordedFrame> frames;
     std::vector<BetweenFrames> after;  // after the last whole frame
@@ -114,6 +126,7 @@ std::string record_input_line(const Input& in);
 std::string record_device_line(const DeviceFacts& d);
 std::string record_log_line(const LogLine& line);
 std::string record_key_line(const KeyChange& change);
+std::string record_advert_line(const AdAnswer& answer);
 std::string record_check_line(std::uint64_t frame, const FrameCheck& check);
 
 }  // namespace tg

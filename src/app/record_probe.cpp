@@ -1,5 +1,7 @@
 #include "app/record_probe.h"
 
+#include <cstring>
+
 #include "kits/vehicle/vehicle_controller.h"
 #include "platform/engine.h"
 #include "platform/render.h"
@@ -37,7 +39,28 @@ FrameCheck FrameProbe::check(Engine& engine, std::uint64_t frame) {
         },
         [&engine] { return main_camera(engine); });
     if (cam) c.camera = cam->game_object().world_position();
+    if (frame % kRecheck == 0) c.traffic = traffic_digest(engine);
     return c;
+}
+
+TrafficDigest traffic_digest(const Engine& engine) {
+    // FNV-1a over the bits of each car's position, in the scene's order.
+    TrafficDigest t;
+    std::uint64_t h = 14695981039346656037ull;
+    for (GameObject* car : engine.find_with_tag(kTrafficCarTag)) {
+        glm::vec3 p = car->world_position();
+        for (float v : {p.x, p.y, p.z}) {
+            std::uint32_t bits = 0;
+            std::memcpy(&bits, &v, sizeof bits);
+            for (int i = 0; i < 4; ++i) {
+                h ^= (bits >> (8 * i)) & 0xffu;
+                h *= 1099511628211ull;
+            }
+        }
+        ++t.cars;
+    }
+    t.digest = h;
+    return t;
 }
 
 DeviceFacts device_facts(const Device& d) { return {d.memory_mb, d.network_reachable, d.touch_supported}; }

@@ -13,10 +13,16 @@ namespace tg {
 
 class Engine;
 
+// Traffic cars carry this tag.
+inline constexpr const char* kTrafficCarTag = "IaCar";
+// How many traffic cars are active and a digest of their positions (a walk of the whole scene).
+TrafficDigest traffic_digest(const Engine& engine);
+
 // The scene, the device clock, and where the active truck and the main camera stand. A search
 // walks the whole city, so each is looked for again only when the one found last is gone, and
 // otherwise (none found, or another may have taken over) every kRecheck frames; the writer and
-// the replay, which see the same frames, always agree on which they are.
+// the replay, which see the same frames, always agree on which they are. The traffic cars are
+// digested on those recheck frames only.
 class FrameProbe {
 public:
     static constexpr std::uint64_t kRecheck = 30;

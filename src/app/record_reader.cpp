@@ -221,13 +221,65 @@ Input input_of(Words& w) {
     return in;
 }
 
+AdError ad_error_of(Words& w) {
+    AdError e;
+    e.code = w.integer<int>("the error's code");
+    e.message = w.quoted("the error's message");
+    return e;
+}
+
+// "advert load interstitial "UNIT" failed 2 "network unavailable"" and the like.
+AdAnswer advert_of(Words& w) {
+    using K = AdAnswer::Kind;
+    AdAnswer a;
+    std::string what = w.word("the advert answer");
+    auto about = [&] {
+        std::string f = w.word("the advert format");
+        auto format = parse_ad_format(f);
+        if (!format) throw LineError{fmt::format("unknown advert format \"{}\"", f)};
+        a.format = *format;
+        a.unit = w.quoted("the advert unit");
+    };
+    auto outcome = [&] {
+        std::string o = w.word("ok or failed");
+        if (o == "failed") a.error = ad_error_of(w);
+        else if (o != "ok") throw LineError{fmt::format("expected ok or failed, got \"{}\"", o)};
+    };
+    if (what == "initialised") {
+        a.kind = K::Initialized;
+    } else if (what == "consent-info" || what == "consent-form") {
+        a.kind = what == "consent-info" ? K::ConsentInfo : K::ConsentForm;
+        outcome();
+    } else if (what == "load") {
+        a.kind = K::Load;
+        about();
+        outcome();
+    } else if (what == "shown" || what == "closed") {
+        a.kind = what == "shown" ? K::Shown : K::Closed;
+        about();
+    } else if (what == "show-failed") {
+        a.kind = K::ShowFailed;
+        about();
+        a.error = ad_error_of(w);
+    } else if (what == "reward") {
+        a.kind = K::Reward;
+        about();
+        a.reward.type = w.quoted("the reward's type");
+        a.reward.amount = w.real("the reward's amount");
+    } else {
+        throw LineError{fmt::format("unknown advert answer \"{}\"", what)};
+    }
+    return a;
+}
+
 // Reads the lines of a record in order.
 class Reader {
 public:
     Reader(std::string_view text, std::string name) : name_(std::move(name)) { split(text); }
 
     Recording read() {
-        if (lines_.empty()) fail(1, "the file is empty; a record starts with \"truckgame-record 1\"");
+        if (lines_.empty())
+            fail(1, fmt::format("the file is empty; a record starts with \"{} {}\"", kRecordMagic, kRecordVersion));
         header();
         body();
         return std::move(rec_);
@@ -291,6 +343,7 @@ private:
                                             "with the build that wrote it",
                                             version, kRecordVersion)};
             if (version < 1) throw LineError{fmt::format("format {} does not exist", version)};
+            rec_.format = version;
             w.end();
         });
         bool started = false, clock = false;
@@ -428,6 +481,8 @@ private:
             c.key = w.quoted("the key");
             if (kind != "absent") c.value = stored_value(w, kind);
             f.keys.push_back(std::move(c));
+        } else if (what == "advert") {
+            f.adverts.push_back(advert_of(w));
         } else if (what == "check") {
             auto n = w.integer<std::uint64_t>("the frame number");
             if (n != f.number) throw LineError{fmt::format("the check of frame {} inside frame {}", n, f.number)};
@@ -439,6 +494,16 @@ private:
             f.check.truck = place_of(w);
             w.expect("camera");
             f.check.camera = place_of(w);
+            if (!w.done()) {
+                w.expect("traffic");
+                TrafficDigest t;
+                t.cars = w.integer<std::size_t>("the number of cars");
+                std::string hex = w.word("the cars' digest");
+                auto [end, ec] = std::from_chars(hex.data(), hex.data() + hex.size(), t.digest, 16);
+                if (ec != std::errc() || end != hex.data() + hex.size() || hex.size() != 16)
+                    throw LineError{fmt::format("expected the cars' digest as 16 hexadecimal digits, got \"{}\"", hex)};
+                f.check.traffic = t;
+            }
             f.input = input;
             f.device = device;
         } else {

@@ -28,6 +28,7 @@ struct SessionRecorder::State : InputTap, std::enable_shared_from_this<SessionRe
     int in_command = 0;
     std::uint64_t command_first_frame = 0;
     std::vector<RouterEvent> events;  // taken since the last point
+    std::vector<std::string> adverts;  // advert answers that came outside a frame, for the next one
     std::optional<std::string> last_input;
     std::optional<DeviceFacts> last_device;
     std::size_t log_mark = 0;
@@ -79,6 +80,7 @@ struct SessionRecorder::State : InputTap, std::enable_shared_from_this<SessionRe
             // A script's pause runs again with its command.
             if (self->in_command == 0) self->line(paused ? "pause" : "resume");
         });
+        session->ads().set_answer_observer([self](const AdAnswer& a) { self->advert(a); });
         e.add_frame_hook(FramePhase::AfterEvents, [self] { self->point(); });
         e.add_frame_hook(FramePhase::Render, [self] { self->check(); });
     }
@@ -92,6 +94,8 @@ struct SessionRecorder::State : InputTap, std::enable_shared_from_this<SessionRe
         line(fmt::format("frame {} {}", frame, record_double(e.time().unscaled_delta_exact)));
         for (const RouterEvent& ev : events) line(record_event_line(ev));
         events.clear();
+        for (const std::string& a : adverts) line(a);
+        adverts.clear();
         std::string in = record_input_line(e.input());
         if (in != last_input) line(in);
         last_input = in;
@@ -113,6 +117,13 @@ struct SessionRecorder::State : InputTap, std::enable_shared_from_this<SessionRe
         keys = std::move(now);
         line(record_check_line(frame, probe.check(e, frame)));
         flush();
+    }
+
+    // The network's answers reach the game after the frame's point, so they are written as they come.
+    void advert(const AdAnswer& a) {
+        if (!alive) return;
+        if (in_frame) line(record_advert_line(a));
+        else adverts.push_back(record_advert_line(a));
     }
 
     void event(RouterEvent e) {
@@ -152,6 +163,7 @@ SessionRecorder::~SessionRecorder() {
     if (session_.running()) {
         session_.engine().provide<InputTap>(nullptr);
         session_.engine().set_pause_observer({});
+        session_.ads().set_answer_observer({});
     }
     std::fclose(state_->out);
     state_->out = nullptr;

@@ -46,6 +46,15 @@ std::string place_text(const std::optional<glm::vec3>& p) {
     return fmt::format("{} {} {}", record_float(p->x), record_float(p->y), record_float(p->z));
 }
 
+std::string traffic_text(const std::optional<TrafficDigest>& t) {
+    if (!t) return "none";
+    return fmt::format("{} cars, digest {:016x}", t->cars, t->digest);
+}
+
+// An advert line without its leading word.
+std::string advert_text(const std::string& line) { return line.substr(line.find(' ') + 1); }
+std::string advert_text(const AdAnswer& a) { return advert_text(record_advert_line(a)); }
+
 std::string log_text(const LogLine& l) {
     return std::string(l.level == LogLevel::Error ? "error " : "") + record_quote(l.text);
 }
@@ -61,6 +70,7 @@ struct Replayer::State : std::enable_shared_from_this<Replayer::State> {
     bool checked = false;
     std::unique_ptr<InputRouter> router;
     std::size_t log_mark = 0;
+    std::vector<std::string> adverts;  // the advert answers heard since the last check
     std::map<std::string, StoredValue> expected;  // the saved keys as the record has them
     FrameProbe probe;
     std::optional<std::string> divergence;
@@ -82,6 +92,9 @@ struct Replayer::State : std::enable_shared_from_this<Replayer::State> {
             }
             e.store().flush();
         }
+        session->ads().set_answer_observer([self = shared_from_this()](const AdAnswer& a) {
+            if (self->alive) self->adverts.push_back(record_advert_line(a));
+        });
         router = std::make_unique<InputRouter>(e);
         InputRouter* r = router.get();
         std::shared_ptr<State> self = shared_from_this();
@@ -133,6 +146,18 @@ struct Replayer::State : std::enable_shared_from_this<Replayer::State> {
             differs("clock", format_round_trip({want.clock, 0}), format_round_trip({got.clock, 0}));
         if (got.truck != want.truck) differs("truck", place_text(want.truck), place_text(got.truck));
         if (got.camera != want.camera) differs("camera", place_text(want.camera), place_text(got.camera));
+        if (want.traffic && got.traffic != want.traffic)
+            differs("traffic", traffic_text(want.traffic), traffic_text(got.traffic));
+        // Format 1 did not write the network's answers.
+        if (rec->format >= 2) {
+            std::size_t n = std::max(adverts.size(), current->adverts.size());
+            for (std::size_t i = 0; i < n && !divergence; ++i) {
+                std::string want_answer = i < current->adverts.size() ? advert_text(current->adverts[i]) : "no answer";
+                std::string got_answer = i < adverts.size() ? advert_text(adverts[i]) : "no answer";
+                if (want_answer != got_answer) differs(fmt::format("advert {} of the frame", i + 1), want_answer, got_answer);
+            }
+        }
+        adverts.clear();
         for (const KeyChange& c : current->keys) {
             if (c.value) expected[c.key] = *c.value;
             else expected.erase(c.key);
@@ -212,6 +237,7 @@ Replayer::Replayer(const Recording& record, GameSession& session) : state_(std::
 Replayer::~Replayer() {
     state_->alive = false;
     state_->qa.reset();
+    if (state_->session->running()) state_->session->ads().set_answer_observer({});
     state_->session->set_record_hook({});
 }
 

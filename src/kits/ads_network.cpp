@@ -20,6 +20,21 @@ constexpr const char* kConsentResource = "AdConsentForm";
 
 bool is_rewarded(AdFormat f) { return f == AdFormat::Rewarded || f == AdFormat::RewardedInterstitial; }
 
+AdAnswer answer_of(AdAnswer::Kind kind, std::optional<AdError> error = std::nullopt) {
+    AdAnswer a;
+    a.kind = kind;
+    a.error = std::move(error);
+    return a;
+}
+
+AdAnswer answer_about(AdAnswer::Kind kind, AdFormat format, std::string unit,
+                      std::optional<AdError> error = std::nullopt) {
+    AdAnswer a = answer_of(kind, std::move(error));
+    a.format = format;
+    a.unit = std::move(unit);
+    return a;
+}
+
 struct BannerState;
 class SimBanner;
 
@@ -124,6 +139,16 @@ struct AdNetworkCore : std::enable_shared_from_this<AdNetworkCore> {
     ConsentCallback consent_done;
     Handle<GameObject> consent_form;
 
+    AdAnswerObserver observer;
+
+    // Posts an answer to the game; the observer hears it as it arrives, just before the game does.
+    void deliver(AdAnswer answer, std::function<void()> fn) {
+        engine.post([w = weak_from_this(), answer = std::move(answer), fn = std::move(fn)] {
+            if (auto c = w.lock(); c && c->observer) c->observer(answer);
+            fn();
+        });
+    }
+
     double now() const { return engine.time().unscaled_time; }
     void after_delay(std::function<void()> fn) { pending.push_back({now() + config.load_delay, std::move(fn)}); }
     void record(AdFormat f, const std::string& unit) { records.push_back({f, unit, engine.time().time}); }
@@ -223,13 +248,14 @@ struct AdNetworkCore : std::enable_shared_from_this<AdNetworkCore> {
                 st->loaded = false;
                 if (st->view && st->view->on_load_failed) {
                     auto fn = st->view->on_load_failed;
-                    engine.post([fn, e = *err] { fn(e); });
+                    deliver(answer_about(AdAnswer::Kind::Load, AdFormat::Banner, st->unit, *err), [fn, e = *err] { fn(e); });
                 }
                 return;
             }
             st->loaded = true;
             draw_banner(*st);
-            if (st->view && st->view->on_loaded) engine.post(st->view->on_loaded);
+            if (st->view && st->view->on_loaded)
+                deliver(answer_about(AdAnswer::Kind::Load, AdFormat::Banner, st->unit), st->view->on_loaded);
         });
     }
 
@@ -252,16 +278,16 @@ struct AdNetworkCore : std::enable_shared_from_this<AdNetworkCore> {
 
     // ---- full-screen adverts ----
 
-    void post_event(const std::shared_ptr<SimAd>& ad, std::function<void()> FullScreenAd::*which) {
+    void post_event(const std::shared_ptr<SimAd>& ad, std::function<void()> FullScreenAd::*which, AdAnswer::Kind kind) {
         // The advert rides along, so a handler that drops it cannot pull it from under itself.
-        engine.post([ad, which] {
+        deliver(answer_about(kind, ad->format(), ad->unit()), [ad, which] {
             auto fn = (*ad).*which;
             if (fn) fn();
         });
     }
 
     void post_failed_to_show(const std::shared_ptr<SimAd>& ad, AdError err) {
-        engine.post([ad, err] {
+        deliver(answer_about(AdAnswer::Kind::ShowFailed, ad->format(), ad->unit(), err), [ad, err] {
             auto fn = ad->on_failed_to_show;
             if (fn) fn(err);
         });
@@ -283,7 +309,7 @@ struct AdNetworkCore : std::enable_shared_from_this<AdNetworkCore> {
         shown_watched = false;
         shown_ends = now() + config.advert_seconds[static_cast<int>(ad->format())];
         update_countdown();
-        post_event(ad, &FullScreenAd::on_impression);
+        post_event(ad, &FullScreenAd::on_impression, AdAnswer::Kind::Shown);
     }
 
     void draw_full_screen(const SimAd& ad) {
@@ -316,7 +342,9 @@ struct AdNetworkCore : std::enable_shared_from_this<AdNetworkCore> {
         shown_watched = true;
         if (is_rewarded(shown->format()) && shown_reward) {
             RewardHandler fn = shown_reward;
-            engine.post([fn] { fn(AdReward{"Reward", 1.0}); });
+            AdAnswer a = answer_about(AdAnswer::Kind::Reward, shown->format(), shown->unit());
+            a.reward = AdReward{"Reward", 1.0};
+            deliver(a, [fn, r = a.reward] { fn(r); });
         }
     }
 
@@ -327,7 +355,7 @@ struct AdNetworkCore : std::enable_shared_from_this<AdNetworkCore> {
         auto ad = std::move(shown);
         shown.reset();
         shown_reward = {};
-        post_event(ad, &FullScreenAd::on_closed);
+        post_event(ad, &FullScreenAd::on_closed, AdAnswer::Kind::Closed);
         return true;
     }
 
@@ -353,7 +381,7 @@ struct AdNetworkCore : std::enable_shared_from_this<AdNetworkCore> {
         consent = Consent::Obtained;
         auto fn = std::move(consent_done);
         consent_done = {};
-        if (fn) engine.post([fn] { fn(std::nullopt); });
+        if (fn) deliver(answer_of(AdAnswer::Kind::ConsentForm), [fn] { fn(std::nullopt); });
         return true;
     }
 };
@@ -402,7 +430,7 @@ SimulatedAdNetwork::~SimulatedAdNetwork() = default;
 void SimulatedAdNetwork::initialize(std::function<void()> on_complete) {
     ++core_->init_calls;
     core_->after_delay([c = core_.get(), on_complete] {
-        if (on_complete) c->engine.post(on_complete);
+        if (on_complete) c->deliver(answer_of(AdAnswer::Kind::Initialized), on_complete);
     });
 }
 
@@ -419,22 +447,23 @@ void SimulatedAdNetwork::request_consent_info_update(const ConsentRequest&, Cons
             c->consent = c->config.consent_required ? AdNetworkCore::Consent::Required
                                                     : AdNetworkCore::Consent::NotRequired;
         }
-        if (on_done) c->engine.post([on_done, err] { on_done(err); });
+        if (on_done) c->deliver(answer_of(AdAnswer::Kind::ConsentInfo, err), [on_done, err] { on_done(err); });
     });
 }
 
 void SimulatedAdNetwork::load_and_show_consent_form_if_required(ConsentCallback on_done) {
     AdNetworkCore& c = *core_;
     auto answer_now = [&c, on_done](std::optional<AdError> err) {
-        if (on_done) c.engine.post([on_done, err] { on_done(err); });
+        if (on_done) c.deliver(answer_of(AdAnswer::Kind::ConsentForm, err), [on_done, err] { on_done(err); });
     };
     if (c.consent != AdNetworkCore::Consent::Required) return answer_now(std::nullopt);
     if (c.consent_form) return answer_now(AdError{12, "the consent form is on screen already"});
     c.after_delay([cp = &c, on_done] {
         if (cp->consent != AdNetworkCore::Consent::Required || cp->consent_form) {
-            if (on_done) cp->engine.post([on_done] { on_done(std::nullopt); });
+            if (on_done) cp->deliver(answer_of(AdAnswer::Kind::ConsentForm), [on_done] { on_done(std::nullopt); });
         } else if (!cp->engine.device().network_reachable) {
-            if (on_done) cp->engine.post([on_done] { on_done(AdError{11, "the consent form could not be loaded"}); });
+            AdError err{11, "the consent form could not be loaded"};
+            if (on_done) cp->deliver(answer_of(AdAnswer::Kind::ConsentForm, err), [on_done, err] { on_done(err); });
         } else {
             cp->show_consent_form(on_done);
         }
@@ -459,7 +488,8 @@ std::unique_ptr<BannerView> SimulatedAdNetwork::create_banner(const std::string&
 void SimulatedAdNetwork::load(AdFormat format, const std::string& unit, const AdRequest&, AdLoadCallback on_done) {
     AdNetworkCore& c = *core_;
     if (format == AdFormat::Banner) {
-        if (on_done) c.engine.post([on_done] { on_done(nullptr, AdError{9, "banners load through a banner view"}); });
+        AdError err{9, "banners load through a banner view"};
+        if (on_done) c.deliver(answer_about(AdAnswer::Kind::Load, format, unit, err), [on_done, err] { on_done(nullptr, err); });
         return;
     }
     c.record(format, unit);
@@ -470,7 +500,7 @@ void SimulatedAdNetwork::load(AdFormat format, const std::string& unit, const Ad
             ad = std::make_shared<SimAd>(cp->weak_from_this(), format, unit);
             ad->self = ad;
         }
-        if (on_done) cp->engine.post([on_done, ad, err] { on_done(ad, err); });
+        if (on_done) cp->deliver(answer_about(AdAnswer::Kind::Load, format, unit, err), [on_done, ad, err] { on_done(ad, err); });
     });
 }
 
@@ -501,5 +531,7 @@ const std::vector<SimulatedAdNetwork::LoadRecord>& SimulatedAdNetwork::load_requ
 }
 
 int SimulatedAdNetwork::initialize_calls() const { return core_->init_calls; }
+
+void SimulatedAdNetwork::set_answer_observer(AdAnswerObserver observer) { core_->observer = std::move(observer); }
 
 }  // namespace tg

@@ -7,7 +7,9 @@
 // These screens are the resources AdOverlay, AdBanner, AdFullScreen and AdConsentForm
 // (assets/resources/), built through the engine's scene source like any scene content.
 // Every answer and event is posted to the engine, so it arrives at the start of a frame.
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,6 +20,17 @@ namespace tg {
 
 class Engine;
 struct AdNetworkCore;
+
+// One answer or event of the network, as the game receives it.
+struct AdAnswer {
+    enum class Kind { Initialized, ConsentInfo, ConsentForm, Load, Shown, ShowFailed, Closed, Reward };
+    Kind kind = Kind::Initialized;
+    AdFormat format = AdFormat::Banner;  // for Load and the shown advert's events
+    std::string unit;
+    std::optional<AdError> error;  // Load, ConsentInfo and ConsentForm that failed; always on ShowFailed
+    AdReward reward;               // Reward
+};
+using AdAnswerObserver = std::function<void(const AdAnswer&)>;
 
 class SimulatedAdNetwork : public AdsService {
 public:
@@ -56,6 +69,8 @@ public:
     // Every load request, banners included, in order.
     const std::vector<LoadRecord>& load_requests() const;
     int initialize_calls() const;
+    // Hears every answer and event as it reaches the game (a record of the session writes them).
+    void set_answer_observer(AdAnswerObserver observer);
 
     // The persistent root that holds what the network draws.
     static constexpr const char* kOverlayName = "AdNetworkOverlay";

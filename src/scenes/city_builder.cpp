@@ -89,6 +89,13 @@ struct CityBuild {
         for (int r : m.roads_at(node)) w = std::max(w, m.road_width(m.roads[static_cast<std::size_t>(r)]));
         return w * 0.5f + m.pavement_width;
     }
+    // Half the side of the square pad at a node: a raised node's solid pad, else the junction.
+    float pad_half(int node) const {
+        if (pos(node).y <= 0.01f) return junction_half(node);
+        if (raised_bend(node)) return bend_half(node);
+        float size = std::max(junction_half(node) * 2.0f, 2.0f);
+        return (size + 2.0f) * 0.5f;
+    }
 
     void ground() {
         mk.shape(root, "Ground", "box", {0, -0.5f, 0}, {m.ground_size.x, 1.0f, m.ground_size.y}, hex(0x7CC45A), true);
@@ -113,16 +120,22 @@ struct CityBuild {
         glm::vec3 dir = glm::normalize(glm::vec3(d.x, 0, d.z));
         glm::vec3 right = glm::cross(glm::vec3(0, 1, 0), dir);
         glm::vec3 s = a + d * (ia / flat_len), e = b - d * (ib / flat_len);
+        bool raised = a.y > 0.01f || b.y > 0.01f;
+        if (raised) {
+            // A raised deck runs from pad edge to pad edge at the pads' own heights, so its ends
+            // are flush with the flat pads at its nodes (no step a slow truck stops against).
+            s = a + dir * pad_half(r.from);
+            e = b - dir * pad_half(r.to);
+            s.y = a.y;
+            e.y = b.y;
+        }
         bool bend_a = raised_bend(r.from), bend_b = raised_bend(r.to);
-        if (bend_a) s = a + dir * bend_half(r.from);
-        if (bend_b) e = b - dir * bend_half(r.to);
         glm::vec3 mid = (s + e) * 0.5f;
         float len = glm::length(e - s);
         float width = m.road_width(r);
         glm::vec3 se = e - s;
         float pitch = -glm::degrees(std::atan2(se.y, glm::length(glm::vec2(se.x, se.z))));
         glm::quat rot = yaw(heading_of(dir)) * glm::angleAxis(glm::radians(pitch), glm::vec3(1, 0, 0));
-        bool raised = a.y > 0.01f || b.y > 0.01f;
         glm::vec3 up = rot * glm::vec3(0, 1, 0);
         if (raised) {
             // The deck is solid so the truck climbs it; its top is the road surface.

@@ -8,6 +8,8 @@
 #include <sys/wait.h>
 
 #include "app/bot.h"
+#include "drive/gameplay_manager.h"
+#include "kits/vehicle/vehicle_controller.h"
 #include "bot_test_drive.h"
 #include "state/keys.h"
 #include "support/engine_fixture.h"
@@ -120,5 +122,53 @@ TEST(BotDrive, TheBinaryExitsWithZeroOnlyWhenTheLevelWasDelivered) {
         int status = pclose(p);
         EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, k.exit_code) << out;
         EXPECT_NE(out.find(k.said), std::string::npos) << out;
+    }
+}
+
+TEST(BotDrive, ACarStandingAheadIsWaitedForThenPassed) {
+    struct Case {
+        const char* name;
+        bool drives_off;  // after 6 s of waiting; else it stays until the truck touches it
+        float closest_above;
+        double stood_above;
+    };
+    const Case cases[] = {
+        // Waited for, never hit.
+        {"a car that drives off", true, 8.0f, 6.0},
+        // A car that stays is waited for a while, then driven into, as the drive takes away a
+        // traffic car that hits the truck.
+        {"a car that stays", false, 0.0f, DeliveryDrive::kCarPatience},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        BotTestDrive drive({200.0f}, 5);
+        SessionConfig c = test_config();
+        c.assets_dir = drive.assets();
+        GameFixture f(c);
+        f.dt = 1.0 / 50.0;
+        BotSettings s;
+        s.levels = 1;
+        s.game_seconds = 600.0;
+        std::vector<std::string> lines;
+        Bot bot(f.session, s, [&lines](const std::string& l) { lines.push_back(l); });
+        float closest = 1e9f;
+        double stood = 0.0;  // seconds the truck stood still behind the car
+        std::optional<int> code = bot.watch();
+        while (!code) {
+            f.frames(1);
+            code = bot.watch();
+            GameObject* car = f.engine().find("Car");
+            auto* gm = GamePlayManager::instance.get();
+            VehicleController* truck = gm ? gm->truck() : nullptr;
+            if (!car || car->destroy_requested() || !truck || !gm->isStart) continue;
+            float d = glm::length(car->world_position() - truck->game_object().world_position());
+            closest = std::min(closest, d);
+            if (d < 30.0f && std::abs(truck->speed()) < 0.3f) stood += f.dt;
+            if (k.drives_off ? stood > 6.0 : d < 6.0f) f.engine().destroy(*car);
+        }
+        EXPECT_EQ(code, 0) << joined(lines);
+        EXPECT_GT(stood, k.stood_above) << "the truck should have stopped behind the car";
+        // From the truck's middle: the cab's front stayed well short of the car.
+        EXPECT_GT(closest, k.closest_above);
     }
 }

@@ -76,7 +76,15 @@ std::string panel(const char* name, bool active = false) {
 
 std::string text(const char* name) { return fmt::format(R"({{"name":"{}","components":[{{"type":"Text"}}]}})", name); }
 
-std::string drive_scene(const CityPlaces& city, const std::vector<float>& countdowns) {
+std::string car(const CityPlaces& city, int at) {
+    if (at < 0) return "";
+    const tg::GameObject* p = city.at("Level1Way1").child(static_cast<std::size_t>(at));
+    if (!p) throw std::runtime_error("the first route has no point " + std::to_string(at));
+    return fmt::format(R"(,{{"name":"Car","tag":"IaCar","transform":{{"position":{}}},
+      "components":[{{"type":"BoxCollider","size":[2.5,1.6,2.5]}}]}})", vec(p->world_position() + glm::vec3(0, 0.8f, 0)));
+}
+
+std::string drive_scene(const CityPlaces& city, const std::vector<float>& countdowns, int car_at) {
     std::string roots, records;
     for (std::size_t i = 0; i < countdowns.size(); ++i) {
         int n = static_cast<int>(i) + 1;
@@ -135,7 +143,8 @@ std::string drive_scene(const CityPlaces& city, const std::vector<float>& countd
         "Gearboxup":"Canvas/Gearboxup","Gearboxdown":"Canvas/Gearboxdown","RotateSprite":"Canvas/RotateSprite",
         "PausePanel":"Canvas/PausePanel","LevelCompletePanel":"Canvas/CompletePanel",
         "LevelFailPanel":"Canvas/FailPanel","FadePanel":"Canvas/FadePanel",
-        "LevelEarningTxt":"Canvas/LevelEarning","TotalEarningTxt":"Canvas/TotalEarning"}}]}}]}})",
+        "LevelEarningTxt":"Canvas/LevelEarning","TotalEarningTxt":"Canvas/TotalEarning"}}]}}{car}]}})",
+                       fmt::arg("car", car(city, car_at)),
                        fmt::arg("sounds", sounds), fmt::arg("roots", roots), fmt::arg("records", records),
                        fmt::arg("start", button("StartEngine", "GamePlayManager.StartEngineClick", "[0.9,0.8]")),
                        fmt::arg("next", button("NextBtn", "GamePlayManager.NextClick", "[0.5,0.6]")),
@@ -151,7 +160,7 @@ std::string drive_scene(const CityPlaces& city, const std::vector<float>& countd
 
 }  // namespace
 
-BotTestDrive::BotTestDrive(const std::vector<float>& countdowns) {
+BotTestDrive::BotTestDrive(const std::vector<float>& countdowns, int car_at) {
     namespace fs = std::filesystem;
     assets_ = dir_ / "assets";
     fs::copy(tg::assets_dir(), assets_, fs::copy_options::recursive);
@@ -160,7 +169,7 @@ BotTestDrive::BotTestDrive(const std::vector<float>& countdowns) {
     tg::SceneLibrary library(assets_, registry);
     tg::add_city_builder(library);
     CityPlaces city{library.build_scene("CityPreview")};
-    std::ofstream(assets_ / "scenes" / "GamePlay.json", std::ios::trunc) << drive_scene(city, countdowns);
+    std::ofstream(assets_ / "scenes" / "GamePlay.json", std::ios::trunc) << drive_scene(city, countdowns, car_at);
 }
 
 }  // namespace tgtest

@@ -13,8 +13,10 @@ namespace tgtest {
 
 class BotTestDrive {
 public:
-    // One level per countdown (seconds), the city's levels 1, 2, ... in order.
-    explicit BotTestDrive(const std::vector<float>& countdowns);
+    // One level per countdown (seconds), the city's levels 1, 2, ... in order. With `car_at`, a
+    // traffic car ("IaCar", solid) stands on the first level's first leg at that route point,
+    // as the root object "Car".
+    explicit BotTestDrive(const std::vector<float>& countdowns, int car_at = -1);
     const std::filesystem::path& assets() const { return assets_; }
 
 private:

@@ -88,6 +88,7 @@ TEST(Options, BadValuesExitWithTwoAndSayWhatIsWrong) {
         {{"--autoplay", "--autoplay-levels", ""}, "--autoplay-levels must be"},
         {{"--autoplay-levels", "2"}, "--autoplay-levels needs --autoplay"},
         {{"--autoplay", "--script", "a.qa"}, "--autoplay and --script"},
+        {{"--autoplay", "--frames", "5", "--screenshot", "a.png"}, "--screenshot is for --frames runs"},
     };
     for (const Case& c : cases) {
         ParseResult r = parse_options(c.args);

@@ -74,7 +74,7 @@ TEST(RecordCli, EachOutcomeHasItsExitCode) {
     const Case cases[] = {
         {"slow.rec", 1, "diverged at frame 150 (record line "},
         {"cut.rec", 0, "replayed 119 of 119 frames"},
-        {"newer.rec", 2, "newer.rec:1: the record is of format 9, newer than this game reads (1)"},
+        {"newer.rec", 2, "newer.rec:1: the record is of format 9, newer than this game reads (2)"},
         {"junk.rec", 2, "junk.rec:1: not a record"},
         {"missing.rec", 2, "missing.rec: cannot read the record"},
     };

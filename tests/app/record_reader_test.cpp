@@ -13,8 +13,10 @@ const std::string kHeader =
 const std::string kFrame1 =
     "frame 1 0.01\ndown -9223372036854775808 10.5 20\nkey-press \"Escape\"\ntext \"\\xc3\\xa9\"\n"
     "input touches 1 0 10.5 20 0 0 began scroll 0.1 accel 0.5 -0.866025388 0 tilt 1 0 keys 1 0 -1 1 pad 1 0.25 0 0.5 0\n"
-    "device 1024 0 1\nlog error \"no advert\"\nkey absent \"Coin\"\n"
-    "check 1 scene \"Splash\" clock 100 truck 1 2 3 camera -\n";
+    "device 1024 0 1\nadvert load rewarded \"unit \\\"r\\\"\" failed 2 \"network unavailable\"\n"
+    "advert reward rewarded-interstitial \"ri\" \"Reward\" 1.5\nadvert show-failed app-open \"ao\" 5 \"busy\"\n"
+    "log error \"no advert\"\nkey absent \"Coin\"\n"
+    "check 1 scene \"Splash\" clock 100 truck 1 2 3 camera - traffic 4 00000000000000ff\n";
 
 TEST(RecordReader, AWholeRecordReadsBackAsItWasWritten) {
     tg::Recording r = tg::parse_recording(kHeader + kFrame1 + "qa 4 \"tap @MainMenuScript.PlayClick\"\npause\n"
@@ -41,12 +43,29 @@ TEST(RecordReader, AWholeRecordReadsBackAsItWasWritten) {
     EXPECT_TRUE(f.input.driving.handbrake);
     EXPECT_EQ(f.input.pad.steer, 0.5f);
     EXPECT_EQ(f.device, (tg::DeviceFacts{1024, false, true}));
+    ASSERT_EQ(f.adverts.size(), 3u);
+    EXPECT_EQ(f.adverts[0].kind, tg::AdAnswer::Kind::Load);
+    EXPECT_EQ(f.adverts[0].format, tg::AdFormat::Rewarded);
+    EXPECT_EQ(f.adverts[0].unit, "unit \"r\"");
+    ASSERT_TRUE(f.adverts[0].error);
+    EXPECT_EQ(f.adverts[0].error->code, 2);
+    EXPECT_EQ(f.adverts[0].error->message, "network unavailable");
+    EXPECT_EQ(f.adverts[1].format, tg::AdFormat::RewardedInterstitial);
+    EXPECT_EQ(f.adverts[1].reward.type, "Reward");
+    EXPECT_EQ(f.adverts[1].reward.amount, 1.5);
+    EXPECT_EQ(f.adverts[2].kind, tg::AdAnswer::Kind::ShowFailed);
+    ASSERT_TRUE(f.adverts[2].error);
+    EXPECT_EQ(f.adverts[2].error->code, 5);
+    // Each answer writes back to the line it was read from.
+    EXPECT_EQ(tg::record_advert_line(f.adverts[2]), "advert show-failed app-open \"ao\" 5 \"busy\"");
+    EXPECT_EQ(r.format, 1);
     ASSERT_EQ(f.log.size(), 1u);
     EXPECT_EQ(f.log[0].level, tg::LogLevel::Error);
     ASSERT_EQ(f.keys.size(), 1u);
     EXPECT_FALSE(f.keys[0].value);
     EXPECT_EQ(f.check.truck, glm::vec3(1, 2, 3));
     EXPECT_FALSE(f.check.camera);
+    EXPECT_EQ(f.check.traffic, (tg::TrafficDigest{4, 255}));
     // The second frame keeps the input and device of the first, and has what came between them.
     const tg::RecordedFrame& g = r.frames[1];
     EXPECT_EQ(g.input.touches.size(), 1u);
@@ -70,7 +89,7 @@ TEST(RecordReader, BadAndNewerRecordsAreRefusedWithTheLineAndWhy) {
     const Case cases[] = {
         {"empty", "", "x.rec:1: the file is empty"},
         {"another file", "PK\x03\x04 zip\n", "x.rec:1: not a record"},
-        {"a newer format", "truckgame-record 2\n", "x.rec:1: the record is of format 2, newer than this game reads (1)"},
+        {"a newer format", "truckgame-record 3\n", "x.rec:1: the record is of format 3, newer than this game reads (2)"},
         {"format 0", "truckgame-record 0\n", "x.rec:1: format 0 does not exist"},
         {"no version", "truckgame-record\n", "x.rec:1: the line ends where the format version should be"},
         {"no clock", "truckgame-record 1\nstart\n", "x.rec:1: the record has no \"clock\" line"},
@@ -99,9 +118,25 @@ TEST(RecordReader, BadAndNewerRecordsAreRefusedWithTheLineAndWhy) {
          "x.rec:16: 99999999999 touches at once is more than a screen takes"},
         {"a position half written", kHeader + "frame 1 0.01\ncheck 1 scene \"S\" clock 1 truck 1 2 camera -\n",
          "x.rec:16: expected z as a number, got \"camera\""},
-        {"words left over", kHeader + "frame 1 0.01\n" + check1.substr(0, check1.size() - 1) + " extra\n",
+        {"a word where the traffic should be", kHeader + "frame 1 0.01\n" + check1.substr(0, check1.size() - 1) + " extra\n",
+         "x.rec:16: expected \"traffic\", got \"extra\""},
+        {"words left over", kHeader + "frame 1 0.01\n" + check1.substr(0, check1.size() - 1) + " traffic 1 0000000000000000 extra\n",
          "x.rec:16: unexpected \"extra\" at the end of the line"},
+        {"a short traffic digest", kHeader + "frame 1 0.01\n" + check1.substr(0, check1.size() - 1) + " traffic 3 abc\n",
+         "x.rec:16: expected the cars' digest as 16 hexadecimal digits, got \"abc\""},
         {"not a number", kHeader + "frame 1 0.01\nwheel nan\n", "x.rec:16: expected the notches as a number, got \"nan\""},
+        {"an unknown advert answer", kHeader + "frame 1 0.01\nadvert paid\n", "x.rec:16: unknown advert answer \"paid\""},
+        {"an unknown advert format", kHeader + "frame 1 0.01\nadvert load poster \"u\" ok\n",
+         "x.rec:16: unknown advert format \"poster\""},
+        {"a load without its outcome", kHeader + "frame 1 0.01\nadvert load banner \"u\"\n",
+         "x.rec:16: the line ends where ok or failed should be"},
+        {"a load neither ok nor failed", kHeader + "frame 1 0.01\nadvert load banner \"u\" maybe\n",
+         "x.rec:16: expected ok or failed, got \"maybe\""},
+        {"a failure without its message", kHeader + "frame 1 0.01\nadvert consent-info failed 10\n",
+         "x.rec:16: the line ends where the error's message should be"},
+        {"a shown advert's extra words", kHeader + "frame 1 0.01\nadvert shown banner \"u\" ok\n",
+         "x.rec:16: unexpected \"ok\" at the end of the line"},
+        {"an advert answer outside a frame", kHeader + "advert initialised\n", "x.rec:15: \"advert\" outside a frame"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

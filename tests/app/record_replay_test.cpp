@@ -42,9 +42,11 @@ struct Recorded {
     std::vector<std::pair<std::string, tg::StoredValue>> keys;
 };
 
-Recorded record_script(const std::string& script, double dt = 0.01) {
+Recorded record_script(const std::string& script, double dt = 0.01, bool offline = false) {
     tgtest::TempDir dir;
-    tg::GameSession session(session_on(dir / "data"));
+    tg::SessionConfig config = session_on(dir / "data");
+    config.offline = offline;
+    tg::GameSession session(config);
     Recorded out;
     {
         tg::SessionRecorder recorder(session, dir / "session.rec", "script", dt);
@@ -207,16 +209,18 @@ struct FrameBlock {
     std::size_t begin, end;  // the "frame" line up to the end of the "check" line
 };
 
-FrameBlock frame_of_first_move(const std::string& record) {
-    std::size_t move = record.find("\nmove 1 ");
-    std::size_t begin = record.rfind("\nframe ", move) + 1;
-    std::size_t check = record.find("\ncheck ", move) + 1;
+// The frame whose lines hold the record's character `at`.
+FrameBlock frame_around(const std::string& record, std::size_t at) {
+    std::size_t begin = record.rfind("\nframe ", at) + 1;
+    std::size_t check = record.find("\ncheck ", at) + 1;
     FrameBlock b{{}, begin, record.find('\n', check)};
     std::istringstream words(record.substr(begin, 40));
     std::string word;
     words >> word >> b.number;
     return b;
 }
+
+FrameBlock frame_of_first_move(const std::string& record) { return frame_around(record, record.find("\nmove 1 ")); }
 
 // The frame's lines with each line starting `start` replaced, and `insert` put before its check.
 std::string edit_frame(const std::string& record, const FrameBlock& b, const std::string& start,
@@ -318,6 +322,134 @@ TEST(RecordReplay, ARecordedDriveInTrafficReplaysToTheSameTruckPosition) {
     EXPECT_EQ(p.outcome.frames, rec.frames.size());
     EXPECT_EQ(p.dump, r.dump);
     EXPECT_EQ(p.keys, r.keys);
+
+    // The cars are checked too: a car that stood elsewhere is found at its frame.
+    std::size_t at = r.record.rfind(" traffic ");
+    ASSERT_NE(at, std::string::npos);
+    std::size_t end = r.record.find('\n', at);
+    std::size_t frame_at = r.record.rfind("\ncheck ", at) + 7;
+    std::string frame = r.record.substr(frame_at, r.record.find(' ', frame_at) - frame_at);
+    std::string edited = r.record.substr(0, end - 16) + "0123456789abcdef" + r.record.substr(end);
+    Replayed q = replay(edited);
+    ASSERT_TRUE(q.outcome.divergence);
+    EXPECT_EQ(q.outcome.divergence->rfind("frame " + frame + " (record line ", 0), 0u) << *q.outcome.divergence;
+    EXPECT_NE(q.outcome.divergence->find("traffic: recorded "), std::string::npos) << *q.outcome.divergence;
+}
+
+}  // namespace
+
+namespace {
+
+// The advert answers of a record, frame by frame: the frame's number and each answer's line.
+std::vector<std::pair<std::uint64_t, std::string>> advert_answers(const std::string& record) {
+    std::vector<std::pair<std::uint64_t, std::string>> out;
+    for (const tg::RecordedFrame& f : tg::parse_recording(record, "adverts.rec").frames)
+        for (const tg::AdAnswer& a : f.adverts) out.emplace_back(f.number, tg::record_advert_line(a));
+    return out;
+}
+
+// The first frame holding a line that starts with `start`, or 0.
+std::uint64_t first_frame_with(const std::vector<std::pair<std::uint64_t, std::string>>& answers,
+                               const std::string& start) {
+    for (auto& [frame, line] : answers)
+        if (line.rfind(start, 0) == 0) return frame;
+    return 0;
+}
+
+TEST(RecordReplay, AMenuSessionWithAnAdvertHoldsTheNetworksAnswersAndReplaysClean) {
+    Recorded r = record_script(kMenuScript);
+    auto answers = advert_answers(r.record);
+    std::uint64_t initialised = first_frame_with(answers, "advert initialised");
+    std::uint64_t consent = first_frame_with(answers, "advert consent-info ok");
+    std::uint64_t loaded = first_frame_with(answers, "advert load interstitial \"");
+    std::uint64_t shown = first_frame_with(answers, "advert shown interstitial \"");
+    std::uint64_t closed = first_frame_with(answers, "advert closed interstitial \"");
+    EXPECT_GT(initialised, 0u);
+    EXPECT_GT(consent, 0u);
+    // In the order the game met them: loaded, then shown, then closed by the script's ad-close.
+    EXPECT_GT(loaded, 0u);
+    EXPECT_GT(shown, loaded);
+    EXPECT_GT(closed, shown);
+    // The script turned the network off before its relaunch: the loads after it failed.
+    bool failed_after = false;
+    for (auto& [frame, line] : answers)
+        if (frame > closed && line.find(" failed 2 \"network unavailable\"") != std::string::npos) failed_after = true;
+    EXPECT_TRUE(failed_after);
+
+    Replayed p = replay(r.record);
+    ASSERT_FALSE(p.outcome.divergence) << *p.outcome.divergence;
+    EXPECT_EQ(p.outcome.frames, whole_frames(r.record));
+    EXPECT_EQ(p.dump, r.dump);
+}
+
+TEST(RecordReplay, AnEditedAdvertAnswerIsReportedAtItsFrame) {
+    Recorded r = record_script(kMenuScript);
+    std::size_t closed_at = r.record.find("\nadvert closed interstitial \"");
+    std::size_t loaded_at = r.record.find("\nadvert load interstitial \"");
+    ASSERT_NE(closed_at, std::string::npos);
+    ASSERT_NE(loaded_at, std::string::npos);
+    FrameBlock closed = frame_around(r.record, closed_at);
+    FrameBlock loaded = frame_around(r.record, loaded_at);
+    auto same = [](const std::string& line) { return line; };
+    auto other_unit = [](const std::string& line) {
+        return line.substr(0, line.find('"')) + "\"another-unit\"";
+    };
+    auto no_fill = [](const std::string& line) {
+        return line.substr(0, line.rfind(" ok")) + " failed 3 \"no fill for interstitial\"";
+    };
+    auto dropped = [](const std::string&) { return std::string("# dropped"); };
+    struct Case {
+        const char* what;
+        std::string edited;
+        const FrameBlock* frame;
+        const char* field;
+    };
+    const Case cases[] = {
+        {"a closed advert's unit", edit_frame(r.record, closed, "advert closed ", other_unit), &closed,
+         ": recorded closed interstitial \"another-unit\", replayed closed interstitial \"cct-"},
+        {"a load that failed", edit_frame(r.record, loaded, "advert load interstitial ", no_fill), &loaded,
+         ": recorded load interstitial \"cct-interstitial-levels\" failed 3 \"no fill for interstitial\", replayed "
+         "load interstitial \"cct-interstitial-levels\" ok"},
+        {"an answer left out", edit_frame(r.record, closed, "advert closed ", dropped), &closed,
+         ": recorded no answer, replayed closed interstitial \"cct-"},
+        {"an answer that never came", edit_frame(r.record, closed, "", same, "advert initialised\n"), &closed,
+         ": recorded initialised, replayed no answer"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_NE(c.edited, r.record);
+        Replayed p = replay(c.edited);
+        ASSERT_TRUE(p.outcome.divergence);
+        const std::string& d = *p.outcome.divergence;
+        EXPECT_EQ(d.rfind("frame " + c.frame->number + " (record line ", 0), 0u) << d;
+        EXPECT_NE(d.find("): advert "), std::string::npos) << d;
+        EXPECT_NE(d.find(c.field), std::string::npos) << d;
+    }
+    // A record of format 1 held no answers: one without them still replays clean.
+    std::string older = "truckgame-record 1" + r.record.substr(r.record.find('\n'));
+    for (std::size_t at; (at = older.find("\nadvert ")) != std::string::npos;)
+        older.erase(at, older.find('\n', at + 1) - at);
+    ASSERT_EQ(older.find("\nadvert "), std::string::npos);
+    Replayed p = replay(older);
+    EXPECT_FALSE(p.outcome.divergence) << *p.outcome.divergence;
+    EXPECT_EQ(p.outcome.frames, whole_frames(r.record));
+}
+
+TEST(RecordReplay, AnOfflineSessionRecordsItsFailedLoads) {
+    Recorded r = record_script("wait 4\n", 0.01, true);
+    auto answers = advert_answers(r.record);
+    std::size_t loads = 0;
+    for (auto& [frame, line] : answers) {
+        if (line.rfind("advert load ", 0) != 0) continue;
+        ++loads;
+        EXPECT_NE(line.find(" failed 2 \"network unavailable\""), std::string::npos) << line;
+    }
+    EXPECT_GE(loads, 2u);
+    EXPECT_GT(first_frame_with(answers, "advert load banner \"cct-banner-menu\" failed 2"), 0u);
+    EXPECT_GT(first_frame_with(answers, "advert consent-info failed 10 "), 0u);
+    Replayed p = replay(r.record);
+    ASSERT_FALSE(p.outcome.divergence) << *p.outcome.divergence;
+    EXPECT_EQ(p.outcome.frames, whole_frames(r.record));
 }
 
 }  // namespace

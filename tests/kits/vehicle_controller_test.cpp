@@ -303,3 +303,20 @@ TEST(VehicleController, ThePlayerVehicleIsTheFirstActiveOneMarkedSo) {
     f.engine->find("Other")->get_component<VehicleController>()->is_player = true;
     EXPECT_EQ(VehicleController::player(*f.engine)->game_object().name(), "Other");
 }
+
+TEST(VehicleController, StoppedDeadInAHighGearItPullsAwayInFirst) {
+    // A wall across the way: the truck runs into it at speed and stands.
+    VehicleFixture f(R"(,{"name":"Wall","transform":{"position":[0,1,60]},"components":[{"type":"BoxCollider","size":[30,2,1]}]})");
+    int gear_before = 0;
+    bool stopped = false;
+    for (int i = 0; i < 1500 && !stopped; ++i) {
+        gear_before = f.truck().current_gear;
+        f.drive(1, 0, 0, f.dt);
+        stopped = f.truck_object().world_position().z > 40.0f && std::abs(f.truck().speed_kmh) < 2.0f;
+    }
+    ASSERT_TRUE(stopped);
+    ASSERT_GE(gear_before, 3) << "the truck should have reached the wall well above first gear";
+    // Throttle held against the wall: the box is in first, as a driver would pull away.
+    f.drive(1, 0, 0, 1.0);
+    EXPECT_EQ(f.truck().current_gear, 1);
+}

@@ -164,8 +164,9 @@ void VehicleController::automatic_gearbox(float throttle, float brake) {
     float abs_v = std::abs(speed_ms_);
     int top = static_cast<int>(d.ratios.size());
     if (abs_v < 0.8f) {
-        // At a standstill the pedal chooses: throttle forward, held brake backwards.
-        if (throttle > 0.05f && current_gear <= 0) start_shift(1);
+        // At a standstill the pedal chooses: throttle forward, held brake backwards. Forward is
+        // first gear: a truck stopped dead against something in a higher one pulls away in first.
+        if (throttle > 0.05f && current_gear != 1 && shift_timer_ <= 0.0f) start_shift(1);
         else if (brake > 0.05f && throttle <= 0.05f && current_gear >= 0 && abs_v < 0.3f) start_shift(-1);
         return;
     }
