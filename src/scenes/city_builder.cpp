@@ -81,12 +81,19 @@ struct CityBuild {
         return w * 0.5f;
     }
     glm::vec3 pos(int n) const { return m.nodes[static_cast<std::size_t>(n)].position; }
+    // A bend of the raised road: two decks meet there at different slopes, so a level pad as wide
+    // as the decks takes the turn and each deck starts from its edge at the pad's height.
+    bool raised_bend(int node) const { return pos(node).y > 0.01f && m.roads_at(node).size() == 2; }
+    float bend_half(int node) const {
+        float w = 0.0f;
+        for (int r : m.roads_at(node)) w = std::max(w, m.road_width(m.roads[static_cast<std::size_t>(r)]));
+        return w * 0.5f + m.pavement_width;
+    }
     // Half the side of the square pad at a node: a raised node's solid pad, else the junction.
     float pad_half(int node) const {
         if (pos(node).y <= 0.01f) return junction_half(node);
-        auto rs = m.roads_at(node);
+        if (raised_bend(node)) return bend_half(node);
         float size = std::max(junction_half(node) * 2.0f, 2.0f);
-        if (rs.size() == 2) size = m.road_width(m.roads[static_cast<std::size_t>(rs[0])]) + 0.5f;
         return (size + 2.0f) * 0.5f;
     }
 
@@ -122,6 +129,7 @@ struct CityBuild {
             s.y = a.y;
             e.y = b.y;
         }
+        bool bend_a = raised_bend(r.from), bend_b = raised_bend(r.to);
         glm::vec3 mid = (s + e) * 0.5f;
         float len = glm::length(e - s);
         float width = m.road_width(r);
@@ -134,10 +142,15 @@ struct CityBuild {
             mk.shape(o, "Deck", "box", mid - up * 0.5f, {width + 2 * m.pavement_width, 1.0f, len + 0.5f}, kAsphalt, true,
                      rot);
             // Barriers along the deck's edges keep a truck from dropping off the mountain road; they
-            // stop short of each end so they never cross the next leg's deck at a bend.
-            float barrier = std::max(1.0f, len - 2.0f * (width * 0.5f + m.pavement_width + 0.5f));
+            // stop short of an end where another deck could cross them, and run on to a bend's pad,
+            // whose own barriers close its outer sides.
+            float cut = width * 0.5f + m.pavement_width + 0.5f;
+            float cut_a = bend_a ? 0.0f : cut, cut_b = bend_b ? 0.0f : cut;
+            float barrier = std::max(1.0f, len - cut_a - cut_b);
+            glm::vec3 barrier_mid = s + se * ((cut_a + len - cut_b) * 0.5f / len);
             for (int side = -1; side <= 1; side += 2) {
-                glm::vec3 at = mid + right * (static_cast<float>(side) * (width * 0.5f + m.pavement_width + 0.2f)) + up * 0.5f;
+                glm::vec3 at = barrier_mid + right * (static_cast<float>(side) * (width * 0.5f + m.pavement_width + 0.2f)) +
+                               up * 0.5f;
                 mk.shape(o, side < 0 ? "BarrierL" : "BarrierR", "box", at, {0.4f, 1.0f, barrier}, hex(0xD0D0D0), true,
                          rot);
             }
@@ -207,7 +220,9 @@ struct CityBuild {
                 // A bend: a round pad the width of the road fills the gap between its two legs.
                 size = m.road_width(m.roads[static_cast<std::size_t>(rs[0])]) + 0.5f;
             }
-            if (p.y > 0.01f) {
+            if (raised_bend(static_cast<int>(n))) {
+                bend_pad(parent, static_cast<int>(n));
+            } else if (p.y > 0.01f) {
                 mk.shape(parent, m.nodes[n].name, "box", p - glm::vec3(0, 0.5f, 0), {size + 2, 1.0f, size + 2}, kAsphalt,
                          true);
                 mk.shape(parent, m.nodes[n].name + "Base", "box", {p.x, p.y * 0.5f - 1.0f, p.z},
@@ -215,6 +230,35 @@ struct CityBuild {
             } else {
                 mk.plane(parent, m.nodes[n].name, p + glm::vec3(0, 0.021f, 0), {size, size}, kAsphalt);
             }
+        }
+    }
+
+    // The level pad of a raised bend, turned along its first leg, with barriers on every side no
+    // deck leaves from.
+    void bend_pad(GameObject& parent, int node) {
+        glm::vec3 p = pos(node);
+        float h = bend_half(node);
+        auto rs = m.roads_at(node);
+        std::vector<glm::vec3> legs;
+        for (int ri : rs) {
+            const CityRoad& r = m.roads[static_cast<std::size_t>(ri)];
+            glm::vec3 d = pos(r.from == node ? r.to : r.from) - p;
+            legs.push_back(glm::normalize(glm::vec3(d.x, 0, d.z)));
+        }
+        glm::quat turn = yaw(heading_of(legs[0]));
+        const std::string& name = m.nodes[static_cast<std::size_t>(node)].name;
+        mk.shape(parent, name, "box", p - glm::vec3(0, 0.5f, 0), {2 * h, 1.0f, 2 * h}, kAsphalt, true, turn);
+        mk.shape(parent, name + "Base", "box", {p.x, p.y * 0.5f - 1.0f, p.z}, {2 * h + 16, p.y, 2 * h + 16}, hex(0x8B7D5B),
+                 false, turn);
+        const glm::vec3 sides[4] = {{0, 0, 1}, {0, 0, -1}, {1, 0, 0}, {-1, 0, 0}};
+        for (int k = 0; k < 4; ++k) {
+            glm::vec3 out = turn * sides[k];
+            bool open = false;
+            for (glm::vec3 leg : legs) open = open || glm::dot(leg, out) > 0.7f;
+            if (open) continue;
+            glm::vec3 at = p + out * (h + 0.2f) + glm::vec3(0, 0.5f, 0);
+            mk.shape(parent, fmt::format("{}Barrier{}", name, k), "box", at, {0.4f, 1.0f, 2 * h + 0.8f}, hex(0xD0D0D0), true,
+                     turn * yaw(k < 2 ? 90.0f : 0.0f));
         }
     }
 

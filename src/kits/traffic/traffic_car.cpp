@@ -22,22 +22,15 @@ constexpr float kClearAfter = 6.0f;   // metres into the next lane a car still h
 
 float flat_distance(glm::vec3 a, glm::vec3 b) { return glm::length(glm::vec2(a.x - b.x, a.z - b.z)); }
 
-// A solid box of the player's truck in world space, for the look ahead.
-struct Box {
-    glm::vec3 center;
-    glm::quat rotation;
-    glm::vec3 half;
-    bool contains(glm::vec3 p, float pad) const {
-        glm::vec3 l = glm::inverse(rotation) * (p - center);
-        return std::abs(l.x) <= half.x + pad && std::abs(l.z) <= half.z + pad && std::abs(l.y) <= half.y + 2.0f;
-    }
-};
+bool contains(const TrafficTruckBox& b, glm::vec3 p, float pad) {
+    glm::vec3 l = glm::inverse(b.rotation) * (p - b.center);
+    return std::abs(l.x) <= b.half.x + pad && std::abs(l.z) <= b.half.z + pad && std::abs(l.y) <= b.half.y + 2.0f;
+}
 
-std::vector<Box> truck_boxes(VehicleController* truck) {
-    std::vector<Box> out;
-    if (!truck) return out;
+void gather_truck_boxes(VehicleController& truck, std::vector<TrafficTruckBox>& out) {
+    out.clear();
     std::vector<BoxCollider*> cols;
-    truck->game_object().get_components_in_children<BoxCollider>(cols);
+    truck.game_object().get_components_in_children<BoxCollider>(cols);
     for (BoxCollider* c : cols) {
         if (c->is_trigger || !c->is_active_and_enabled()) continue;
         GameObject& o = c->game_object();
@@ -45,7 +38,19 @@ std::vector<Box> truck_boxes(VehicleController* truck) {
         glm::vec3 scale{glm::length(glm::vec3(m[0])), glm::length(glm::vec3(m[1])), glm::length(glm::vec3(m[2]))};
         out.push_back({glm::vec3(m * glm::vec4(c->center, 1.0f)), o.world_rotation(), c->size * scale * 0.5f});
     }
-    return out;
+}
+
+// The truck's boxes of this physics step, gathered once for all the cars of the network.
+const std::vector<TrafficTruckBox>& truck_boxes(const Engine& engine, TrafficAgents& agents, VehicleController& truck) {
+    TrafficTruckBoxes& cache = agents.truck_boxes;
+    const TimeState& t = engine.time();
+    if (cache.truck != &truck || cache.frame != t.frame_count || cache.step != t.fixed_accumulator) {
+        gather_truck_boxes(truck, cache.boxes);
+        cache.truck = &truck;
+        cache.frame = t.frame_count;
+        cache.step = t.fixed_accumulator;
+    }
+    return cache.boxes;
 }
 
 }  // namespace
@@ -310,11 +315,11 @@ float TrafficCar::plan_acceleration(float dt) {
     // The player's truck and its trailer.
     if (auto* truck = player_.get(engine())) {
         if (flat_distance(truck->game_object().world_position(), here) < reach + 20.0f) {
-            auto boxes = truck_boxes(truck);
+            const auto& boxes = truck_boxes(engine(), net_->agents(), *truck);
             bool hit = false;
             for (const Sample& k : samples) {
-                for (const Box& b : boxes)
-                    if (b.contains(k.p, width * 0.5f + 0.3f)) hit = true;
+                for (const TrafficTruckBox& b : boxes)
+                    if (contains(b, k.p, width * 0.5f + 0.3f)) hit = true;
                 if (!hit) continue;
                 // The sample is a pad's width inside the box's outline; its face is further on.
                 float gap = k.d + width * 0.5f - front;

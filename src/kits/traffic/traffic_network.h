@@ -4,10 +4,12 @@
 // zebra crossings with their walk lines, and the pavements pedestrians walk. It is built once
 // per scene from the road layout (the scenes layer fills a TrafficLayout from its map) and held
 // by a TrafficNetworkHost; the agents and the spawner reach it with TrafficNetwork::of(engine).
+#include <cstdint>
 #include <memory>
 #include <vector>
 
 #include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
 
 #include "platform/component.h"
 
@@ -116,10 +118,27 @@ struct TrafficJunction {
     int roads = 0;  // how many roads meet; cars yield only where 3 or more do
 };
 
+// A solid box of the player's truck in world space, as the cars look ahead for it.
+struct TrafficTruckBox {
+    glm::vec3 center{0.0f};
+    glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
+    glm::vec3 half{0.0f};
+};
+
+// The truck's boxes as they stand in one physics step: gathered by the first car that needs them
+// and read by the rest, since the truck does not move between the cars' steps.
+struct TrafficTruckBoxes {
+    const void* truck = nullptr;
+    std::uint64_t frame = 0;
+    double step = -1.0;  // the step's place in its frame (the engine's fixed accumulator)
+    std::vector<TrafficTruckBox> boxes;
+};
+
 // The live agents of the scene, so each can see the others without searching the scene.
 struct TrafficAgents {
     std::vector<TrafficCar*> cars;
     std::vector<Pedestrian*> pedestrians;
+    TrafficTruckBoxes truck_boxes;
 };
 
 class TrafficNetwork {

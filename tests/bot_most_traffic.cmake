@@ -1,0 +1,20 @@
+# The bot plays all five levels on a phone of 8192 MB with the traffic slider at its top (20),
+# the heaviest traffic a player can choose. The save is prepared by a QA script on a fresh data
+# folder ("Traffic" 1: the player chose the intensity, so the menu keeps it), then the bot plays
+# on that folder and must deliver every level (exit 0). Seed 5 is a run whose truck meets the
+# mountain road's first bend in heavy traffic and, before the bends had level pads, got stuck there.
+# cmake -DTRUCKGAME=<binary> -DWORK_DIR=<folder> -P bot_most_traffic.cmake
+file(REMOVE_RECURSE "${WORK_DIR}")
+file(MAKE_DIRECTORY "${WORK_DIR}")
+file(WRITE "${WORK_DIR}/most_traffic.qa" "set-key int Traffic 1\nset-key int TrafficIntensity 20\nexpect-key int TrafficIntensity 20\n")
+execute_process(COMMAND "${TRUCKGAME}" --headless --data-dir "${WORK_DIR}/save" --memory-mb 8192
+                        --script "${WORK_DIR}/most_traffic.qa"
+                RESULT_VARIABLE seeded)
+if(NOT seeded EQUAL 0)
+    message(FATAL_ERROR "could not prepare the save with the most traffic (exit ${seeded})")
+endif()
+execute_process(COMMAND "${TRUCKGAME}" --headless --autoplay --data-dir "${WORK_DIR}/save" --memory-mb 8192 --seed 5
+                RESULT_VARIABLE played)
+if(NOT played EQUAL 0)
+    message(FATAL_ERROR "the bot did not deliver all five levels with the most traffic (exit ${played})")
+endif()
