@@ -13,19 +13,6 @@ namespace {
 constexpr std::int64_t kBotFinger = 1000;
 }  // namespace
 
-std::string why_not_tappable(const Engine& engine, const Button& b) {
-    const GameObject& o = b.game_object();
-    if (o.destroy_requested()) return "going away";
-    if (!o.active_in_hierarchy()) return "not shown";
-    if (!b.enabled()) return "its Button is disabled";
-    if (!b.interactable) return "not interactable";
-    if (!group_interactable(o)) return "in a group that is not interactable";
-    HitResult hit = hit_test(engine, layout_rect(o).center());
-    if (hit.button == &b) return {};
-    if (!hit.widget) return "nothing at its centre takes taps";
-    return "covered by " + hit.widget->path();
-}
-
 std::vector<Button*> buttons_bound_to(const Engine& engine, std::string_view operation) {
     bool with_arg = operation.find('(') != std::string_view::npos;
     std::vector<Button*> out;

@@ -15,10 +15,6 @@ namespace tg {
 class Button;
 class Engine;
 
-// Whether a player could tap the button now: shown, enabled, interactable, and the topmost thing
-// under its centre. Empty when they could, else why not.
-std::string why_not_tappable(const Engine& engine, const Button& button);
-
 // The buttons whose scene binding calls `operation` ("Class.Operation", or with its argument
 // "Class.Operation(1)"), and those among them a player could tap now.
 std::vector<Button*> buttons_bound_to(const Engine& engine, std::string_view operation);

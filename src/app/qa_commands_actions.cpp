@@ -17,20 +17,6 @@ namespace tg {
 
 namespace {
 
-// Why a player could not tap this button now; empty when they could.
-std::string why_not_tappable(Engine& engine, Button& b) {
-    GameObject& o = b.game_object();
-    if (!o.active_self()) return "inactive";
-    if (!o.active_in_hierarchy()) return "under an inactive parent";
-    if (!b.enabled()) return "its Button is disabled";
-    if (!b.interactable) return "not interactable";
-    if (!group_interactable(o)) return "in a group that is not interactable";
-    HitResult hit = hit_test(engine, layout_rect(o).center());
-    if (hit.button == &b) return {};
-    if (!hit.widget) return "nothing at its centre takes taps";
-    return "covered by " + hit.widget->path();
-}
-
 void tap_target(QaContext& qa, const QaTarget& target) {
     QaReached at = qa.resolve(target);
     Button* b = qa_widget<Button>(at);

@@ -25,6 +25,20 @@ bool group_interactable(const GameObject& object) {
     return true;
 }
 
+std::string why_not_tappable(const Engine& engine, const Button& b) {
+    const GameObject& o = b.game_object();
+    if (o.destroy_requested()) return "going away";
+    if (!o.active_self()) return "inactive";
+    if (!o.active_in_hierarchy()) return "under an inactive parent";
+    if (!b.enabled()) return "its Button is disabled";
+    if (!b.interactable) return "not interactable";
+    if (!group_interactable(o)) return "in a group that is not interactable";
+    HitResult hit = hit_test(engine, layout_rect(o).center());
+    if (hit.button == &b) return {};
+    if (!hit.widget) return "nothing at its centre takes taps";
+    return "covered by " + hit.widget->path();
+}
+
 float group_alpha(const GameObject& object) {
     float a = 1.0f;
     for (const GameObject* o = &object; o; o = o->parent())

@@ -251,6 +251,9 @@ bool blocks_taps(const GameObject& object);
 // empty when nothing clips it.
 std::optional<Rect> ui_clip_rect(const GameObject& object);
 bool group_interactable(const GameObject& object);
+// Why a player could not tap `button` now (hidden, disabled, not interactable, or not the topmost
+// thing under its centre); empty when they could.
+std::string why_not_tappable(const Engine& engine, const Button& button);
 float group_alpha(const GameObject& object);
 // Taps `button` at the centre of its rectangle. Returns false (and does nothing) when another
 // widget covers it or it cannot take taps.

@@ -7,24 +7,14 @@
 #include <unistd.h>
 #include <sys/wait.h>
 
+#include "support/run_binary.h"
 #include "support/temp_dir.h"
 
 namespace {
 
-struct RunResult {
-    int exit_code;
-    std::string output;
-};
+using tgtest::RunResult;
 
-RunResult run(const std::string& args, const std::string& env = "") {
-    std::string cmd = env + " " + std::string(TG_TRUCKGAME_BIN) + " " + args + " 2>&1";
-    FILE* p = popen(cmd.c_str(), "r");
-    std::string out;
-    std::array<char, 4096> buf{};
-    while (std::size_t n = std::fread(buf.data(), 1, buf.size(), p)) out.append(buf.data(), n);
-    int status = pclose(p);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
-}
+RunResult run(const std::string& args, const std::string& env = "") { return tgtest::run_truckgame(args, env); }
 
 TEST(HeadlessRun, WithoutFramesPrintsTheLogAndStopsAfterTenSecondsOnTheMenu) {
     tgtest::TempDir dir;

@@ -1,30 +1,17 @@
 // --record and --replay as a tester or CI runs them: exit codes and what they print.
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cstdio>
 #include <fstream>
 #include <sstream>
-#include <sys/wait.h>
 
+#include "support/run_binary.h"
 #include "support/temp_dir.h"
 
 namespace {
 
-struct RunResult {
-    int exit_code;
-    std::string output;
-};
+using tgtest::RunResult;
 
-RunResult run(const std::string& args) {
-    std::string cmd = std::string(TG_TRUCKGAME_BIN) + " " + args + " 2>&1";
-    FILE* p = popen(cmd.c_str(), "r");
-    std::string out;
-    std::array<char, 4096> buf{};
-    while (std::size_t n = std::fread(buf.data(), 1, buf.size(), p)) out.append(buf.data(), n);
-    int status = pclose(p);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
-}
+RunResult run(const std::string& args) { return tgtest::run_truckgame(args); }
 
 std::string read(const std::filesystem::path& p) {
     std::ifstream in(p, std::ios::binary);
