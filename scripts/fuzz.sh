@@ -7,7 +7,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds="${1:-30}"
 jobs="${FUZZ_BUILD_JOBS:-$(nproc)}"
-targets=(scene qa_script clock options)
+targets=(scene qa_script clock options record)
 
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz -j "$jobs" --target "${targets[@]/#/fuzz_}"
