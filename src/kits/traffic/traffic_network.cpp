@@ -211,15 +211,13 @@ TrafficNetwork::TrafficNetwork(const TrafficLayout& layout) : blocks_(layout.blo
     }
 }
 
-const TrafficNetwork* TrafficNetwork::of(const Engine& engine) {
-    auto* host = engine.find_object_of_type<TrafficNetworkHost>();
-    return host ? host->network.get() : nullptr;
-}
-
 std::shared_ptr<TrafficNetwork> TrafficNetwork::shared_of(const Engine& engine) {
     auto* host = engine.find_object_of_type<TrafficNetworkHost>();
     return host ? host->network : nullptr;
 }
+
+// The host keeps the network alive, so the raw pointer stays good while the city stands.
+const TrafficNetwork* TrafficNetwork::of(const Engine& engine) { return shared_of(engine).get(); }
 
 bool TrafficNetwork::in_block(glm::vec3 p) const {
     for (const auto& b : blocks_)
