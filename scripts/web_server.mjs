@@ -1,0 +1,151 @@
+// A small static server for the browser build: the files of one folder, with the types a browser
+// needs to compile the wasm while it streams in, and nothing outside that folder. Used by
+// scripts/play-web.sh and the browser test (tests/web/).
+import { createReadStream, promises as fs } from 'node:fs';
+import http from 'node:http';
+import os from 'node:os';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+
+const kTypes = {
+  '.html': 'text/html; charset=utf-8',
+  '.js': 'text/javascript; charset=utf-8',
+  '.mjs': 'text/javascript; charset=utf-8',
+  '.wasm': 'application/wasm',
+  '.data': 'application/octet-stream',
+  '.json': 'application/json; charset=utf-8',
+  '.css': 'text/css; charset=utf-8',
+  '.png': 'image/png',
+  '.jpg': 'image/jpeg',
+  '.svg': 'image/svg+xml',
+  '.ico': 'image/x-icon',
+  '.txt': 'text/plain; charset=utf-8',
+  '.webmanifest': 'application/manifest+json',
+};
+
+export function contentType(file) {
+  return kTypes[path.extname(file).toLowerCase()] ?? 'application/octet-stream';
+}
+
+// The file under `root` that a request path names, or null when it names none: a `..` or an empty
+// segment, a backslash, a NUL or a bad escape never reaches the disk.
+export function resolveRequest(root, urlPath) {
+  let decoded;
+  try {
+    decoded = decodeURIComponent(urlPath.split('?')[0].split('#')[0]);
+  } catch {
+    return null;
+  }
+  if (!decoded.startsWith('/') || decoded.includes('\0') || decoded.includes('\\')) return null;
+  const segments = decoded.split('/').slice(1);
+  if (segments.some((s, i) => s === '..' || s === '.' || (s === '' && i !== segments.length - 1))) return null;
+  if (decoded.endsWith('/')) segments[segments.length - 1] = 'index.html';
+  return path.join(root, ...segments);
+}
+
+// Starts serving `root` on host:port (port 0: a free one). Resolves to the server, its address and
+// a count of the bytes it sent.
+export async function startServer({ root, host = '127.0.0.1', port = 8080, log = () => {} }) {
+  const realRoot = await fs.realpath(root);
+  const stats = { bytesSent: 0, requests: 0 };
+  const server = http.createServer(async (req, res) => {
+    stats.requests += 1;
+    const send = (status, text) => {
+      res.writeHead(status, { 'Content-Type': 'text/plain; charset=utf-8', 'Content-Length': Buffer.byteLength(text) });
+      res.end(req.method === 'HEAD' ? undefined : text);
+      log(`${status} ${req.method} ${req.url}`);
+    };
+    if (req.method !== 'GET' && req.method !== 'HEAD') return send(405, 'method not allowed\n');
+    const file = resolveRequest(realRoot, req.url ?? '');
+    if (!file) return send(400, 'bad path\n');
+    let real, info;
+    try {
+      // A link inside the folder must not lead out of it either.
+      real = await fs.realpath(file);
+      if (real !== realRoot && !real.startsWith(realRoot + path.sep)) return send(404, 'not found\n');
+      info = await fs.stat(real);
+    } catch {
+      return send(404, 'not found\n');
+    }
+    // Folders are never listed.
+    if (!info.isFile()) return send(404, 'not found\n');
+    res.writeHead(200, {
+      'Content-Type': contentType(real),
+      'Content-Length': info.size,
+      'Cache-Control': 'no-cache',
+      'X-Content-Type-Options': 'nosniff',
+    });
+    if (req.method === 'HEAD') {
+      res.end();
+      return;
+    }
+    stats.bytesSent += info.size;
+    createReadStream(real)
+      .on('error', () => res.destroy())
+      .pipe(res);
+    log(`200 GET ${req.url} ${info.size} B`);
+  });
+  await new Promise((resolve, reject) => {
+    server.once('error', reject);
+    server.listen(port, host, () => resolve());
+  });
+  const bound = server.address();
+  return {
+    server,
+    stats,
+    port: bound.port,
+    url: `http://${host === '0.0.0.0' ? '127.0.0.1' : host}:${bound.port}/`,
+    close: () => new Promise((resolve) => { server.closeAllConnections?.(); server.close(() => resolve()); }),
+  };
+}
+
+// This machine's addresses on its local networks, for a phone to open.
+export function lanAddresses() {
+  const out = [];
+  for (const list of Object.values(os.networkInterfaces()))
+    for (const a of list ?? []) if (a.family === 'IPv4' && !a.internal) out.push(a.address);
+  return out;
+}
+
+function usage() {
+  return 'usage: web_server.mjs [--root DIR] [--port N] [--lan] [--quiet]\n';
+}
+
+async function main(argv) {
+  let root = null, port = 8080, lan = false, quiet = false;
+  for (let i = 0; i < argv.length; ++i) {
+    const a = argv[i];
+    if (a === '--root' && i + 1 < argv.length) root = argv[++i];
+    else if (a === '--port' && i + 1 < argv.length) {
+      const text = argv[++i];
+      port = Number(text);
+      if (!/^\d+$/.test(text) || port > 65535) {
+        process.stderr.write(`web_server: bad port "${text}" (0 to 65535)\n`);
+        process.exit(2);
+      }
+    } else if (a === '--lan') lan = true;
+    else if (a === '--quiet') quiet = true;
+    else if (a === '--help') { process.stdout.write(usage()); return; }
+    else { process.stderr.write(`web_server: unknown option "${a}"\n${usage()}`); process.exit(2); }
+  }
+  if (!root) { process.stderr.write(`web_server: --root is needed\n${usage()}`); process.exit(2); }
+  let s;
+  try {
+    s = await startServer({ root, host: lan ? '0.0.0.0' : '127.0.0.1', port, log: quiet ? () => {} : (l) => console.log(l) });
+  } catch (e) {
+    process.stderr.write(`web_server: cannot serve ${root} on port ${port}: ${e.message}\n`);
+    process.exit(1);
+  }
+  console.log(`Serving ${root} at http://127.0.0.1:${s.port}/`);
+  if (lan) {
+    const addresses = lanAddresses();
+    if (!addresses.length) console.log('No local network address found: is the machine on a network?');
+    for (const a of addresses) console.log(`On a phone on the same network: http://${a}:${s.port}/`);
+  }
+  console.log('Ctrl+C stops it.');
+  const stop = () => s.close().then(() => process.exit(0));
+  process.on('SIGINT', stop);
+  process.on('SIGTERM', stop);
+}
+
+if (process.argv[1] && path.resolve(process.argv[1]) === fileURLToPath(import.meta.url)) main(process.argv.slice(2));

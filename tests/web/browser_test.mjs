@@ -1,0 +1,212 @@
+// The browser build in headless Chromium on a phone's landscape screen with touch: it loads, a
+// finger taps through the splash and the menu into the first level, the bot delivers level 1,
+// and a reload keeps the coins. Prints the load time, the download size and the drive's frame rate.
+//
+// node browser_test.mjs [--root DIR] [--out DIR] [--chromium PATH] [--speed N] [--only abcd]
+// The screenshots, the console's lines and the figures go to --out (build/web-test).
+import { mkdir, writeFile } from 'node:fs/promises';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+
+import { chromium } from 'playwright-core';
+
+import { startServer } from '../../scripts/web_server.mjs';
+import { GameConsole } from './game_console.mjs';
+import { decodePng, variety } from './png.mjs';
+import { Screen } from './screen.mjs';
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+const project = path.resolve(here, '../..');
+
+function parseArgs(argv) {
+  const o = {
+    root: path.join(project, 'build/web'),
+    out: path.join(project, 'build/web-test'),
+    chromium: '/usr/bin/chromium',
+    // Game steps per animation frame for the bot's drive, so a slow software renderer still
+    // plays level 1 in a bounded time.
+    speed: 4,
+    only: 'abcd',
+  };
+  for (let i = 0; i < argv.length; ++i) {
+    const a = argv[i], v = argv[i + 1];
+    if (a === '--root' && v) { o.root = path.resolve(v); ++i; }
+    else if (a === '--out' && v) { o.out = path.resolve(v); ++i; }
+    else if (a === '--chromium' && v) { o.chromium = v; ++i; }
+    else if (a === '--only' && /^[abcd]+$/.test(v ?? '')) { o.only = v; ++i; }
+    else if (a === '--speed' && /^\d+$/.test(v ?? '') && Number(v) >= 1) { o.speed = Number(v); ++i; }
+    else throw new Error(`unknown or incomplete option "${a}"`);
+  }
+  return o;
+}
+
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+const mb = (bytes) => (bytes / 1e6).toFixed(1);
+
+// The phone: a landscape screen of 844x390 CSS pixels at twice the density, with touch.
+const kPhone = { viewport: { width: 844, height: 390 }, deviceScaleFactor: 2, isMobile: true, hasTouch: true };
+
+// Where the menu's buttons are, in the game's 1920x1080 reference layout (centres of their boxes).
+const kAt = {
+  splash: [960, 540],
+  claimDay1: [288, 778],
+  confirmProfile: [1580, 940],
+  play: [1640, 930],
+  garageNext: [1700, 990],
+  cargoDelivery: [380, 500],
+  level1: [240, 425],
+  levelPlay: [1620, 910],
+  advertClose: [1805, 115],
+};
+
+class StepFailed extends Error {}
+const fail = (why) => { throw new StepFailed(why); };
+
+async function main() {
+  const o = parseArgs(process.argv.slice(2));
+  await mkdir(o.out, { recursive: true });
+  const served = await startServer({ root: o.root, port: 0 });
+  const asRoot = typeof process.getuid === 'function' && process.getuid() === 0;
+  const browser = await chromium.launch({
+    executablePath: o.chromium,
+    headless: true,
+    chromiumSandbox: !asRoot,
+    timeout: 60_000,
+    args: [
+      '--headless=new',
+      '--use-angle=swiftshader',
+      '--enable-unsafe-swiftshader',
+      '--disable-background-networking',
+      '--disable-component-update',
+      '--no-first-run',
+      '--autoplay-policy=no-user-gesture-required',
+    ],
+  });
+  const results = [];
+  const figures = {};
+  let game = null;
+  const consoleText = () => (game ? game.lines.map((l) => `${l.type}\t${l.text}`).join('\n') + '\n' : '');
+  try {
+    const context = await browser.newContext(kPhone);
+    const page = await context.newPage();
+    game = new GameConsole(page);
+    const screen = await Screen.attach(page, context);
+    const base = served.url;
+
+    const step = async (name, body) => {
+      if (!o.only.includes(name[0])) return;
+      const started = Date.now();
+      try {
+        await body();
+        results.push({ name, ok: true });
+        console.log(`ok: ${name} (${((Date.now() - started) / 1000).toFixed(1)} s)`);
+      } catch (e) {
+        results.push({ name, ok: false });
+        const why = e instanceof StepFailed ? e.message : e.stack;
+        console.log(`FAILED: ${name}: ${why}`);
+        const last = game.lines.slice(-15).map((l) => `    ${l.text}`).join('\n');
+        if (last) console.log(`  the console's last lines:\n${last}`);
+        await page.screenshot({ path: path.join(o.out, `failed-${name.split(' ')[0]}.png`) }).catch(() => {});
+      }
+    };
+
+    const lookAt = async (file, what) => {
+      const png = await page.screenshot({ path: path.join(o.out, file) });
+      const v = variety(decodePng(png));
+      if (v.colours < 16 || v.commonest > 0.9)
+        fail(`the ${what} looks blank (${v.colours} colours, the commonest on ${(v.commonest * 100).toFixed(0)}% of the screen): ${file}`);
+      return v;
+    };
+
+    await step('a. load the page', async () => {
+      const t0 = Date.now();
+      const bytes0 = served.stats.bytesSent;
+      await page.goto(base, { waitUntil: 'commit', timeout: 30_000 });
+      const first = await game.waitFor(/^truckgame: first frame/, 90_000, 'the game\'s first frame');
+      figures.loadSeconds = (first.at - t0) / 1000;
+      figures.downloadBytes = served.stats.bytesSent - bytes0;
+      console.log(`  load: ${figures.loadSeconds.toFixed(2)} s to the first frame, ${mb(figures.downloadBytes)} MB downloaded`);
+      game.expectNoErrors('while the page loaded');
+    });
+
+    await step('b. tap through the splash and the menu into level 1', async () => {
+      const from = game.mark();
+      // The first tap also takes the page to full screen.
+      await screen.tap(kAt.splash);
+      await game.waitFor(/\] Analytics: MainMenuAnalytics:/, 30_000, 'the main menu', from);
+      await sleep(800);
+      await screen.tapUntil('the calendar\'s day 1', kAt.claimDay1, game, /\] Last claim was/, { tries: 3 });
+      await screen.tapUntil('the profile\'s confirm', kAt.confirmProfile, game, /\] Player name shown on/, { tries: 6, every: 1500 });
+      await sleep(800);
+      await lookAt('menu.png', 'main menu');
+      await screen.tap(kAt.play);
+      await sleep(1000);
+      await screen.tap(kAt.garageNext);
+      await screen.closeAdvert(kAt.advertClose, 6000);
+      await sleep(1500);
+      await screen.tapUntil('Cargo Delivery', kAt.cargoDelivery, game, /\] BuyLevel0$/, { tries: 6, every: 1500 });
+      await sleep(800);
+      await screen.tap(kAt.level1);
+      await sleep(800);
+      await screen.tapUntil('the level\'s Play', kAt.levelPlay, game, /\] Analytics: LevelSelectAnalytics :0$/, { tries: 3, every: 1500 });
+      await screen.closeAdvert(kAt.advertClose, 6000);
+      await game.waitFor(/\] Level 1$/, 20_000, 'the drive of level 1', from);
+      await sleep(3000);
+      await lookAt('drive.png', 'drive');
+      game.expectNoErrors('while tapping into the level');
+    });
+
+    let delivered = null;
+    await step('c. the bot delivers level 1 (?autoplay=1)', async () => {
+      const from = game.mark();
+      await page.goto(`${base}?autoplay=1&speed=${o.speed}`, { waitUntil: 'commit', timeout: 30_000 });
+      const started = await game.waitFor(/^bot t=\S+ level 1: engine started/, 120_000, 'the bot starting the engine', from);
+      const f0 = await screen.frameCount();
+      const done = await game.waitFor(/^bot t=(\S+)s level 1: delivered, .*coins (\d+)$/, 600_000, 'the bot\'s delivery of level 1', from,
+                                      /^bot .*(stuck|failed|time-out)/);
+      const f1 = await screen.frameCount();
+      delivered = Number(done.match[2]);
+      figures.fps = (f1 - f0) / ((done.at - started.at) / 1000);
+      figures.botGameSeconds = Number(done.match[1]);
+      figures.botRealSeconds = (done.at - started.at) / 1000;
+      console.log(`  drive: ${figures.fps.toFixed(1)} frames per second in headless Chromium (${o.speed} game steps a frame), ` +
+                  `${figures.botRealSeconds.toFixed(0)} s for the drive; coins ${delivered}`);
+      await game.waitFor(/^truckgame: the bot's run is over, exit code 0$/, 20_000, 'the bot\'s run to end with exit code 0', from);
+      game.expectNoErrors('while the bot played');
+    });
+
+    await step('d. a reload keeps the coins', async () => {
+      if (delivered === null) fail('nothing to check: the bot did not deliver');
+      const from = game.mark();
+      await page.reload({ waitUntil: 'commit', timeout: 30_000 });
+      const up = await game.waitFor(/^bot t=\S+ menu: the drive is up, coins (\d+)$/, 120_000, 'the menu after the reload', from);
+      const coins = Number(up.match[1]);
+      if (coins !== delivered) fail(`the save did not survive the reload: ${coins} coins after it, ${delivered} before`);
+      game.expectNoErrors('after the reload');
+    });
+    await context.close();
+  } finally {
+    await browser.close().catch(() => {});
+    await served.close();
+  }
+  await writeFile(path.join(o.out, 'console.txt'), consoleText());
+  await writeFile(path.join(o.out, 'figures.json'), JSON.stringify(figures, null, 2) + '\n');
+  const failed = results.filter((r) => !r.ok).length;
+  console.log(`web: ${results.length - failed} passed, ${failed} failed`);
+  return failed ? 1 : 0;
+}
+
+// Bounded whatever happens inside: a hung browser fails the run instead of holding CI.
+const watchdog = setTimeout(() => {
+  console.log('FAILED: the browser test took more than 20 minutes');
+  process.exit(1);
+}, 20 * 60_000);
+watchdog.unref();
+
+main().then(
+  (code) => process.exit(code),
+  (e) => {
+    console.log(`FAILED: ${e.message}`);
+    process.exit(1);
+  },
+);
