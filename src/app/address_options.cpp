@@ -30,6 +30,11 @@ std::string shown(std::string_view text) {
     return out;
 }
 
+std::optional<int> speed_of(const std::optional<std::string>& value) {
+    if (!value || value->size() != 1 || (*value)[0] < '1' || (*value)[0] > '8') return std::nullopt;
+    return (*value)[0] - '0';
+}
+
 struct Part {
     std::string key;
     std::optional<std::string> value;  // empty for a bare key
@@ -54,7 +59,7 @@ std::vector<std::string> args_of(const Part& p, const std::filesystem::path& scr
         }
         return {"--script", (scripts_dir / (*p.value + ".qa")).string()};
     }
-    error = "unknown option \"" + shown(key) + "\" (the address takes autoplay, autoplay=N, script=NAME, seed=N)";
+    error = "unknown option \"" + shown(key) + "\" (the address takes autoplay, autoplay=N, script=NAME, seed=N, speed=N)";
     return {};
 }
 
@@ -109,6 +114,11 @@ AddressOptions options_from_address(std::string_view query, const std::vector<st
         }
         if (!key) {
             result.errors.push_back("the address part \"" + shown(raw) + "\" has a broken % escape; left out");
+            continue;
+        }
+        if (*key == "speed") {
+            if (std::optional<int> n = speed_of(value)) result.speed = *n;
+            else result.errors.push_back("speed takes a whole number from 1 to 8, as in ?speed=4; got \"" + shown(raw) + "\"; left out");
             continue;
         }
         std::string error;

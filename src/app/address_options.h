@@ -6,6 +6,7 @@
 //   ?autoplay=N        --autoplay --autoplay-levels N
 //   ?script=NAME       --script <scripts_dir>/NAME.qa (a packed QA script; letters, digits, - and _)
 //   ?seed=N            --seed N
+//   ?speed=N           the game's clock N times the page's (1 to 8): a test's bot on a slow renderer
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -19,6 +20,7 @@ struct AddressOptions {
     Options options;                  // what the good parts of the query asked for
     std::vector<std::string> args;    // the command line they make
     std::vector<std::string> errors;  // one line for each part left out, and why
+    int speed = 1;                    // game seconds per real second; the browser's own, no flag
 };
 
 // `query` is the address's search part, with or without its leading '?'. `base` is the command

@@ -39,6 +39,11 @@ struct WebRun {
 };
 
 WebRun* g_run = nullptr;
+// Game seconds per real second (?speed=N), so a test's bot gets through on a slow renderer.
+double g_speed = 1.0;
+
+// The page's clock in seconds, sped up as the address asks.
+double game_clock() { return emscripten_get_now() / 1000.0 * g_speed; }
 
 std::string page_query() {
     const char* q = emscripten_run_script_string("location.search");
@@ -63,6 +68,12 @@ void end_run(const char* why) {
 
 void play_frame() {
     WebRun& run = *g_run;
+    static bool first = true;
+    if (first) {
+        // The page's load time, for the player's patience and the browser test's figures.
+        first = false;
+        std::printf("truckgame: first frame, %.0f ms after the page opened\n", emscripten_get_now());
+    }
     // The frames so far, for the page (a test works out frames per second from it).
     EM_ASM({ window.truckgameFrames = (window.truckgameFrames || 0) + 1; });
     try {
@@ -74,7 +85,7 @@ void play_frame() {
             }
             return;
         }
-        double now = emscripten_get_now();
+        double now = game_clock() * 1000.0;
         // Real time, cut as the desktop cuts it; the first frame takes a display's usual one.
         double dt = run.prev_ms > 0.0 ? (now - run.prev_ms) / 1000.0 : 1.0 / 60.0;
         dt = std::min(dt, static_cast<double>(tg::kMaxFrameTime));
@@ -121,7 +132,7 @@ void start_web_game(const Options& options) {
         if (!run.autoplay) return;
         if (!open_game(run, run.autoplay->session())) return;
         run.watched = std::make_unique<WatchedStep>(run.autoplay->options(), run.autoplay->watch(),
-                                                    [] { return emscripten_get_now() / 1000.0; });
+                                                    [] { return game_clock(); });
         if (std::optional<int> code = run.watched->begin()) {
             std::printf("truckgame: the bot's run is over, exit code %d\n", *code);
             return;
@@ -148,6 +159,7 @@ int main() {
     tg::AddressOptions address = tg::options_from_address(query, base, kScriptsDir);
     for (const std::string& e : address.errors) std::fprintf(stderr, "truckgame: %s\n", e.c_str());
     std::printf("truckgame: starting in the browser (%s)\n", query.empty() ? "no options" : query.c_str());
+    g_speed = address.speed;
     tg::start_web_game(address.options);
     return 0;
 }

@@ -1,5 +1,7 @@
 // The browser build's options come from its address: good parts make the command line's
 // options, bad ones are left out with a line saying why, and the game still starts.
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "app/address_options.h"
@@ -99,6 +101,31 @@ TEST(AddressOptions, BadPartsAreLeftOutWithAReasonAndTheRestStays) {
         EXPECT_EQ(a.args, want);
         ASSERT_TRUE(parse_options(a.args).options);
     }
+}
+
+// The game's clock against the page's: the browser's own option, which makes no flag.
+TEST(AddressOptions, SpeedRunsTheClockFasterAndABadOneIsOne) {
+    struct Case {
+        std::string query;
+        int speed;
+        bool error;
+    };
+    const std::vector<Case> cases = {
+        {"", 1, false},          {"?speed=1", 1, false},  {"?speed=4&autoplay=1", 4, false},
+        {"?speed=8", 8, false},  {"?speed=0", 1, true},   {"?speed=9", 1, true},
+        {"?speed=12", 1, true},  {"?speed=-2", 1, true},  {"?speed=2.5", 1, true},
+        {"?speed", 1, true},     {"?speed=", 1, true},    {"?speed=%34", 4, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.query);
+        AddressOptions a = from(c.query);
+        EXPECT_EQ(a.speed, c.speed);
+        ASSERT_EQ(a.errors.size(), c.error ? 1u : 0u) << joined(a.errors);
+        if (c.error) EXPECT_NE(a.errors[0].find("speed takes a whole number from 1 to 8"), std::string::npos);
+        EXPECT_EQ(std::count(a.args.begin(), a.args.end(), std::string("--speed")), 0);
+    }
+    EXPECT_EQ(from("?speed=4&autoplay=1").args,
+              (std::vector<std::string>{"--data-dir", "/data", "--autoplay", "--autoplay-levels", "1"}));
 }
 
 TEST(AddressOptions, ShownTextStaysOnePrintableLine) {

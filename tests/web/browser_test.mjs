@@ -11,8 +11,9 @@ import { fileURLToPath } from 'node:url';
 import { chromium } from 'playwright-core';
 
 import { startServer } from '../../scripts/web_server.mjs';
+import { treeCpuSeconds } from './cpu_time.mjs';
 import { GameConsole } from './game_console.mjs';
-import { decodePng, variety } from './png.mjs';
+import { crop, decodePng, variety } from './png.mjs';
 import { Screen } from './screen.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
@@ -23,8 +24,8 @@ function parseArgs(argv) {
     root: path.join(project, 'build/web'),
     out: path.join(project, 'build/web-test'),
     chromium: '/usr/bin/chromium',
-    // Game steps per animation frame for the bot's drive, so a slow software renderer still
-    // plays level 1 in a bounded time.
+    // The bot's game clock against real time (?speed=N), so a slow software renderer still plays
+    // level 1 in a bounded time and CPU.
     speed: 4,
     only: 'abcd',
   };
@@ -63,6 +64,7 @@ class StepFailed extends Error {}
 const fail = (why) => { throw new StepFailed(why); };
 
 async function main() {
+  const t0 = Date.now();
   const o = parseArgs(process.argv.slice(2));
   await mkdir(o.out, { recursive: true });
   const served = await startServer({ root: o.root, port: 0 });
@@ -110,9 +112,15 @@ async function main() {
       }
     };
 
-    const lookAt = async (file, what) => {
+    // `area` is the part of the picture that must show something, in reference pixels.
+    const lookAt = async (file, what, area = null) => {
       const png = await page.screenshot({ path: path.join(o.out, file) });
-      const v = variety(decodePng(png));
+      let img = decodePng(png);
+      if (area) {
+        const f = await screen.fit();
+        img = crop(img, ...[area[0] * f.scale + f.x, area[1] * f.scale + f.y, area[2] * f.scale + f.x, area[3] * f.scale + f.y].map((v) => v * f.dpr));
+      }
+      const v = variety(img);
       if (v.colours < 16 || v.commonest > 0.9)
         fail(`the ${what} looks blank (${v.colours} colours, the commonest on ${(v.commonest * 100).toFixed(0)}% of the screen): ${file}`);
       return v;
@@ -133,10 +141,10 @@ async function main() {
       const from = game.mark();
       // The first tap also takes the page to full screen.
       await screen.tap(kAt.splash);
-      await game.waitFor(/\] Analytics: MainMenuAnalytics:/, 30_000, 'the main menu', from);
+      await game.waitFor(/\]\s+Analytics: MainMenuAnalytics:/, 30_000, 'the main menu', from);
       await sleep(800);
-      await screen.tapUntil('the calendar\'s day 1', kAt.claimDay1, game, /\] Last claim was/, { tries: 3 });
-      await screen.tapUntil('the profile\'s confirm', kAt.confirmProfile, game, /\] Player name shown on/, { tries: 6, every: 1500 });
+      await screen.tapUntil('the calendar\'s day 1', kAt.claimDay1, game, /\]\s+Last claim was/, { tries: 3 });
+      await screen.tapUntil('the profile\'s confirm', kAt.confirmProfile, game, /\]\s+Player name shown on/, { tries: 6, every: 1500 });
       await sleep(800);
       await lookAt('menu.png', 'main menu');
       await screen.tap(kAt.play);
@@ -144,15 +152,16 @@ async function main() {
       await screen.tap(kAt.garageNext);
       await screen.closeAdvert(kAt.advertClose, 6000);
       await sleep(1500);
-      await screen.tapUntil('Cargo Delivery', kAt.cargoDelivery, game, /\] BuyLevel0$/, { tries: 6, every: 1500 });
+      await screen.tapUntil('Cargo Delivery', kAt.cargoDelivery, game, /\]\s+BuyLevel0$/, { tries: 6, every: 1500 });
       await sleep(800);
       await screen.tap(kAt.level1);
       await sleep(800);
-      await screen.tapUntil('the level\'s Play', kAt.levelPlay, game, /\] Analytics: LevelSelectAnalytics :0$/, { tries: 3, every: 1500 });
+      await screen.tapUntil('the level\'s Play', kAt.levelPlay, game, /\]\s+Analytics: LevelSelectAnalytics :0$/, { tries: 3, every: 1500 });
       await screen.closeAdvert(kAt.advertClose, 6000);
-      await game.waitFor(/\] Level 1$/, 20_000, 'the drive of level 1', from);
+      await game.waitFor(/\]\s+Level 1$/, 20_000, 'the drive of level 1', from);
       await sleep(3000);
-      await lookAt('drive.png', 'drive');
+      // The world between the drive's buttons and gauges, not only the buttons.
+      await lookAt('drive.png', 'drive\'s world', [200, 200, 1720, 560]);
       game.expectNoErrors('while tapping into the level');
     });
 
@@ -169,7 +178,7 @@ async function main() {
       figures.fps = (f1 - f0) / ((done.at - started.at) / 1000);
       figures.botGameSeconds = Number(done.match[1]);
       figures.botRealSeconds = (done.at - started.at) / 1000;
-      console.log(`  drive: ${figures.fps.toFixed(1)} frames per second in headless Chromium (${o.speed} game steps a frame), ` +
+      console.log(`  drive: ${figures.fps.toFixed(1)} frames per second in headless Chromium (the game's clock at ${o.speed}x), ` +
                   `${figures.botRealSeconds.toFixed(0)} s for the drive; coins ${delivered}`);
       await game.waitFor(/^truckgame: the bot's run is over, exit code 0$/, 20_000, 'the bot\'s run to end with exit code 0', from);
       game.expectNoErrors('while the bot played');
@@ -186,11 +195,17 @@ async function main() {
     });
     await context.close();
   } finally {
+    const pid = browser.process()?.pid;
+    const cpu = pid ? treeCpuSeconds(pid) : null;
+    if (cpu !== null) figures.browserCpuSeconds = cpu;
     await browser.close().catch(() => {});
     await served.close();
   }
   await writeFile(path.join(o.out, 'console.txt'), consoleText());
   await writeFile(path.join(o.out, 'figures.json'), JSON.stringify(figures, null, 2) + '\n');
+  const wall = (Date.now() - t0) / 1000;
+  console.log(`  time: ${wall.toFixed(0)} s, the browser's CPU ${figures.browserCpuSeconds?.toFixed(0) ?? '(unknown)'} s, ` +
+              `the test's own CPU ${(process.cpuUsage().user / 1e6 + process.cpuUsage().system / 1e6).toFixed(0)} s`);
   const failed = results.filter((r) => !r.ok).length;
   console.log(`web: ${results.length - failed} passed, ${failed} failed`);
   return failed ? 1 : 0;

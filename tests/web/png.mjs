@@ -61,6 +61,17 @@ export function pixel(img, x, y) {
   return [img.rgba[i], img.rgba[i + 1], img.rgba[i + 2]];
 }
 
+// The pixels of the box x0,y0 to x1,y1 (clamped to the picture).
+export function crop(img, x0, y0, x1, y1) {
+  const cx0 = Math.max(0, Math.floor(x0)), cy0 = Math.max(0, Math.floor(y0));
+  const cx1 = Math.min(img.width, Math.ceil(x1)), cy1 = Math.min(img.height, Math.ceil(y1));
+  const width = Math.max(0, cx1 - cx0), height = Math.max(0, cy1 - cy0);
+  const rgba = Buffer.alloc(width * height * 4);
+  for (let y = 0; y < height; ++y)
+    img.rgba.copy(rgba, y * width * 4, ((cy0 + y) * img.width + cx0) * 4, ((cy0 + y) * img.width + cx1) * 4);
+  return { width, height, rgba };
+}
+
 // How varied a picture is: the number of distinct colours (each channel cut to 5 bits) and the
 // share of the pixels taken by the commonest one. A blank or one-colour screen has 1 and 1.0.
 export function variety(img) {

@@ -27,8 +27,9 @@ export class Screen {
     return s;
   }
 
+  // The game's own count of its frames where the page has one, else the page's animation frames.
   frameCount() {
-    return this.page.evaluate(() => window.__tgFrames);
+    return this.page.evaluate(() => window.truckgameFrames ?? window.__tgFrames);
   }
 
   // The game's picture: the reference layout scaled into the canvas with its aspect kept,
@@ -109,7 +110,10 @@ export class Screen {
     for (let i = 0; i < 5; ++i) {
       await this.tap(closeAt);
       await sleep(500);
-      if (!(await this.advertShown())) return true;
+      if (!(await this.advertShown())) {
+        console.log('  closed an advert');
+        return true;
+      }
     }
     throw new Error('the advert stays on screen after 5 taps on its close button');
   }
