@@ -2,13 +2,15 @@
 # Runs the browser build's tests: the static server's, then the game in headless Chromium on a
 # phone's screen (tests/web/browser_test.mjs). Builds build/web first when it is missing.
 # Installs node, npm and chromium when missing. The exit code is the tests'.
-# Options go to the browser test (--speed N, --out DIR, --chromium PATH).
+# Options go to the browser test (--speed N, --out DIR, --only abcd, --chromium PATH); without
+# --chromium it takes $CHROMIUM, else the chromium on PATH.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# By command, not by package: a machine may bring its own Node.js with npm inside it.
 missing=()
-for p in nodejs npm chromium; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
+command -v node >/dev/null || missing+=(nodejs)
+command -v npm >/dev/null || missing+=(npm)
+command -v chromium >/dev/null || [ -n "${CHROMIUM:-}" ] || missing+=(chromium)
 if ((${#missing[@]})); then
   echo "Installing: ${missing[*]}"
   sudo=""
@@ -21,5 +23,5 @@ if [ ! -f build/web/index.html ] || [ ! -f build/web/truckgame.wasm ]; then
 fi
 cd tests/web
 npm ci --no-audit --no-fund --loglevel=error
-node --test server.test.mjs
+node --test --test-reporter=spec server.test.mjs
 exec node browser_test.mjs "$@"

@@ -4,6 +4,7 @@
 //
 // node browser_test.mjs [--root DIR] [--out DIR] [--chromium PATH] [--speed N] [--only abcd]
 // The screenshots, the console's lines and the figures go to --out (build/web-test).
+import { existsSync } from 'node:fs';
 import { mkdir, writeFile } from 'node:fs/promises';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -19,11 +20,19 @@ import { Screen } from './screen.mjs';
 const here = path.dirname(fileURLToPath(import.meta.url));
 const project = path.resolve(here, '../..');
 
+function onPath(name) {
+  for (const dir of (process.env.PATH ?? '').split(path.delimiter)) {
+    const file = path.join(dir || '.', name);
+    if (existsSync(file)) return file;
+  }
+  return null;
+}
+
 function parseArgs(argv) {
   const o = {
     root: path.join(project, 'build/web'),
     out: path.join(project, 'build/web-test'),
-    chromium: '/usr/bin/chromium',
+    chromium: process.env.CHROMIUM || onPath('chromium') || '/usr/bin/chromium',
     // The bot's game clock against real time (?speed=N), so a slow software renderer still plays
     // level 1 in a bounded time and CPU.
     speed: 4,
@@ -80,6 +89,8 @@ async function main() {
       '--enable-unsafe-swiftshader',
       '--disable-background-networking',
       '--disable-component-update',
+      '--disable-sync',
+      '--disable-quic',
       '--no-first-run',
       '--autoplay-policy=no-user-gesture-required',
     ],
@@ -168,7 +179,7 @@ async function main() {
     let delivered = null;
     await step('c. the bot delivers level 1 (?autoplay=1)', async () => {
       const from = game.mark();
-      await page.goto(`${base}?autoplay=1&speed=${o.speed}`, { waitUntil: 'commit', timeout: 30_000 });
+      await page.goto(`${base}?autoplay=1${o.speed > 1 ? `&speed=${o.speed}` : ''}`, { waitUntil: 'commit', timeout: 30_000 });
       const started = await game.waitFor(/^bot t=\S+ level 1: engine started/, 120_000, 'the bot starting the engine', from);
       const f0 = await screen.frameCount();
       const done = await game.waitFor(/^bot t=(\S+)s level 1: delivered, .*coins (\d+)$/, 600_000, 'the bot\'s delivery of level 1', from,
@@ -195,17 +206,17 @@ async function main() {
     });
     await context.close();
   } finally {
-    const pid = browser.process()?.pid;
-    const cpu = pid ? treeCpuSeconds(pid) : null;
-    if (cpu !== null) figures.browserCpuSeconds = cpu;
+    // Before the browser ends: its processes are this one's children.
+    const cpu = treeCpuSeconds(process.pid);
+    if (cpu !== null) figures.cpuSeconds = cpu;
     await browser.close().catch(() => {});
     await served.close();
   }
   await writeFile(path.join(o.out, 'console.txt'), consoleText());
   await writeFile(path.join(o.out, 'figures.json'), JSON.stringify(figures, null, 2) + '\n');
   const wall = (Date.now() - t0) / 1000;
-  console.log(`  time: ${wall.toFixed(0)} s, the browser's CPU ${figures.browserCpuSeconds?.toFixed(0) ?? '(unknown)'} s, ` +
-              `the test's own CPU ${(process.cpuUsage().user / 1e6 + process.cpuUsage().system / 1e6).toFixed(0)} s`);
+  figures.wallSeconds = wall;
+  console.log(`  time: ${wall.toFixed(0)} s, CPU ${figures.cpuSeconds?.toFixed(0) ?? '(unknown)'} s (the test and the browser)`);
   const failed = results.filter((r) => !r.ok).length;
   console.log(`web: ${results.length - failed} passed, ${failed} failed`);
   return failed ? 1 : 0;
