@@ -66,7 +66,6 @@ const kAt = {
   cargoDelivery: [380, 500],
   level1: [240, 425],
   levelPlay: [1620, 910],
-  advertClose: [1805, 115],
 };
 
 class StepFailed extends Error {}
@@ -161,14 +160,14 @@ async function main() {
       await screen.tap(kAt.play);
       await sleep(1000);
       await screen.tap(kAt.garageNext);
-      await screen.closeAdvert(kAt.advertClose, 6000);
+      await screen.closeAdvert(6000);
       await sleep(1500);
       await screen.tapUntil('Cargo Delivery', kAt.cargoDelivery, game, /\]\s+BuyLevel0$/, { tries: 6, every: 1500 });
       await sleep(800);
       await screen.tap(kAt.level1);
       await sleep(800);
       await screen.tapUntil('the level\'s Play', kAt.levelPlay, game, /\]\s+Analytics: LevelSelectAnalytics :0$/, { tries: 3, every: 1500 });
-      await screen.closeAdvert(kAt.advertClose, 6000);
+      await screen.closeAdvert(6000);
       await game.waitFor(/\]\s+Level 1$/, 20_000, 'the drive of level 1', from);
       await sleep(3000);
       // The world between the drive's buttons and gauges, not only the buttons.

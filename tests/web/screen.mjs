@@ -10,6 +10,8 @@ const kAdvertCover = [18, 18, 26];
 const kAdvertClose = [89, 89, 102];
 const kCoverAt = [[100, 1000], [960, 1040], [1800, 1000]];
 const kCloseAt = [[1750, 60], [1860, 170]];
+// The centre of its close button.
+const kCloseButton = [1805, 115];
 
 const near = (a, b, tolerance = 14) => a.every((v, i) => Math.abs(v - b[i]) <= tolerance);
 
@@ -72,10 +74,11 @@ export class Screen {
   }
 
   // Taps until the console shows `pattern`, a few times with a pause between, as a player taps
-  // again when nothing happened.
+  // again when nothing happened; an advert that came up meanwhile is closed first.
   async tapUntil(what, at, game, pattern, { tries = 3, every = 1000 } = {}) {
     const from = game.mark();
     for (let i = 0; i < tries; ++i) {
+      if (i > 0) await this.closeAdvert(0);
       await this.tap(at);
       try {
         return await game.waitFor(pattern, every, what, from);
@@ -101,7 +104,8 @@ export class Screen {
 
   // Waits up to `waitMs` for an advert; when one comes, taps its close button until it is gone.
   // Returns whether there was one.
-  async closeAdvert(closeAt, waitMs) {
+  async closeAdvert(waitMs) {
+    const closeAt = kCloseButton;
     const end = Date.now() + waitMs;
     while (!(await this.advertShown())) {
       if (Date.now() > end) return false;
