@@ -91,10 +91,10 @@ float DeliveryDrive::traffic_gap(Engine& engine, const VehicleController& truck)
         glm::vec3 car_dir = heading(*car);
         if (std::abs(glm::dot(car_dir, fwd)) < 0.7f && glm::length(seen.velocity) > 0.5f) {
             for (float s = 0.5f; s <= kCrossingSeconds; s += 0.5f) {
-                glm::vec3 q = d + seen.velocity * s;
-                float ahead = glm::dot(q, fwd) - front - kCarHalfLength;
-                if (ahead < -kCarHalfLength || ahead > kLookAhead) continue;
-                if (std::abs(glm::dot(q, right)) > kLaneHalf + 1.0f) continue;
+                float on_way = pilot_->along_route_to(truck, p + seen.velocity * s, kLaneHalf + 1.0f, kLookAhead + front);
+                if (on_way < 0.0f) continue;
+                float ahead = on_way - front - kCarHalfLength;
+                if (ahead < -kCarHalfLength) continue;
                 if (ahead - v_truck * s < kCrossingRoom && std::max(0.0f, ahead) < gap) {
                     gap = std::max(0.0f, ahead);
                     blocker_along_ = glm::dot(car_dir, fwd);
@@ -102,9 +102,13 @@ float DeliveryDrive::traffic_gap(Engine& engine, const VehicleController& truck)
                 break;
             }
         }
-        float ahead = glm::dot(d, fwd) - front - kCarHalfLength;
-        // In the truck's way: ahead of the cab, within its lane and a little more.
-        if (ahead < -kCarHalfLength || std::abs(glm::dot(d, right)) > kLaneHalf) continue;
+        // In the truck's way: ahead of the cab on the road it is about to drive, within its lane
+        // (and a little more), or right in front of the cab whichever way it points, as when
+        // turning. A car waiting in the next lane as the truck swings round is not in the way.
+        float on_way = pilot_->along_route_to(truck, p, kLaneHalf, kLookAhead + front);
+        float ahead = on_way >= 0.0f ? on_way - front - kCarHalfLength : glm::dot(d, fwd) - front - kCarHalfLength;
+        bool in_front = std::abs(glm::dot(d, right)) <= kLaneHalf && ahead < kRightInFront;
+        if (ahead < -kCarHalfLength || (on_way < 0.0f && !in_front)) continue;
         if (std::max(0.0f, ahead) < gap) {
             gap = std::max(0.0f, ahead);
             blocker_along_ = glm::dot(heading(*car), fwd);

@@ -48,7 +48,8 @@ public:
     static constexpr double kFacingPatience = 2.5;    // ... in front of one facing the truck
     static constexpr double kPushOnSeconds = 6.0;
     static constexpr float kCarHalfLength = 2.3f;
-    static constexpr float kLaneHalf = 1.6f;      // metres either side of the truck's middle line: its lane
+    static constexpr float kLaneHalf = 1.6f;      // metres either side of the route line: its lane
+    static constexpr float kRightInFront = 3.0f;  // metres before the cab a car is in the way, route or not
     static constexpr std::uint64_t kGlanceFrames = 6;
     // A car crossing the road ahead is watched this far ahead in time; it is in the way when the
     // truck would come within kCrossingRoom of where it crosses.

@@ -16,7 +16,7 @@ namespace {
 
 constexpr glm::vec3 kUp{0.0f, 1.0f, 0.0f};
 constexpr float kFar = std::numeric_limits<float>::infinity();
-constexpr float kApproach = 22.0f;    // metres before its stop line a car asks for the junction
+constexpr float kApproach = 40.0f;    // metres before its stop line a car asks for the junction
 constexpr float kStopBack = 5.5f;     // the stop line, back from the lane's end, before the zebra
 constexpr float kClearAfter = 6.0f;   // metres into the next lane a car still holds the junction
 
