@@ -178,7 +178,7 @@ float TrafficCar::acceleration_for(float gap, float lead_speed, float desired) c
 // The truck on this car's lane behind it (or on the lane before, through a bend), near enough
 // to be held up by it.
 bool TrafficCar::truck_behind(const TrafficTruckBoxes& truck) const {
-    constexpr float kQueue = 80.0f;  // metres of queue the truck may stand at the back of
+    constexpr float kQueue = 150.0f;  // metres of queue the truck may stand at the back of
     if (in_turn_) return false;
     // Just ahead of its cab going its way, wherever the truck stands (leaving a yard, turning).
     glm::vec3 d = position() - truck.position;
