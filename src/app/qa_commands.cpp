@@ -9,6 +9,7 @@
 
 #include "app/game_session.h"
 #include "app/qa_errors.h"
+#include "platform/number_chars.h"
 #include "platform/audio_system.h"
 #include "platform/engine.h"
 
@@ -25,7 +26,7 @@ std::optional<std::int32_t> read_int(std::string_view s) {
 
 std::optional<double> read_number(std::string_view s) {
     double v = 0.0;
-    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+    auto [end, ec] = from_chars_real(s.data(), s.data() + s.size(), v);
     if (s.empty() || ec != std::errc() || end != s.data() + s.size() || !std::isfinite(v)) return std::nullopt;
     return v;
 }

@@ -7,6 +7,7 @@
 
 #include <fmt/format.h>
 
+#include "platform/number_chars.h"
 namespace tg {
 
 namespace {
@@ -116,7 +117,7 @@ public:
     double real(const char* what) {
         std::string w = word(what);
         double v = 0.0;
-        auto [end, ec] = std::from_chars(w.data(), w.data() + w.size(), v);
+        auto [end, ec] = from_chars_real(w.data(), w.data() + w.size(), v);
         if (ec != std::errc() || end != w.data() + w.size() || !std::isfinite(v))
             throw LineError{fmt::format("expected {} as a number, got \"{}\"", what, w)};
         return v;
@@ -124,7 +125,7 @@ public:
     float single(const char* what) {
         std::string w = word(what);
         float v = 0.0f;
-        auto [end, ec] = std::from_chars(w.data(), w.data() + w.size(), v);
+        auto [end, ec] = from_chars_real(w.data(), w.data() + w.size(), v);
         if (ec != std::errc() || end != w.data() + w.size() || !std::isfinite(v))
             throw LineError{fmt::format("expected {} as a number, got \"{}\"", what, w)};
         return v;
@@ -179,7 +180,7 @@ std::optional<glm::vec3> place_of(Words& w) {
     if (!t.quoted && t.text == "-") return std::nullopt;
     auto read = [](const Token& tok) {
         float v = 0.0f;
-        auto [end, ec] = std::from_chars(tok.text.data(), tok.text.data() + tok.text.size(), v);
+        auto [end, ec] = from_chars_real(tok.text.data(), tok.text.data() + tok.text.size(), v);
         if (tok.quoted || ec != std::errc() || end != tok.text.data() + tok.text.size())
             throw LineError{fmt::format("expected a position or -, got \"{}\"", tok.text)};
         return v;

@@ -6,6 +6,7 @@
 
 #include "app/console_session.h"
 #include "app/headless.h"
+#include "app/watched_step.h"
 
 namespace tg {
 
@@ -119,29 +120,9 @@ int play_windowed_watched(GameSession& session, const Options& options, const Fr
         return 1;
     }
     // The window is attached by now, so whatever the watch hooks in comes after its input.
-    std::optional<int> code = watch();
-    using clock = std::chrono::steady_clock;
-    auto prev = clock::now();
-    double dt = options.frames ? options.dt : 1.0 / 60.0;
-    for (long long i = 0; !code; ++i) {
-        if (options.frames && i >= *options.frames) {
-            std::fprintf(stderr, "truckgame: stopped after %lld frames before the run was over\n", *options.frames);
-            code = 1;
-            break;
-        }
-        if (!game->frame(dt)) {
-            std::fprintf(stderr, "truckgame: the window was closed before the run was over\n");
-            code = 1;
-            break;
-        }
-        code = watch();
-        if (!options.frames) {
-            auto now = clock::now();
-            // Real time, but never more than the engine takes in one frame.
-            dt = std::min(std::chrono::duration<double>(now - prev).count(), static_cast<double>(kMaxFrameTime));
-            prev = now;
-        }
-    }
+    WatchedStep run(options, watch);
+    std::optional<int> code = run.begin();
+    while (!code) code = run.step([&](double dt) { return game->frame(dt); });
     game.reset();
     return *code;
 }

@@ -15,8 +15,13 @@
 namespace tg {
 
 namespace {
+#ifdef __EMSCRIPTEN__
+constexpr std::launch kMakeClips = std::launch::deferred;  // a page without threads
+#else
+constexpr std::launch kMakeClips = std::launch::async;
+#endif
 constexpr int kChannels = 32;
-}
+}  // namespace
 
 AudioDevice::AudioDevice(Log& log) : log_(log) {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
@@ -47,7 +52,7 @@ void AudioDevice::attach(Engine& engine) {
     // The music loops take most of the time; they are made while the splash shows.
     for (auto& [name, seconds] : engine.audio().clip_lengths)
         if (!clips_.count(name) && !making_.count(name))
-            making_[name] = std::async(std::launch::async, [n = name, s = seconds] { return synthesize_clip(n, s); });
+            making_[name] = std::async(kMakeClips, [n = name, s = seconds] { return synthesize_clip(n, s); });
     auto previous = std::move(engine.audio().on_play);
     engine.audio().on_play = [this, previous](const PlayEvent& e) {
         if (previous) previous(e);
@@ -58,8 +63,12 @@ void AudioDevice::attach(Engine& engine) {
 void AudioDevice::wait_for_clips() { take_made_clips(true); }
 
 void AudioDevice::take_made_clips(bool wait) {
+    int deferred_made = 0;
     for (auto it = making_.begin(); it != making_.end();) {
-        if (!wait && it->second.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+        std::future_status status = wait ? std::future_status::ready : it->second.wait_for(std::chrono::seconds(0));
+        // Without threads a clip is made when taken: one a frame, so no frame stalls long.
+        if (status == std::future_status::deferred && deferred_made++ == 0) status = std::future_status::ready;
+        if (status != std::future_status::ready) {
             ++it;
             continue;
         }

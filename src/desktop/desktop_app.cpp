@@ -10,7 +10,7 @@
 #include <vector>
 
 #include <SDL.h>
-#include <epoxy/gl.h>
+#include "desktop/gl_api.h"
 
 #include "desktop/audio_device.h"
 #include "desktop/canvas_fit.h"
@@ -29,6 +29,9 @@ namespace tg {
 namespace {
 
 bool display_configured() {
+#ifdef __EMSCRIPTEN__
+    return true;  // the page's canvas
+#endif
     auto set = [](const char* name) {
         const char* v = std::getenv(name);
         return v && *v;
@@ -36,6 +39,15 @@ bool display_configured() {
     // An explicit SDL video driver (offscreen, kmsdrm) needs neither variable.
     return set("DISPLAY") || set("WAYLAND_DISPLAY") || set("SDL_VIDEODRIVER");
 }
+
+#ifdef __EMSCRIPTEN__
+constexpr const char* kGlNeeded = "WebGL 2 is needed";
+// The context asked for is WebGL 2 or none at all.
+bool gl_version_enough() { return true; }
+#else
+constexpr const char* kGlNeeded = "OpenGL 3.3 is needed";
+bool gl_version_enough() { return epoxy_gl_version() >= 33; }
+#endif
 
 std::string key_name(const SDL_Keysym& k) {
     if (k.scancode == SDL_SCANCODE_AC_BACK) return "Escape";  // a phone's back key
@@ -116,10 +128,16 @@ struct DesktopApp::Impl {
         if (SDL_InitSubSystem(SDL_INIT_SENSOR) == 0)   // no sensor is fine too
             for (int i = 0; i < SDL_NumSensors() && !accelerometer; ++i)
                 if (SDL_SensorGetDeviceType(i) == SDL_SENSOR_ACCEL) accelerometer = SDL_SensorOpen(i);
+#ifdef __EMSCRIPTEN__
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);  // WebGL 2
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+#else
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_FLAGS, SDL_GL_CONTEXT_FORWARD_COMPATIBLE_FLAG);
+#endif
         SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
         SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
         Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
@@ -130,7 +148,7 @@ struct DesktopApp::Impl {
         SDL_SetWindowMinimumSize(window, 320, 180);
         gl = SDL_GL_CreateContext(window);
         if (!gl) throw DisplayUnavailable(std::string("no OpenGL 3.3 core context: ") + SDL_GetError());
-        if (epoxy_gl_version() < 33) throw DisplayUnavailable("OpenGL 3.3 is needed");
+        if (!gl_version_enough()) throw DisplayUnavailable(kGlNeeded);
         // Play follows the display (adaptively where the driver can).
         if (o.unthrottled) SDL_GL_SetSwapInterval(0);
         else if (SDL_GL_SetSwapInterval(-1) != 0) SDL_GL_SetSwapInterval(1);

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include <epoxy/gl.h>
+#include "desktop/gl_api.h"
 #include <stb/stb_image.h>
 #include <stb/stb_image_write.h>
 

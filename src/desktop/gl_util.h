@@ -3,14 +3,15 @@
 #include <string>
 #include <unordered_map>
 
-#include <epoxy/gl.h>
+#include "desktop/gl_api.h"
 #include <glm/glm.hpp>
 
 namespace tg {
 
 class GlProgram {
 public:
-    // Compiles and links; a compile or link failure throws with the driver's message.
+    // Compiles and links sources written without a version line: the context's own
+    // (glsl_header) goes first. A compile or link failure throws with the driver's message.
     GlProgram(const char* vertex_source, const char* fragment_source, const char* what);
     ~GlProgram();
     GlProgram(const GlProgram&) = delete;

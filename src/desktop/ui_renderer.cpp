@@ -17,7 +17,7 @@ namespace tg {
 
 namespace {
 
-const char* kVertex = R"(#version 330 core
+const char* kVertex = R"(
 layout(location = 0) in vec2 a_pos;
 layout(location = 1) in vec2 a_uv;
 layout(location = 2) in vec4 a_color;
@@ -42,7 +42,7 @@ void main() {
 
 // Rounded boxes and outlines are measured in pixels by their distance to the edge, which also
 // gives smooth edges without multisampling; glyphs read their distance from the font atlas.
-const char* kFragment = R"(#version 330 core
+const char* kFragment = R"(
 in vec2 v_uv;
 in vec4 v_color;
 in vec2 v_local;
@@ -73,7 +73,7 @@ void main() {
 
 // Square boxes (most panels, backgrounds and bars) cover whole pixels as the rasterizer fills
 // them, so they skip the distance: a full-screen panel costs a colour per pixel and no more.
-const char* kFlatFragment = R"(#version 330 core
+const char* kFlatFragment = R"(
 in vec2 v_uv;
 in vec4 v_color;
 in vec3 v_shape;

@@ -75,7 +75,7 @@ void main() {
 }
 )";
 
-const char* kMeshFragment = R"(#version 330 core
+const char* kMeshFragment = R"(
 in vec4 v_color;
 in vec3 v_to_eye;
 uniform vec4 u_fog;  // start, end, on, 1 / (end - start)
@@ -88,9 +88,9 @@ void main() {
 }
 )";
 
-std::string vertex_source(const char* body) { return std::string("#version 330 core\n") + kLighting + body; }
+std::string vertex_source(const char* body) { return std::string(kLighting) + body; }
 
-const char* kLineVertex = R"(#version 330 core
+const char* kLineVertex = R"(
 layout(location = 0) in vec3 a_pos;
 layout(location = 1) in vec4 a_color;
 uniform mat4 u_view_proj;
@@ -103,7 +103,7 @@ void main() {
 }
 )";
 
-const char* kLineFragment = R"(#version 330 core
+const char* kLineFragment = R"(
 in vec3 v_world;
 in vec4 v_color;
 uniform vec3 u_eye;

@@ -8,7 +8,7 @@
 //
 // Coroutines are member or free functions taking their arguments by value; never capturing
 // lambdas (their captures die with the lambda object).
-#include <coroutine>
+#include "platform/coroutine_shim.h"
 #include <cstdint>
 #include <exception>
 #include <string>

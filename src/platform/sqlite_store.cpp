@@ -2,7 +2,7 @@
 
 #include <sqlite3.h>
 
-#include <bit>
+#include <cstring>
 #include <system_error>
 #include <utility>
 
@@ -10,6 +10,15 @@ namespace tg {
 namespace {
 
 namespace fs = std::filesystem;
+
+// std::bit_cast, which the web compiler's library lacks.
+template <class To, class From>
+To bits_as(const From& from) {
+    static_assert(sizeof(To) == sizeof(From));
+    To to;
+    std::memcpy(&to, &from, sizeof to);
+    return to;
+}
 
 // On-disk format. Bump together with a migration; a newer file is never touched.
 constexpr int kFormatVersion = 1;
@@ -269,7 +278,7 @@ private:
                 rows.emplace_back(std::move(key), static_cast<std::int32_t>(sqlite3_column_int64(s, 2)));
             } else if (kind == kKindFloat && type == SQLITE_INTEGER) {
                 const auto bits = static_cast<std::uint32_t>(sqlite3_column_int64(s, 2));
-                rows.emplace_back(std::move(key), std::bit_cast<float>(bits));
+                rows.emplace_back(std::move(key), bits_as<float>(bits));
             } else if (kind == kKindText && type == SQLITE_TEXT) {
                 const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(s, 2));
                 const auto size = static_cast<std::size_t>(sqlite3_column_bytes(s, 2));
@@ -301,7 +310,7 @@ private:
             rc = sqlite3_bind_int64(stmt, 3, *i);
         } else if (const auto* f = std::get_if<float>(&value)) {
             sqlite3_bind_int(stmt, 2, kKindFloat);
-            rc = sqlite3_bind_int64(stmt, 3, std::bit_cast<std::uint32_t>(*f));
+            rc = sqlite3_bind_int64(stmt, 3, bits_as<std::uint32_t>(*f));
         } else {
             const auto& text = std::get<std::string>(value);
             sqlite3_bind_int(stmt, 2, kKindText);

@@ -1,0 +1,154 @@
+// The game in a web page: the address's query makes the options, the page's canvas is the window,
+// and the browser's animation frames drive the frames.
+#include <algorithm>
+#include <cstdio>
+#include <exception>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include <emscripten.h>
+
+#include "app/address_options.h"
+#include "app/bot_run.h"
+#include "app/console_session.h"
+#include "app/qa_runner.h"
+#include "app/session_config.h"
+#include "app/watched_step.h"
+#include "app/windowed_game.h"
+#include "platform/engine.h"
+
+namespace {
+
+// The save folder; persistent storage is mounted here.
+constexpr const char* kDataDir = "/data";
+// The QA scripts packed with the assets.
+constexpr const char* kScriptsDir = "/qa";
+
+// What the frames play, alive until the run is over (the page keeps running after main returns).
+struct WebRun {
+    tg::Options options;
+    std::unique_ptr<tg::AutoplayRun> autoplay;  // with ?autoplay
+    std::unique_ptr<tg::GameSession> session;   // a player's game
+    std::unique_ptr<tg::WindowedGame> game;
+    std::unique_ptr<tg::WatchedStep> watched;
+    double prev_ms = 0.0;
+};
+
+WebRun* g_run = nullptr;
+
+std::string page_query() {
+    const char* q = emscripten_run_script_string("location.search");
+    return q ? q : "";
+}
+
+// The page's size in CSS pixels; the canvas fills it, and SDL follows the page's resizes.
+std::vector<std::string> window_args() {
+    int w = EM_ASM_INT({ return window.innerWidth | 0; });
+    int h = EM_ASM_INT({ return window.innerHeight | 0; });
+    if (w < 160 || h < 120) return {};
+    return {"--window", std::to_string(w) + "x" + std::to_string(h)};
+}
+
+void end_run(const char* why) {
+    emscripten_cancel_main_loop();
+    if (why) std::printf("truckgame: %s\n", why);
+    if (!g_run) return;
+    // The game ends before its window, and the bot's session before its data folder.
+    g_run->watched.reset();
+    g_run->game.reset();
+    g_run->session.reset();
+    g_run->autoplay.reset();
+}
+
+void play_frame() {
+    WebRun& run = *g_run;
+    try {
+        if (run.watched) {
+            std::optional<int> code = run.watched->step([&](double dt) { return run.game->frame(dt); });
+            if (code) {
+                std::printf("truckgame: the bot's run is over, exit code %d\n", *code);
+                end_run(nullptr);
+            }
+            return;
+        }
+        double now = emscripten_get_now();
+        // Real time, cut as the desktop cuts it; the first frame takes a display's usual one.
+        double dt = run.prev_ms > 0.0 ? (now - run.prev_ms) / 1000.0 : 1.0 / 60.0;
+        dt = std::min(dt, static_cast<double>(tg::kMaxFrameTime));
+        run.prev_ms = now;
+        if (!run.game->frame(dt)) end_run("the game has quit");
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "truckgame: %s\n", e.what());
+        end_run("stopped");
+    }
+}
+
+// Opens the canvas for `session` and launches the game; false once the reason is printed.
+bool open_game(WebRun& run, tg::GameSession& session) {
+    try {
+        run.game = std::make_unique<tg::WindowedGame>(session, tg::window_options(run.options, session.config()));
+        run.game->launch();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "truckgame: %s\n", e.what());
+        run.game.reset();
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+namespace tg {
+
+// Starts the run the options ask for; the frames follow from the browser.
+void start_web_game(const Options& options) {
+    g_run = new WebRun;
+    WebRun& run = *g_run;
+    run.options = options;
+    if (!options.script.empty()) {
+        // A script is a test run and plays headless, as on the desktop: the page stays still
+        // while it runs, and its lines go to the console.
+        int code = run_qa_headless(options);
+        std::printf("truckgame: the script %s is over, exit code %d\n", options.script.string().c_str(), code);
+        return;
+    }
+    if (options.autoplay) {
+        int code = 1;
+        run.autoplay = AutoplayRun::open(options, code);
+        if (!run.autoplay) return;
+        if (!open_game(run, run.autoplay->session())) return;
+        run.watched = std::make_unique<WatchedStep>(run.autoplay->options(), run.autoplay->watch(),
+                                                    [] { return emscripten_get_now() / 1000.0; });
+        if (std::optional<int> code = run.watched->begin()) {
+            std::printf("truckgame: the bot's run is over, exit code %d\n", *code);
+            return;
+        }
+    } else {
+        run.session = open_console_session(session_config_from(options));
+        if (!run.session) return;
+        echo_log(*run.session, LogEcho::ErrorsToStderr);
+        if (!open_game(run, *run.session)) return;
+    }
+    // The browser's animation frames from here on; main's stack is left behind.
+    emscripten_set_main_loop(play_frame, 0, 1);
+}
+
+}  // namespace tg
+
+int main() {
+    std::error_code ec;
+    std::filesystem::create_directories(kDataDir, ec);
+    std::vector<std::string> base = {"--data-dir", kDataDir};
+    std::vector<std::string> size = window_args();
+    base.insert(base.end(), size.begin(), size.end());
+    std::string query = page_query();
+    tg::AddressOptions address = tg::options_from_address(query, base, kScriptsDir);
+    for (const std::string& e : address.errors) std::fprintf(stderr, "truckgame: %s\n", e.c_str());
+    std::printf("truckgame: starting in the browser (%s)\n", query.empty() ? "no options" : query.c_str());
+    tg::start_web_game(address.options);
+    return 0;
+}
