@@ -22,7 +22,7 @@ std::vector<ShareResult>& share_results() {
 
 void browser_share(const std::string& text) {
     if (!tg_js_share(text.c_str()))
-        share_results().push_back({ShareOutcome::Failed, "this browser has neither a share sheet nor a clipboard"});
+        share_results().push_back({ShareOutcome::Failed, "this browser has neither a share sheet nor a clipboard", text});
 }
 
 std::vector<ShareResult> take_share_results() {
@@ -55,5 +55,5 @@ extern "C" EMSCRIPTEN_KEEPALIVE void tg_browser_share_answered(int outcome, cons
                      : outcome == 2 ? ShareOutcome::Copied
                      : outcome == 3 ? ShareOutcome::Dismissed
                                     : ShareOutcome::Failed;
-    tg::share_results().push_back({o, detail ? detail : ""});
+    tg::share_results().push_back({o, detail ? detail : "", ""});
 }

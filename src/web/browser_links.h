@@ -11,6 +11,7 @@ enum class ShareOutcome { Shared, Copied, Dismissed, Failed };
 struct ShareResult {
     ShareOutcome outcome;
     std::string detail;  // why it failed
+    std::string text;    // the text, where nothing else can show it
 };
 
 // Hands `text` to the browser's share sheet where there is one, else to the clipboard. The

@@ -1,5 +1,7 @@
 #include "web/browser_page.h"
 
+#include <cstdio>
+
 #include "web/browser_tilt.h"
 
 // browser_services.js
@@ -14,6 +16,16 @@ namespace {
 // What tg_js_tilt_read fills: which readings it has, and their values.
 constexpr int kHasMotion = 1, kHasOrientation = 2;
 enum Slot { MotionX, MotionY, MotionZ, Beta, Gamma, ScreenAngle, kSlots };
+
+// Which events steer, said once each, with the first reading: the line a phone's tilt check needs.
+std::optional<glm::vec3> first_said(std::optional<glm::vec3> g, const char* source, bool& said) {
+    if (g && !said) {
+        said = true;
+        std::printf("truckgame: tilt from the device's %s events, gravity (%.2f, %.2f, %.2f) on the screen\n", source,
+                    g->x, g->y, g->z);
+    }
+    return g;
+}
 }  // namespace
 
 void start_browser_page() {
@@ -28,9 +40,12 @@ std::optional<glm::vec3> browser_tilt() {
     int has = tg_js_tilt_read(v);
     // The orientation is the sensors' fused reading and has one meaning in every browser; the raw
     // motion serves devices that give nothing else.
+    static bool said_orientation = false, said_motion = false;
     if (has & kHasOrientation)
-        if (auto g = gravity_from_orientation(v[Beta], v[Gamma], v[ScreenAngle])) return g;
-    if (has & kHasMotion) return gravity_from_motion(v[MotionX], v[MotionY], v[MotionZ], v[ScreenAngle]);
+        if (auto g = gravity_from_orientation(v[Beta], v[Gamma], v[ScreenAngle]))
+            return first_said(g, "orientation", said_orientation);
+    if (has & kHasMotion)
+        return first_said(gravity_from_motion(v[MotionX], v[MotionY], v[MotionZ], v[ScreenAngle]), "motion", said_motion);
     return std::nullopt;
 }
 

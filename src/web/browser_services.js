@@ -1,19 +1,27 @@
 // The page's side of the browser services (src/web/browser_*.cpp): saves on IndexedDB, the
 // device's tilt, the first tap, sharing and new tabs. Linked with --js-library.
 mergeInto(LibraryManager.library, {
+  $TgPage__deps: ['$callUserCallback'],
   $TgPage: {
     motion: null,       // [x, y, z] m/s^2, accelerationIncludingGravity
     orientation: null,  // [beta, gamma] degrees
     listening: false,
+    tapped: false,
 
-    // Calls an exported function of the game with a text made on the stack for the call.
+    // Calls an exported function of the game from an event, with a text made on the stack for
+    // the call (the runtime's wrapper lets the main loop's start unwind quietly).
     callWithText: function(fn, number, text) {
-      var top = stackSave();
-      try {
-        fn(number, allocateUTF8OnStack(String(text)));
-      } finally {
-        stackRestore(top);
-      }
+      callUserCallback(function() {
+        var top = stackSave();
+        try {
+          fn(number, allocateUTF8OnStack(String(text)));
+        } finally {
+          stackRestore(top);
+        }
+      });
+    },
+    leaving: function() {
+      callUserCallback(function() { _tg_browser_page_leaving(); });
     },
     why: function(e) {
       if (!e) return 'unknown error';
@@ -49,7 +57,7 @@ mergeInto(LibraryManager.library, {
       if (!asks.length) return;
       Promise.all(asks).then(function(answers) {
         var granted = answers.every(function(a) { return a === 'granted'; });
-        console.log('truckgame: tilt ' + (granted ? 'allowed' : 'not allowed') + ' by the player');
+        console.log('truckgame: the tilt sensors are ' + (granted ? 'allowed' : 'not allowed') + ' in this browser');
         if (granted) {
           TgPage.listening = false;
           TgPage.listen();
@@ -141,9 +149,9 @@ mergeInto(LibraryManager.library, {
     FS.syncfs(true, function(e) { loaded(e ? 0 : 1, e ? TgPage.why(e) : ''); });
     // Saved when the page goes out of sight or away; the game's flush starts the copy.
     document.addEventListener('visibilitychange', function() {
-      if (document.visibilityState === 'hidden') _tg_browser_page_leaving();
+      if (document.visibilityState === 'hidden') TgPage.leaving();
     });
-    window.addEventListener('pagehide', function() { _tg_browser_page_leaving(); });
+    window.addEventListener('pagehide', TgPage.leaving);
   },
 
   tg_js_saves_persist__deps: ['$TgPage', '$FS'],
