@@ -17,6 +17,14 @@ namespace tg {
 
 namespace {
 
+// The multisampled picture's colour format. WebGL resolves it only into the same format, and the
+// page's canvas has no alpha.
+#ifdef __EMSCRIPTEN__
+constexpr GLenum kTargetColor = GL_RGB8;
+#else
+constexpr GLenum kTargetColor = GL_RGBA8;
+#endif
+
 // Half a walker's height: what the small-far rule takes a moving mesh to be at the least.
 constexpr float kMovingDetailRadius = 0.9f;
 
@@ -284,7 +292,7 @@ bool WorldRenderer::bind_target(glm::ivec2 window, int samples) {
         glGenRenderbuffers(1, &color_rb_);
         glGenRenderbuffers(1, &depth_rb_);
         glBindRenderbuffer(GL_RENDERBUFFER, color_rb_);
-        glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, window.x, window.y);
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, kTargetColor, window.x, window.y);
         glBindRenderbuffer(GL_RENDERBUFFER, depth_rb_);
         glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH_COMPONENT24, window.x, window.y);
         glBindRenderbuffer(GL_RENDERBUFFER, 0);

@@ -11,7 +11,6 @@
 
 namespace tg {
 
-#if defined(_LIBCPP_VERSION) && _LIBCPP_VERSION < 17000
 namespace number_chars_detail {
 
 inline bool is_digit(char c) { return c >= '0' && c <= '9'; }
@@ -59,8 +58,9 @@ inline const char* number_end(const char* first, const char* last) {
 
 }  // namespace number_chars_detail
 
+// The stand-in, built everywhere so its tests hold it to the standard library's answers.
 template <class T>
-std::from_chars_result from_chars_real(const char* first, const char* last, T& value) {
+std::from_chars_result from_chars_by_strtod(const char* first, const char* last, T& value) {
     const char* end = number_chars_detail::number_end(first, last);
     if (end == first) return {first, std::errc::invalid_argument};
     std::string text(first, end);
@@ -72,11 +72,14 @@ std::from_chars_result from_chars_real(const char* first, const char* last, T& v
     value = v;
     return {first + (stop - text.c_str()), std::errc()};
 }
-#else
+
 template <class T>
 std::from_chars_result from_chars_real(const char* first, const char* last, T& value) {
+#if defined(_LIBCPP_VERSION) && _LIBCPP_VERSION < 17000
+    return from_chars_by_strtod(first, last, value);
+#else
     return std::from_chars(first, last, value);
-}
 #endif
+}
 
 }  // namespace tg

@@ -55,20 +55,19 @@ std::vector<std::string> window_args() {
     return {"--window", std::to_string(w) + "x" + std::to_string(h)};
 }
 
+// Stops the frames and ends the session, so its save is written; the canvas keeps showing the
+// last picture (a test takes its screenshot after the run).
 void end_run(const char* why) {
     emscripten_cancel_main_loop();
     tg::set_page_leaving_flush({});
     if (why) std::printf("truckgame: %s\n", why);
-    if (!g_run) return;
-    // The game ends before its window, and the bot's session before its data folder.
-    g_run->watched.reset();
-    g_run->game.reset();
-    g_run->session.reset();
-    g_run->autoplay.reset();
+    if (g_run && g_run->game) g_run->game->shutdown();
 }
 
 void play_frame() {
     WebRun& run = *g_run;
+    // The frames so far, for the page (a test works out frames per second from it).
+    EM_ASM({ window.truckgameFrames = (window.truckgameFrames || 0) + 1; });
     try {
         if (run.watched) {
             std::optional<int> code = run.watched->step([&](double dt) { return run.game->frame(dt); });
