@@ -13,14 +13,24 @@ bool SyncQueue::request() {
 
 bool SyncQueue::finished(bool ok, const std::string& error, const std::function<void(const std::string&)>& report) {
     if (ok) {
+        retrying_ = false;
         failure_said_ = false;
-    } else if (!failure_said_) {
+    } else if (!retrying_) {
+        retrying_ = true;
+        queued_ = true;
+    } else {
+        retrying_ = false;
+        if (!failure_said_ && report) report(error);
         failure_said_ = true;
-        if (report) report(error);
     }
     running_ = queued_;
     queued_ = false;
     return running_;
+}
+
+SyncedBackend::~SyncedBackend() {
+    inner_.reset();
+    if (written_) written_();
 }
 
 void SyncedBackend::write(const std::vector<StoreChange>& changes) {

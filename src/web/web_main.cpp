@@ -149,7 +149,7 @@ void start_web_game(const Options& options) {
         if (!open_game(run, *run.session)) return;
         keep_saves_of(*run.session, *run.game);
     }
-    // The browser's animation frames from here on; main's stack is left behind.
+    // The browser's animation frames from here on; the caller's stack is left behind.
     emscripten_set_main_loop(play_frame, 0, 1);
 }
 

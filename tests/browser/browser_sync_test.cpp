@@ -25,34 +25,61 @@ TEST(SyncQueue, OneCopyAtATimeWithOneMoreQueuedBehindIt) {
     EXPECT_TRUE(said.empty());
 }
 
+TEST(SyncQueue, AFailedCopyIsMadeOnceMoreAndOnlyASecondFailureIsSaid) {
+    SyncQueue q;
+    std::vector<std::string> said;
+    auto report = [&](const std::string& e) { said.push_back(e); };
+    ASSERT_TRUE(q.request());
+    EXPECT_TRUE(q.finished(false, "FS error", report));  // at once, once more
+    EXPECT_TRUE(q.busy());
+    EXPECT_TRUE(said.empty());
+    EXPECT_FALSE(q.finished(true, "", report));  // the second try took it
+    EXPECT_TRUE(said.empty());
+
+    ASSERT_TRUE(q.request());
+    EXPECT_TRUE(q.finished(false, "QuotaExceededError", report));
+    EXPECT_FALSE(q.finished(false, "QuotaExceededError", report));  // two tries, then it waits for the next write
+    EXPECT_FALSE(q.busy());
+    EXPECT_EQ(said, std::vector<std::string>{"QuotaExceededError"});
+}
+
 TEST(SyncQueue, AFailureIsSaidOnceUntilACopySucceeds) {
     SyncQueue q;
     std::vector<std::string> said;
     auto report = [&](const std::string& e) { said.push_back(e); };
-    for (const char* error : {"QuotaExceededError", "QuotaExceededError", "AbortError"}) {
+    auto fail_twice = [&](const char* error) {
         q.request();
-        EXPECT_FALSE(q.finished(false, error, report));
-    }
+        q.finished(false, error, report);
+        q.finished(false, error, report);
+    };
+    fail_twice("QuotaExceededError");
+    fail_twice("AbortError");
     ASSERT_EQ(said, std::vector<std::string>{"QuotaExceededError"});
     q.request();
     q.finished(true, "", report);
-    q.request();
-    q.finished(false, "AbortError", report);
+    fail_twice("AbortError");
     EXPECT_EQ(said, (std::vector<std::string>{"QuotaExceededError", "AbortError"}));
 }
 
-TEST(SyncQueue, AFailedCopyStillStartsTheQueuedOne) {
+TEST(SyncQueue, ACopyQueuedDuringAFailedOneStillFollowsIt) {
     SyncQueue q;
+    std::vector<std::string> said;
+    auto report = [&](const std::string& e) { said.push_back(e); };
     q.request();
-    q.request();
-    EXPECT_TRUE(q.finished(false, "AbortError", nullptr));
-    EXPECT_TRUE(q.busy());
+    q.request();  // a write during the copy
+    EXPECT_TRUE(q.finished(false, "FS error", report));
+    EXPECT_FALSE(q.queued());  // the retry and the queued copy are one and the same
+    EXPECT_FALSE(q.finished(true, "", report));
+    EXPECT_TRUE(said.empty());
 }
 
-// A backend that fails while told to, counting what reached it.
+// A backend that fails while told to.
 class FakeBackend : public tg::StoreBackend {
 public:
-    explicit FakeBackend(bool& fail) : fail_(fail) {}
+    explicit FakeBackend(bool& fail, bool* closed = nullptr) : fail_(fail), closed_(closed) {}
+    ~FakeBackend() override {
+        if (closed_) *closed_ = true;
+    }
     std::vector<std::pair<std::string, tg::StoredValue>> load_all() override { return {{"Coins", std::int32_t{40}}}; }
     void write(const std::vector<tg::StoreChange>&) override {
         if (fail_) throw tg::StoreError("disk full");
@@ -63,6 +90,7 @@ public:
 
 private:
     bool& fail_;
+    bool* closed_;
 };
 
 // The copy follows each flush and checkpoint the store makes, and nothing else.
@@ -90,6 +118,20 @@ TEST(SyncedBackend, AsksForACopyAfterEachWriteThatReachedTheSave) {
     EXPECT_EQ(copies, 2);
     store.checkpoint();  // a scene change or the page going away
     EXPECT_EQ(copies, 3);
+}
+
+TEST(SyncedBackend, AsksForACopyOnceTheSaveHasClosed) {
+    bool fail = false, closed = false, closed_before_copy = false;
+    int copies = 0;
+    {
+        tg::SaveStore store(std::make_unique<tg::SyncedBackend>(std::make_unique<FakeBackend>(fail, &closed), [&] {
+            ++copies;
+            closed_before_copy = closed;
+        }));
+        store.set_int("Coins", 850);
+    }  // the last flush, then the close
+    EXPECT_EQ(copies, 2);
+    EXPECT_TRUE(closed_before_copy);
 }
 
 }  // namespace
