@@ -97,7 +97,9 @@ mergeInto(LibraryManager.library, {
         console.log('truckgame: full screen refused (' + TgPage.why(e) + ')');
       }
     },
-    firstTap: function() {
+    // A finger's first tap; a computer's mouse never takes the page full screen by itself.
+    firstTap: function(e) {
+      if (e && e.type === 'pointerup' && e.pointerType === 'mouse') return;
       window.removeEventListener('pointerup', TgPage.firstTap, true);
       window.removeEventListener('touchend', TgPage.firstTap, true);
       if (TgPage.tapped) return;
