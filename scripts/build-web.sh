@@ -11,8 +11,9 @@ jobs="${JOBS:-4}"
 export NODE_PATH="${NODE_PATH:-/usr/share/nodejs}"
 
 # --- tools -------------------------------------------------------------------------------------
-packages=(emscripten dpkg-dev cmake ninja-build python3 chromium
-          nlohmann-json3-dev libglm-dev libfmt-dev libcli11-dev)
+# tcl, gcc and make write SQLite's amalgamation; the fonts and stb are packed or compiled in.
+packages=(emscripten dpkg-dev cmake ninja-build python3 chromium tcl gcc make cpio
+          nlohmann-json3-dev libglm-dev libfmt-dev libcli11-dev libstb-dev fonts-dejavu-core)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

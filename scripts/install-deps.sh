@@ -9,6 +9,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth
   clang libclang-rt-14-dev
+  emscripten dpkg-dev tcl cpio
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -250,6 +250,12 @@ struct DesktopApp::Impl {
                             keys_down.clear();  // releases while away are never reported
                             break;
                         case SDL_WINDOWEVENT_FOCUS_GAINED: focused = true; break;
+#ifdef __EMSCRIPTEN__
+                        // A page in a background tab, or a phone's browser sent away: the
+                        // browser's minimised window.
+                        case SDL_WINDOWEVENT_HIDDEN: minimized = true; break;
+                        case SDL_WINDOWEVENT_SHOWN: minimized = false; break;
+#endif
                         default: break;
                     }
                     set_background();
@@ -470,7 +476,9 @@ struct DesktopApp::Impl {
         pump();
         if (quit) return false;
         if (minimized && capture.empty() && !watch_only) {
-            SDL_Delay(50);  // nothing to draw; wait for the window to come back
+#ifndef __EMSCRIPTEN__
+            SDL_Delay(50);  // nothing to draw; wait for the window to come back (a page's frames stop by themselves)
+#endif
             return true;
         }
         engine->tick(dt);
