@@ -30,7 +30,7 @@ constexpr const char* kDataDir = "/data";
 // The QA scripts packed with the assets.
 constexpr const char* kScriptsDir = "/qa";
 
-// What the frames play, alive until the run is over (the page keeps running after main returns).
+// What the frames play; it lives as long as the page (which keeps running after main returns).
 struct WebRun {
     tg::Options options;
     std::unique_ptr<tg::AutoplayRun> autoplay;  // with ?autoplay
@@ -51,7 +51,7 @@ std::string page_query() {
 std::vector<std::string> window_args() {
     int w = EM_ASM_INT({ return window.innerWidth | 0; });
     int h = EM_ASM_INT({ return window.innerHeight | 0; });
-    if (w < 160 || h < 120) return {};
+    if (w < 160 || h < 120 || w > 16384 || h > 16384) return {};  // the window option's range
     return {"--window", std::to_string(w) + "x" + std::to_string(h)};
 }
 
