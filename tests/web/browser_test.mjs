@@ -114,11 +114,12 @@ async function main() {
         console.log(`ok: ${name} (${((Date.now() - started) / 1000).toFixed(1)} s)`);
       } catch (e) {
         results.push({ name, ok: false });
-        const why = e instanceof StepFailed ? e.message : e.stack;
+        // A slip of the test's own code shows where; a failed check or wait says what.
+        const why = e instanceof TypeError || e instanceof ReferenceError ? e.stack : e.message;
         console.log(`FAILED: ${name}: ${why}`);
         const last = game.lines.slice(-15).map((l) => `    ${l.text}`).join('\n');
         if (last) console.log(`  the console's last lines:\n${last}`);
-        await page.screenshot({ path: path.join(o.out, `failed-${name.split(' ')[0]}.png`) }).catch(() => {});
+        await page.screenshot({ path: path.join(o.out, `failed-${name[0]}.png`) }).catch(() => {});
       }
     };
 
@@ -179,12 +180,16 @@ async function main() {
     await step('c. the bot delivers level 1 (?autoplay=1)', async () => {
       const from = game.mark();
       await page.goto(`${base}?autoplay=1${o.speed > 1 ? `&speed=${o.speed}` : ''}`, { waitUntil: 'commit', timeout: 30_000 });
-      const started = await game.waitFor(/^bot t=\S+ level 1: engine started/, 120_000, 'the bot starting the engine', from);
+      const up = await game.waitFor(/^bot t=\S+ menu: the drive is up, coins (\d+)$/, 120_000, 'the bot reaching the drive', from,
+                                    /^bot .*(stuck|failed|time-out)/);
+      const started = await game.waitFor(/^bot t=\S+ level 1: engine started/, 60_000, 'the bot starting the engine', from);
       const f0 = await screen.frameCount();
       const done = await game.waitFor(/^bot t=(\S+)s level 1: delivered, .*coins (\d+)$/, 600_000, 'the bot\'s delivery of level 1', from,
                                       /^bot .*(stuck|failed|time-out)/);
       const f1 = await screen.frameCount();
       delivered = Number(done.match[2]);
+      // Otherwise the reload's check could not tell a kept save from a lost one.
+      if (delivered <= Number(up.match[1])) fail(`the delivery paid nothing: coins ${up.match[1]} before it, ${delivered} after`);
       figures.fps = (f1 - f0) / ((done.at - started.at) / 1000);
       figures.botGameSeconds = Number(done.match[1]);
       figures.botRealSeconds = (done.at - started.at) / 1000;
