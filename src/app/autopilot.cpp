@@ -68,6 +68,25 @@ float Autopilot::route_left(glm::vec3 pos) const {
     return d;
 }
 
+float Autopilot::along_route_to(const VehicleController& truck, glm::vec3 p, float half_width, float horizon) const {
+    glm::vec2 q = flat(p);
+    glm::vec2 at = flat(truck.game_object().world_position());
+    float walked = 0.0f;
+    for (std::size_t i = next_; i < route_.size() && walked < horizon; ++i) {
+        glm::vec2 b = flat(route_[i]);
+        glm::vec2 ab = b - at;
+        float len = glm::length(ab);
+        if (len > 1e-3f) {
+            float t = std::clamp(glm::dot(q - at, ab) / (len * len), 0.0f, 1.0f);
+            if (glm::length(q - (at + ab * t)) <= half_width && (t > 0.0f || i > next_))
+                return walked + t * len <= horizon ? walked + t * len : -1.0f;
+        }
+        walked += len;
+        at = b;
+    }
+    return -1.0f;
+}
+
 glm::vec3 Autopilot::look_ahead_point(glm::vec3 pos, float distance) const {
     glm::vec3 at = pos;
     for (std::size_t i = next_; i < route_.size(); ++i) {

@@ -36,6 +36,9 @@ public:
         progress_at_ = now;
         reverse_until_ = 0.0;
     }
+    // Metres along the route ahead of the truck to where `p` comes within `half_width` of it
+    // (looking no further than `horizon`), or -1 when it stands off the way.
+    float along_route_to(const VehicleController& truck, glm::vec3 p, float half_width, float horizon) const;
     // Times the truck got stuck and backed up to try again.
     int retries() const { return retries_; }
     bool reversing() const { return reverse_until_ > 0.0; }

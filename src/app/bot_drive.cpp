@@ -1,5 +1,6 @@
 #include "app/bot_drive.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <fmt/format.h>
@@ -52,24 +53,66 @@ glm::vec3 heading(const GameObject& o) {
 float DeliveryDrive::traffic_gap(Engine& engine, const VehicleController& truck) {
     // A glance round every few frames for the traffic cars in sight; looking casts no rays, so the
     // bot never disturbs the physics it drives in (a recorded drive replays the same).
+    double now = engine.time().time;
     if (engine.time().frame_count >= next_glance_) {
         next_glance_ = engine.time().frame_count + kGlanceFrames;
-        cars_.clear();
-        for (GameObject* o : engine.find_with_tag("IaCar")) cars_.emplace_back(o);
+        std::vector<SeenCar> seen;
+        for (GameObject* o : engine.find_with_tag("IaCar")) {
+            auto before = std::find_if(cars_.begin(), cars_.end(), [o](const SeenCar& c) { return c.car.get() == o; });
+            seen.push_back(before != cars_.end() ? *before : SeenCar{Handle<GameObject>(o)});
+        }
+        cars_ = std::move(seen);
     }
     const GameObject& t = truck.game_object();
     glm::vec3 fwd = heading(t), at = t.world_position();
     glm::vec3 right{fwd.z, 0.0f, -fwd.x};
     float front = truck.wheelbase() + 1.5f;  // the cab's front, from the truck's origin
+    float v_truck = std::max(0.0f, truck.speed());
     float gap = kLookAhead;
-    for (const Handle<GameObject>& h : cars_) {
-        const GameObject* car = h.get();
+    blocker_along_ = 1.0f;
+    for (SeenCar& seen : cars_) {
+        const GameObject* car = seen.car.get();
         if (!car || !car->active_in_hierarchy()) continue;
-        glm::vec3 d = car->world_position() - at;
-        float ahead = glm::dot(d, fwd) - front - kCarHalfLength;
-        // In the truck's way: ahead of the cab, within its lane and a little more.
-        if (ahead < -kCarHalfLength || std::abs(glm::dot(d, right)) > kLaneHalf || std::abs(d.y) > 4.0f) continue;
-        gap = std::min(gap, std::max(0.0f, ahead));
+        glm::vec3 p = car->world_position();
+        // How it moves, from where it was a moment ago.
+        if (seen.at < 0.0) {
+            seen.last = p;
+            seen.at = now;
+        } else if (now - seen.at > 0.09) {
+            seen.velocity = (p - seen.last) / static_cast<float>(now - seen.at);
+            seen.velocity.y = 0.0f;
+            seen.last = p;
+            seen.at = now;
+        }
+        glm::vec3 d = p - at;
+        if (std::abs(d.y) > 4.0f) continue;
+        // One coming across the road ahead (out of a side road at a junction): in the way when it
+        // crosses the lane about when the truck gets there.
+        glm::vec3 car_dir = heading(*car);
+        if (std::abs(glm::dot(car_dir, fwd)) < 0.7f && glm::length(seen.velocity) > 0.5f) {
+            for (float s = 0.5f; s <= kCrossingSeconds; s += 0.5f) {
+                float on_way = pilot_->along_route_to(truck, p + seen.velocity * s, kLaneHalf + 1.0f, kLookAhead + front);
+                if (on_way < 0.0f) continue;
+                float ahead = on_way - front - kCarHalfLength;
+                if (ahead < -kCarHalfLength) continue;
+                if (ahead - v_truck * s < kCrossingRoom && std::max(0.0f, ahead) < gap) {
+                    gap = std::max(0.0f, ahead);
+                    blocker_along_ = glm::dot(car_dir, fwd);
+                }
+                break;
+            }
+        }
+        // In the truck's way: ahead of the cab on the road it is about to drive, within its lane
+        // (and a little more), or right in front of the cab whichever way it points, as when
+        // turning. A car waiting in the next lane as the truck swings round is not in the way.
+        float on_way = pilot_->along_route_to(truck, p, kLaneHalf, kLookAhead + front);
+        float ahead = on_way >= 0.0f ? on_way - front - kCarHalfLength : glm::dot(d, fwd) - front - kCarHalfLength;
+        bool in_front = std::abs(glm::dot(d, right)) <= kLaneHalf && ahead < kRightInFront;
+        if (ahead < -kCarHalfLength || (on_way < 0.0f && !in_front)) continue;
+        if (std::max(0.0f, ahead) < gap) {
+            gap = std::max(0.0f, ahead);
+            blocker_along_ = glm::dot(heading(*car), fwd);
+        }
     }
     return gap;
 }
@@ -107,7 +150,9 @@ BotProgress DeliveryDrive::drive_leg(Engine& engine, BotHands& hands) {
             // the drive takes away a traffic car that hits the truck.
             if (std::abs(truck->speed()) >= 0.5f) car_wait_since_ = -1.0;
             else if (car_wait_since_ < 0.0) car_wait_since_ = now;
-            if (car_wait_since_ >= 0.0 && now - car_wait_since_ > kCarPatience) push_on_until_ = now + kPushOnSeconds;
+            // One facing the truck, or across its way, stands there for the truck itself.
+            double patience = blocker_along_ < -0.3f ? kFacingPatience : blocker_along_ < 0.7f ? kCrossingPatience : kCarPatience;
+            if (car_wait_since_ >= 0.0 && now - car_wait_since_ > patience) push_on_until_ = now + kPushOnSeconds;
             float v = truck->speed();
             float allowed = std::sqrt(2.0f * Autopilot::kStopDecel * std::max(0.0f, gap));
             if (v > allowed) {

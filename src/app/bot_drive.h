@@ -44,10 +44,17 @@ public:
     static constexpr float kLookAhead = 45.0f;   // metres it watches for a traffic car ahead
     static constexpr float kCarGap = 5.0f;       // metres it stops short of one
     static constexpr double kCarPatience = 10.0;  // seconds behind a car before driving on regardless
+    static constexpr double kCrossingPatience = 5.0;  // ... behind one standing across the way
+    static constexpr double kFacingPatience = 2.5;    // ... in front of one facing the truck
     static constexpr double kPushOnSeconds = 6.0;
     static constexpr float kCarHalfLength = 2.3f;
-    static constexpr float kLaneHalf = 1.6f;      // metres either side of the truck's middle line: its lane
+    static constexpr float kLaneHalf = 1.6f;      // metres either side of the route line: its lane
+    static constexpr float kRightInFront = 3.0f;  // metres before the cab a car is in the way, route or not
     static constexpr std::uint64_t kGlanceFrames = 6;
+    // A car crossing the road ahead is watched this far ahead in time; it is in the way when the
+    // truck would come within kCrossingRoom of where it crosses.
+    static constexpr float kCrossingSeconds = 3.0f;
+    static constexpr float kCrossingRoom = 8.0f;
 
 private:
     enum class Phase { Loading, Starting, Leg1, Coupling, Leg2, Delivering, Complete, Left };
@@ -66,7 +73,15 @@ private:
     bool extended_ = false;
     double waiting_since_ = -1.0;  // for a button to tap
     double car_wait_since_ = -1.0;  // behind a traffic car
-    std::vector<Handle<GameObject>> cars_;  // the traffic cars of the last glance
+    float blocker_along_ = 1.0f;    // how the nearest car in the way faces: 1 the truck's way, -1 at it
+    // The traffic cars of the last glance, with how each was seen moving.
+    struct SeenCar {
+        Handle<GameObject> car;
+        glm::vec3 last{0.0f};
+        double at = -1.0;
+        glm::vec3 velocity{0.0f};
+    };
+    std::vector<SeenCar> cars_;
     std::uint64_t next_glance_ = 0;
     double push_on_until_ = 0.0;    // not slowing for cars until then  // drove on from the line's end to the cargo or mark itself
     double next_look_ = 0.0;

@@ -126,3 +126,42 @@ TEST(TestTrack, OverTheRampAndBackOntoTheRoadByRespawn) {
     EXPECT_LT(std::abs(truck->speed_kmh), 1.0f);
     EXPECT_NEAR(truck->trailer()->angle_degrees, 0.0f, 1.0f);
 }
+
+// What the bot asks of the route when it looks for cars in its way: how far along the road ahead
+// a place lies, and whether it lies on the way at all (a car in the next lane does not).
+TEST(Autopilot, PlacesAreMeasuredAlongTheRouteAhead) {
+    GameFixture f(track_config());
+    f.frames(10);
+    VehicleController* truck = VehicleController::player(f.engine());
+    ASSERT_NE(truck, nullptr);
+    glm::vec3 at = truck->game_object().world_position();
+    glm::vec3 fwd = truck->game_object().world_rotation() * glm::vec3(0, 0, 1);
+    fwd.y = 0.0f;
+    fwd = glm::normalize(fwd);
+    glm::vec3 right{fwd.z, 0.0f, -fwd.x};
+    // 20 m straight on, then a right turn and 20 m more.
+    glm::vec3 corner = at + fwd * 20.0f;
+    Autopilot pilot(std::vector<glm::vec3>{at + fwd * 10.0f, corner, corner + right * 20.0f});
+    struct Case {
+        const char* name;
+        glm::vec3 place;
+        float along;  // -1: not on the way
+    };
+    const Case cases[] = {
+        {"straight ahead", at + fwd * 12.0f, 12.0f},
+        {"ahead, a metre off the line", at + fwd * 12.0f + right * 1.0f, 12.0f},
+        {"in the next lane", at + fwd * 12.0f - right * 3.5f, -1.0f},
+        {"behind the truck", at - fwd * 6.0f, -1.0f},
+        {"round the corner", corner + right * 5.0f, 25.0f},
+        {"beyond the horizon", corner + right * 18.0f, -1.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        float along = pilot.along_route_to(*truck, c.place, 1.6f, 30.0f);
+        if (c.along < 0.0f) {
+            EXPECT_LT(along, 0.0f);
+        } else {
+            EXPECT_NEAR(along, c.along, 0.5f);
+        }
+    }
+}

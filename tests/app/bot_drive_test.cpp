@@ -129,19 +129,24 @@ TEST(BotDrive, ACarStandingAheadIsWaitedForThenPassed) {
     struct Case {
         const char* name;
         bool drives_off;  // after 6 s of waiting; else it stays until the truck touches it
+        bool facing_truck;
         float closest_above;
-        double stood_above;
+        double stood_above, stood_below;
     };
     const Case cases[] = {
         // Waited for, never hit.
-        {"a car that drives off", true, 8.0f, 6.0},
+        {"a car that drives off", true, false, 8.0f, 6.0, 1e9},
         // A car that stays is waited for a while, then driven into, as the drive takes away a
         // traffic car that hits the truck.
-        {"a car that stays", false, 0.0f, DeliveryDrive::kCarPatience},
+        {"a car that stays", false, false, 0.0f, DeliveryDrive::kCarPatience, 1e9},
+        // One facing the truck in its lane cannot get past it: it waits for the truck, so the
+        // truck goes on sooner.
+        {"a car facing the truck that stays", false, true, 0.0f, DeliveryDrive::kFacingPatience,
+         DeliveryDrive::kCarPatience},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
-        BotTestDrive drive({200.0f}, 5);
+        BotTestDrive drive({200.0f}, 5, k.facing_truck);
         SessionConfig c = test_config();
         c.assets_dir = drive.assets();
         GameFixture f(c);
@@ -168,6 +173,7 @@ TEST(BotDrive, ACarStandingAheadIsWaitedForThenPassed) {
         }
         EXPECT_EQ(code, 0) << joined(lines);
         EXPECT_GT(stood, k.stood_above) << "the truck should have stopped behind the car";
+        EXPECT_LT(stood, k.stood_below) << "the truck should have gone on sooner";
         // From the truck's middle: the cab's front stayed well short of the car.
         EXPECT_GT(closest, k.closest_above);
     }

@@ -76,15 +76,19 @@ std::string panel(const char* name, bool active = false) {
 
 std::string text(const char* name) { return fmt::format(R"({{"name":"{}","components":[{{"type":"Text"}}]}})", name); }
 
-std::string car(const CityPlaces& city, int at) {
+std::string car(const CityPlaces& city, int at, bool facing_truck) {
     if (at < 0) return "";
-    const tg::GameObject* p = city.at("Level1Way1").child(static_cast<std::size_t>(at));
-    if (!p) throw std::runtime_error("the first route has no point " + std::to_string(at));
-    return fmt::format(R"(,{{"name":"Car","tag":"IaCar","transform":{{"position":{}}},
-      "components":[{{"type":"BoxCollider","size":[2.5,1.6,2.5]}}]}})", vec(p->world_position() + glm::vec3(0, 0.8f, 0)));
+    const tg::GameObject& way = city.at("Level1Way1");
+    const tg::GameObject* p = way.child(static_cast<std::size_t>(at));
+    const tg::GameObject* next = way.child(static_cast<std::size_t>(at + 1));
+    if (!p || !next) throw std::runtime_error("the first route has no point " + std::to_string(at + 1));
+    glm::vec3 along = next->world_position() - p->world_position();
+    float yaw = glm::degrees(std::atan2(along.x, along.z)) + (facing_truck ? 180.0f : 0.0f);
+    return fmt::format(R"(,{{"name":"Car","tag":"IaCar","transform":{{"position":{},"rotation":[0,{},0]}},
+      "components":[{{"type":"BoxCollider","size":[2.5,1.6,2.5]}}]}})", vec(p->world_position() + glm::vec3(0, 0.8f, 0)), yaw);
 }
 
-std::string drive_scene(const CityPlaces& city, const std::vector<float>& countdowns, int car_at) {
+std::string drive_scene(const CityPlaces& city, const std::vector<float>& countdowns, int car_at, bool car_facing_truck) {
     std::string roots, records;
     for (std::size_t i = 0; i < countdowns.size(); ++i) {
         int n = static_cast<int>(i) + 1;
@@ -144,7 +148,7 @@ std::string drive_scene(const CityPlaces& city, const std::vector<float>& countd
         "PausePanel":"Canvas/PausePanel","LevelCompletePanel":"Canvas/CompletePanel",
         "LevelFailPanel":"Canvas/FailPanel","FadePanel":"Canvas/FadePanel",
         "LevelEarningTxt":"Canvas/LevelEarning","TotalEarningTxt":"Canvas/TotalEarning"}}]}}{car}]}})",
-                       fmt::arg("car", car(city, car_at)),
+                       fmt::arg("car", car(city, car_at, car_facing_truck)),
                        fmt::arg("sounds", sounds), fmt::arg("roots", roots), fmt::arg("records", records),
                        fmt::arg("start", button("StartEngine", "GamePlayManager.StartEngineClick", "[0.9,0.8]")),
                        fmt::arg("next", button("NextBtn", "GamePlayManager.NextClick", "[0.5,0.6]")),
@@ -160,7 +164,7 @@ std::string drive_scene(const CityPlaces& city, const std::vector<float>& countd
 
 }  // namespace
 
-BotTestDrive::BotTestDrive(const std::vector<float>& countdowns, int car_at) {
+BotTestDrive::BotTestDrive(const std::vector<float>& countdowns, int car_at, bool car_facing_truck) {
     namespace fs = std::filesystem;
     assets_ = dir_ / "assets";
     fs::copy(tg::assets_dir(), assets_, fs::copy_options::recursive);
@@ -169,7 +173,7 @@ BotTestDrive::BotTestDrive(const std::vector<float>& countdowns, int car_at) {
     tg::SceneLibrary library(assets_, registry);
     tg::add_city_builder(library);
     CityPlaces city{library.build_scene("CityPreview")};
-    std::ofstream(assets_ / "scenes" / "GamePlay.json", std::ios::trunc) << drive_scene(city, countdowns, car_at);
+    std::ofstream(assets_ / "scenes" / "GamePlay.json", std::ios::trunc) << drive_scene(city, countdowns, car_at, car_facing_truck);
 }
 
 }  // namespace tgtest

@@ -15,8 +15,8 @@ class BotTestDrive {
 public:
     // One level per countdown (seconds), the city's levels 1, 2, ... in order. With `car_at`, a
     // traffic car ("IaCar", solid) stands on the first level's first leg at that route point,
-    // as the root object "Car".
-    explicit BotTestDrive(const std::vector<float>& countdowns, int car_at = -1);
+    // as the root object "Car", facing along the route (or, `car_facing_truck`, back at the truck).
+    explicit BotTestDrive(const std::vector<float>& countdowns, int car_at = -1, bool car_facing_truck = false);
     const std::filesystem::path& assets() const { return assets_; }
 
 private:

@@ -16,7 +16,7 @@ namespace {
 
 constexpr glm::vec3 kUp{0.0f, 1.0f, 0.0f};
 constexpr float kFar = std::numeric_limits<float>::infinity();
-constexpr float kApproach = 22.0f;    // metres before its stop line a car asks for the junction
+constexpr float kApproach = 40.0f;    // metres before its stop line a car asks for the junction
 constexpr float kStopBack = 5.5f;     // the stop line, back from the lane's end, before the zebra
 constexpr float kClearAfter = 6.0f;   // metres into the next lane a car still holds the junction
 
@@ -40,17 +40,31 @@ void gather_truck_boxes(VehicleController& truck, std::vector<TrafficTruckBox>& 
     }
 }
 
-// The truck's boxes of this physics step, gathered once for all the cars of the network.
-const std::vector<TrafficTruckBox>& truck_boxes(const Engine& engine, TrafficAgents& agents, VehicleController& truck) {
-    TrafficTruckBoxes& cache = agents.truck_boxes;
+// Beyond this from a lane's line the truck is not on that lane.
+constexpr float kTruckOnLane = 3.5f;
+
+// The truck as it stands in this physics step (its boxes, its lane), gathered once for all the
+// cars of the network.
+const TrafficTruckBoxes& truck_view(const Engine& engine, const TrafficNetwork& net, VehicleController& truck) {
+    TrafficTruckBoxes& cache = net.agents().truck_boxes;
     const TimeState& t = engine.time();
     if (cache.truck != &truck || cache.frame != t.frame_count || cache.step != t.fixed_accumulator) {
         gather_truck_boxes(truck, cache.boxes);
         cache.truck = &truck;
         cache.frame = t.frame_count;
         cache.step = t.fixed_accumulator;
+        const GameObject& o = truck.game_object();
+        glm::vec3 f = o.world_rotation() * glm::vec3(0.0f, 0.0f, 1.0f);
+        f.y = 0.0f;
+        cache.position = o.world_position();
+        cache.forward = glm::length(f) > 1e-5f ? glm::normalize(f) : glm::vec3(0.0f, 0.0f, 1.0f);
+        cache.speed = truck.speed();
+        TrafficSlot on = net.nearest_lane(cache.position, cache.forward);
+        bool near = on.lane >= 0 && flat_distance(on.position, cache.position) < kTruckOnLane;
+        cache.lane = near ? on.lane : -1;
+        cache.along = near ? on.along : 0.0f;
     }
-    return cache.boxes;
+    return cache;
 }
 
 }  // namespace
@@ -161,8 +175,43 @@ float TrafficCar::acceleration_for(float gap, float lead_speed, float desired) c
     return acceleration * (free - (want / g) * (want / g));
 }
 
+// The truck on this car's lane behind it (or on the lane before, through a bend), near enough
+// to be held up by it.
+bool TrafficCar::truck_behind(const TrafficTruckBoxes& truck) const {
+    constexpr float kQueue = 150.0f;  // metres of queue the truck may stand at the back of
+    if (in_turn_) return false;
+    // Just ahead of its cab going its way, wherever the truck stands (leaving a yard, turning).
+    glm::vec3 d = position() - truck.position;
+    d.y = 0.0f;
+    float ahead = glm::dot(d, truck.forward);
+    float aside = glm::length(d - truck.forward * ahead);
+    if (ahead > 0.0f && ahead < 25.0f && aside < kTruckOnLane && glm::dot(forward(), truck.forward) > 0.5f) return true;
+    if (truck.lane < 0) return false;
+    if (truck.lane == lane_) return truck.along < s_ && s_ - truck.along < kQueue;
+    const TrafficLane& before = net_->lanes()[static_cast<std::size_t>(truck.lane)];
+    const TrafficLane& mine = net_->lanes()[static_cast<std::size_t>(lane_)];
+    if (before.to != mine.from || net_->junctions()[static_cast<std::size_t>(mine.from)].roads >= 3) return false;
+    if (std::find(before.next.begin(), before.next.end(), lane_) == before.next.end()) return false;
+    return before.path.length() - truck.along + s_ < kQueue;
+}
+
+// The truck in the junction, or driving up to it too near to stop for a car pulling out.
+bool TrafficCar::truck_coming_into(int node, const TrafficTruckBoxes& truck) const {
+    constexpr float kInside = 5.0f;        // metres past the junction's edge its trailer may still reach
+    constexpr float kWarnSeconds = 4.0f;   // how far ahead in time a car looks for it
+    constexpr float kWarnMetres = 12.0f;
+    const TrafficJunction& j = net_->junctions()[static_cast<std::size_t>(node)];
+    if (flat_distance(truck.position, j.center) < j.half + kInside) return true;
+    if (truck.lane < 0 || truck.speed < 1.0f) return false;
+    const TrafficLane& on = net_->lanes()[static_cast<std::size_t>(truck.lane)];
+    if (on.to != node) return false;
+    return on.path.length() - truck.along < std::max(kWarnMetres, truck.speed * kWarnSeconds);
+}
+
 bool TrafficCar::may_enter(int node) const {
     const TrafficLane& mine = net_->lanes()[static_cast<std::size_t>(lane_)];
+    // The truck cannot be asked to yield: cars give way to it, except the one it queues behind.
+    if (truck_ && !leads_truck_ && truck_coming_into(node, *truck_)) return false;
     for (const TrafficCar* o : net_->agents().cars) {
         if (o == this || o->junction() != node || o->lane_ < 0) continue;
         const TrafficLane& theirs = net_->lanes()[static_cast<std::size_t>(o->lane_)];
@@ -172,6 +221,11 @@ bool TrafficCar::may_enter(int node) const {
         if (oncoming && turn_sign_ != -1 && o->turn_at_junction() != -1) continue;
         if (o->granted()) return false;
         if (!o->first_in_line()) continue;
+        // The queue with the truck in it first.
+        if (o->leads_truck() != leads_truck_) {
+            if (o->leads_truck()) return false;
+            continue;
+        }
         // Among those waiting: the wider road first, then who came first.
         if (o->priority() > priority_) return false;
         if (o->priority() == priority_) {
@@ -196,9 +250,15 @@ bool TrafficCar::may_enter(int node) const {
 void TrafficCar::update_junction(float to_stop, bool first_in_line) {
     first_in_line_ = false;
     go_ = false;
+    leads_truck_ = false;
+    truck_ = nullptr;
     if (in_turn_ || junction_ < 0 || granted_) return;
     if (!first_in_line || to_stop > kApproach) return;
     first_in_line_ = true;
+    if (auto* truck = player_.get(engine())) {
+        truck_ = &truck_view(engine(), *net_, *truck);
+        leads_truck_ = truck_behind(*truck_);
+    }
     // First come, first served: the order is when each car would reach its line.
     if (waiting_since_ < 0.0) waiting_since_ = engine().time().time + std::max(0.0f, to_stop) / std::max(speed_, 3.0f);
     go_ = may_enter(junction_);
@@ -315,7 +375,7 @@ float TrafficCar::plan_acceleration(float dt) {
     // The player's truck and its trailer.
     if (auto* truck = player_.get(engine())) {
         if (flat_distance(truck->game_object().world_position(), here) < reach + 20.0f) {
-            const auto& boxes = truck_boxes(engine(), net_->agents(), *truck);
+            const auto& boxes = truck_view(engine(), *net_, *truck).boxes;
             bool hit = false;
             for (const Sample& k : samples) {
                 for (const TrafficTruckBox& b : boxes)

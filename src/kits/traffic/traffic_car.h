@@ -73,6 +73,9 @@ public:
     glm::vec3 approach() const { return approach_; }
     // Waiting at (or coming up to) its stop line with nothing between, not yet committed.
     bool first_in_line() const { return first_in_line_ && !granted_; }
+    // First in line with the player's truck queued behind it: it goes before the other roads,
+    // so a queue in front of the truck clears.
+    bool leads_truck() const { return first_in_line() && leads_truck_; }
 
     void awake() override;
     void on_enable() override;
@@ -94,6 +97,8 @@ private:
     float plan_acceleration(float dt);
     void update_junction(float to_stop, bool first_in_line);
     bool may_enter(int node) const;
+    bool truck_behind(const TrafficTruckBoxes& truck) const;
+    bool truck_coming_into(int node, const TrafficTruckBoxes& truck) const;
     void advance(float metres);
     void apply_pose();
     void update_signal(float dt);
@@ -114,6 +119,8 @@ private:
     glm::vec3 approach_{0.0f};  // flat direction it enters the junction in
     bool first_in_line_ = false;
     bool go_ = false;           // its turn at the junction, not yet committed
+    bool leads_truck_ = false;
+    const TrafficTruckBoxes* truck_ = nullptr;  // this step's view of the player's truck, if any
     float blink_ = 0.0f;
     PlayerVehicleCache player_;
 };

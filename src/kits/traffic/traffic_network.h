@@ -132,6 +132,12 @@ struct TrafficTruckBoxes {
     std::uint64_t frame = 0;
     double step = -1.0;  // the step's place in its frame (the engine's fixed accumulator)
     std::vector<TrafficTruckBox> boxes;
+    // Where the truck drives: its place, flat heading and speed, and the lane it is on (-1 off
+    // the lanes, as inside a junction) with its metres along that lane.
+    glm::vec3 position{0.0f}, forward{0.0f, 0.0f, 1.0f};
+    float speed = 0.0f;
+    int lane = -1;
+    float along = 0.0f;
 };
 
 // The live agents of the scene, so each can see the others without searching the scene.

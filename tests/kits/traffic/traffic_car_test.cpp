@@ -4,6 +4,8 @@
 #include <limits>
 #include <set>
 
+#include <fmt/format.h>
+
 #include "kits/traffic/traffic_car.h"
 #include "traffic_world.h"
 
@@ -182,6 +184,59 @@ TEST(TrafficCar, WaitsItsTurnAtAJunction) {
             EXPECT_FALSE(together);
             EXPECT_TRUE(side_through);
             EXPECT_TRUE(main_through);
+        }
+    }
+}
+
+// The player's truck cannot be asked to give way: the queue it stands in goes first, and no car
+// pulls into the junction while the truck is in it.
+TEST(TrafficCar, GivesWayToThePlayersTruckAtAJunction) {
+    // Where the side road's car waits (9 m before its lane's end), found on a world without a truck.
+    glm::vec3 side_at;
+    {
+        TrafficWorld probe(tgtest::kMainAndSide);
+        side_at = probe.on_lane(probe.lane("S", "J"), 9.0f).position;
+    }
+    auto truck_at = [](glm::vec3 p, float yaw) {
+        return fmt::format(R"(,{{"name":"Truck","tag":"Player","transform":{{"position":[{},0,{}],"rotation":[0,{},0]}},)"
+                           R"("components":[{{"type":"VehicleController","truckIndex":0}}]}})",
+                           p.x, p.z, yaw);
+    };
+    struct Case {
+        const char* name;
+        std::string truck;  // the truck object, standing still
+        bool side_first;    // which car enters the junction first
+        bool side_waits;    // the side road's car is not let into the junction at all
+    };
+    const Case cases[] = {
+        // The wider road goes first: the side road's car waits for the main road's.
+        {"no truck", "", false, false},
+        // Queued behind the side road's car (north-facing, 14 m back), the truck's queue goes first.
+        {"truck queued behind the side road's car", truck_at(side_at - glm::vec3(0, 0, 14), 0.0f), true, false},
+        // Standing in the junction on the far side (facing east, clear of the main road's lane):
+        // the side road's car stays out of the junction while it stands there.
+        {"truck standing in the junction", truck_at(glm::vec3(0, 0, 5.5f), 90.0f), false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TrafficWorld w(tgtest::kMainAndSide, c.truck);
+        w.engine->seed_random(3);
+        w.frames(50);  // the truck settles on its springs
+        tg::TrafficCar& side = w.car(w.on_lane(w.lane("S", "J"), 9.0f));
+        tg::TrafficCar& main = w.car(w.on_lane(w.lane("W", "J"), 28.0f));
+        int first = 0;  // 1 side, 2 main
+        bool side_entered = false;
+        for (int f = 0; f < 25 * 50; ++f) {
+            w.frames(1);
+            if (!first && side.in_junction()) first = 1;
+            if (!first && main.in_junction()) first = 2;
+            side_entered = side_entered || side.in_junction() || side.granted();
+        }
+        if (c.side_waits) {
+            EXPECT_FALSE(side_entered);
+            EXPECT_LT(side.speed(), 0.05f);
+        } else {
+            EXPECT_EQ(first, c.side_first ? 1 : 2);
         }
     }
 }
