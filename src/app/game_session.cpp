@@ -86,6 +86,11 @@ MaterialCatalog load_material_catalog(const std::filesystem::path& file) {
 
 namespace {
 
+StoreBackendWrapper& store_backend_wrapper() {
+    static StoreBackendWrapper wrap;
+    return wrap;
+}
+
 // The data folder exists, or is made, and the game may write in it; otherwise one plain sentence
 // says why, rather than a library's error from deep inside the store.
 void prepare_data_dir(const std::filesystem::path& dir) {
@@ -105,6 +110,8 @@ void prepare_data_dir(const std::filesystem::path& dir) {
 
 }  // namespace
 
+void set_store_backend_wrapper(StoreBackendWrapper wrap) { store_backend_wrapper() = std::move(wrap); }
+
 GameSession::~GameSession() { shutdown(); }
 
 void GameSession::launch() {
@@ -115,7 +122,9 @@ void GameSession::launch() {
         store_ = std::make_unique<SaveStore>();
     } else {
         prepare_data_dir(config_.data_dir);
-        store_ = std::make_unique<SaveStore>(open_sqlite_store(save_file(), [this](const std::string& s) { log_.error(s); }));
+        auto backend = open_sqlite_store(save_file(), [this](const std::string& s) { log_.error(s); });
+        if (store_backend_wrapper()) backend = store_backend_wrapper()(std::move(backend));
+        store_ = std::make_unique<SaveStore>(std::move(backend));
     }
     engine_ = std::make_unique<Engine>(EngineServices{*store_, log_, device_, *clock_, input_, *scenes_});
     engine_->seed_random(config_.seed);

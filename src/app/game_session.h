@@ -33,6 +33,11 @@ struct SessionConfig {
     std::optional<GameVariant> variant;  // overrides the one of assets/game.json
 };
 
+// Wraps the backend of each save a session opens from then on: the browser keeps a copy of the
+// data folder after every write. Unset, the backend is the file itself.
+using StoreBackendWrapper = std::function<std::unique_ptr<StoreBackend>(std::unique_ptr<StoreBackend>)>;
+void set_store_backend_wrapper(StoreBackendWrapper wrap);
+
 // Owns one game run and relaunches it on the same data folder.
 class GameSession {
 public:

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <map>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -23,6 +24,10 @@
 #include "platform/audio.h"
 #include "platform/engine.h"
 #include "platform/log.h"
+#ifdef __EMSCRIPTEN__
+#include "web/browser_links.h"
+#include "web/browser_page.h"
+#endif
 
 namespace tg {
 
@@ -310,6 +315,14 @@ struct DesktopApp::Impl {
             in.acceleration = gravity_from(data);
             in.tilt_sensor = true;
         }
+#ifdef __EMSCRIPTEN__
+        // A phone's browser gives its sensors through the page's events instead.
+        if (!in.tilt_sensor)
+            if (std::optional<glm::vec3> g = browser_tilt()) {
+                in.acceleration = *g;
+                in.tilt_sensor = true;
+            }
+#endif
         for (auto& [id, pad] : pads) {
             float dpad = (SDL_GameControllerGetButton(pad, SDL_CONTROLLER_BUTTON_DPAD_RIGHT) ? 1.0f : 0.0f) -
                          (SDL_GameControllerGetButton(pad, SDL_CONTROLLER_BUTTON_DPAD_LEFT) ? 1.0f : 0.0f);
@@ -404,6 +417,9 @@ struct DesktopApp::Impl {
         Engine& e = *engine;
         auto& shared = e.device().shared_texts;
         for (; shares_seen < shared.size(); ++shares_seen) share(e, shared[shares_seen]);
+#ifdef __EMSCRIPTEN__
+        for (const ShareResult& r : take_share_results()) shared_answer(e, r);
+#endif
         if (!minimized) {
             glm::ivec2 size = drawable_size();
             CanvasFit fit = fit_canvas(size);
@@ -421,15 +437,39 @@ struct DesktopApp::Impl {
         }
     }
 
+#ifdef __EMSCRIPTEN__
+    // The browser's share sheet where it has one, else its clipboard; it answers later.
+    void share(Engine&, const std::string& text) { browser_share(text); }
+
+    void shared_answer(Engine& e, const ShareResult& r) {
+        switch (r.outcome) {
+            case ShareOutcome::Shared: e.log().info("shared text handed to the share sheet"); return;
+            case ShareOutcome::Dismissed: e.log().info("the share sheet was closed without sharing"); return;
+            case ShareOutcome::Copied:
+                e.log().info("shared text copied to the clipboard");
+                show_notice(e, "Link copied - paste it to share");
+                return;
+            case ShareOutcome::Failed:
+                e.log().error("cannot share or copy the text: " + r.detail + (r.text.empty() ? "" : ": " + r.text));
+                show_notice(e, "Could not copy the link");
+                return;
+        }
+    }
+#else
     // A computer has no share sheet: the text goes to the clipboard, and a notice says so.
     void share(Engine& e, const std::string& text) {
         bool copied = SDL_SetClipboardText(text.c_str()) == 0;
         if (copied) e.log().info("shared text copied to the clipboard");
         else e.log().error(std::string("cannot put the shared text on the clipboard: ") + SDL_GetError());
-        notice.text = copied ? "Link copied - paste it to share" : "Could not copy the link";
-        notice.until = e.time().unscaled_time + kNoticeSeconds;
+        show_notice(e, copied ? "Link copied - paste it to share" : "Could not copy the link");
     }
+#endif
     static constexpr double kNoticeSeconds = 2.5;
+
+    void show_notice(Engine& e, std::string text, double seconds = kNoticeSeconds) {
+        notice.text = std::move(text);
+        notice.until = e.time().unscaled_time + seconds;
+    }
 
     bool frame(double dt, const std::filesystem::path& capture) {
         if (!engine) throw std::logic_error("no engine is attached to the window");
@@ -472,6 +512,7 @@ Engine& DesktopApp::engine() {
 glm::ivec2 DesktopApp::window_size() const { return impl_->window_size(); }
 const WorldStats& DesktopApp::world_stats() const { return impl_->stats; }
 WorldRenderer& DesktopApp::world_renderer() { return *impl_->world; }
+void DesktopApp::show_notice(const std::string& text, double seconds) { impl_->show_notice(engine(), text, seconds); }
 
 glm::vec2 DesktopApp::window_point(glm::vec2 reference) const {
     glm::vec2 ws = impl_->window_size();

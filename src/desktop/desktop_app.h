@@ -57,6 +57,8 @@ public:
     const WorldStats& world_stats() const;
     // How the world is drawn (benchmarks and tests compare its settings).
     WorldRenderer& world_renderer();
+    // A short line over the game for `seconds` of the attached engine's unscaled time.
+    void show_notice(const std::string& text, double seconds);
 
 private:
     struct Impl;

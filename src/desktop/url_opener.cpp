@@ -52,6 +52,8 @@ std::string printable(std::string_view text) {
     return out;
 }
 
+// The page has its own opener (src/web/browser_links.cpp): a new tab, no child process.
+#ifndef __EMSCRIPTEN__
 UrlOpener::~UrlOpener() { reap(false); }
 
 bool UrlOpener::open(const std::string& url) {
@@ -59,11 +61,6 @@ bool UrlOpener::open(const std::string& url) {
         log_.info("refused to open \"" + printable(url) + "\": only http and https addresses of printable ASCII are opened");
         return false;
     }
-#ifdef __EMSCRIPTEN__
-    // The page opens addresses itself; until it is wired here the address is only logged.
-    log_.info("not opened in the browser yet: " + url);
-    return false;
-#else
     reap(false);
     std::string prog = program_;
     std::string arg = url;
@@ -77,14 +74,9 @@ bool UrlOpener::open(const std::string& url) {
     children_.push_back(pid);
     log_.info("opened " + url);
     return true;
-#endif
 }
 
 void UrlOpener::reap(bool wait) {
-#ifdef __EMSCRIPTEN__
-    (void)wait;  // no child processes in a page
-    return;
-#endif
     std::erase_if(children_, [wait](pid_t pid) {
         int status = 0;
         pid_t r;
@@ -93,5 +85,6 @@ void UrlOpener::reap(bool wait) {
         return r != 0;
     });
 }
+#endif
 
 }  // namespace tg

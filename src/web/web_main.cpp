@@ -20,6 +20,8 @@
 #include "app/watched_step.h"
 #include "app/windowed_game.h"
 #include "platform/engine.h"
+#include "web/browser_page.h"
+#include "web/browser_saves.h"
 
 namespace {
 
@@ -57,6 +59,7 @@ std::vector<std::string> window_args() {
 // last picture (a test takes its screenshot after the run).
 void end_run(const char* why) {
     emscripten_cancel_main_loop();
+    tg::set_page_leaving_flush({});
     if (why) std::printf("truckgame: %s\n", why);
     if (g_run && g_run->game) g_run->game->shutdown();
 }
@@ -99,6 +102,18 @@ bool open_game(WebRun& run, tg::GameSession& session) {
     return true;
 }
 
+// The page going out of sight or closing saves the game at once (the store then copies the
+// folder to the browser's storage); a page that cannot keep it says so once, over the game.
+void keep_saves_of(tg::GameSession& session, tg::WindowedGame& game) {
+    tg::set_page_leaving_flush([&session] {
+        if (!session.running()) return;
+        session.store().flush();
+        session.store().checkpoint();
+    });
+    if (tg::browser_save_storage() == tg::SaveStorage::MemoryOnly)
+        game.window().show_notice("Progress is not kept in this browser", 4.0);
+}
+
 }  // namespace
 
 namespace tg {
@@ -120,6 +135,7 @@ void start_web_game(const Options& options) {
         run.autoplay = AutoplayRun::open(options, code);
         if (!run.autoplay) return;
         if (!open_game(run, run.autoplay->session())) return;
+        keep_saves_of(run.autoplay->session(), *run.game);
         run.watched = std::make_unique<WatchedStep>(run.autoplay->options(), run.autoplay->watch(),
                                                     [] { return emscripten_get_now() / 1000.0; });
         if (std::optional<int> code = run.watched->begin()) {
@@ -131,8 +147,9 @@ void start_web_game(const Options& options) {
         if (!run.session) return;
         echo_log(*run.session, LogEcho::ErrorsToStderr);
         if (!open_game(run, *run.session)) return;
+        keep_saves_of(*run.session, *run.game);
     }
-    // The browser's animation frames from here on; main's stack is left behind.
+    // The browser's animation frames from here on; the caller's stack is left behind.
     emscripten_set_main_loop(play_frame, 0, 1);
 }
 
@@ -148,6 +165,10 @@ int main() {
     tg::AddressOptions address = tg::options_from_address(query, base, kScriptsDir);
     for (const std::string& e : address.errors) std::fprintf(stderr, "truckgame: %s\n", e.c_str());
     std::printf("truckgame: starting in the browser (%s)\n", query.empty() ? "no options" : query.c_str());
-    tg::start_web_game(address.options);
+    // Every save is copied to the browser's storage after each write, and what that storage
+    // holds is read back before the first store opens.
+    tg::set_store_backend_wrapper(tg::persist_in_browser);
+    tg::start_browser_page();
+    tg::open_browser_saves(kDataDir, [options = address.options](tg::SaveStorage) { tg::start_web_game(options); });
     return 0;
 }

@@ -1,0 +1,190 @@
+// The page's side of the browser services (src/web/browser_*.cpp): saves on IndexedDB, the
+// device's tilt, the first tap, sharing and new tabs. Linked with --js-library.
+mergeInto(LibraryManager.library, {
+  $TgPage__deps: ['$callUserCallback'],
+  $TgPage: {
+    motion: null,       // [x, y, z] m/s^2, accelerationIncludingGravity
+    orientation: null,  // [beta, gamma] degrees
+    listening: false,
+    tapped: false,
+
+    // Calls an exported function of the game from an event, with a text made on the stack for
+    // the call (the runtime's wrapper lets the main loop's start unwind quietly).
+    callWithText: function(fn, number, text) {
+      callUserCallback(function() {
+        var top = stackSave();
+        try {
+          fn(number, allocateUTF8OnStack(String(text)));
+        } finally {
+          stackRestore(top);
+        }
+      });
+    },
+    leaving: function() {
+      callUserCallback(function() { _tg_browser_page_leaving(); });
+    },
+    why: function(e) {
+      if (!e) return 'unknown error';
+      if (typeof e === 'string') return e;
+      return (e.name ? e.name + ': ' : '') + (e.message || String(e));
+    },
+    screenAngle: function() {
+      if (screen.orientation && typeof screen.orientation.angle === 'number') return screen.orientation.angle;
+      if (typeof window.orientation === 'number') return window.orientation;
+      return 0;
+    },
+    onMotion: function(e) {
+      var a = e.accelerationIncludingGravity;
+      if (a && a.x !== null && a.y !== null && a.z !== null) TgPage.motion = [a.x, a.y, a.z];
+    },
+    onOrientation: function(e) {
+      // A computer without sensors sends one event of nulls.
+      if (e.beta !== null && e.gamma !== null) TgPage.orientation = [e.beta, e.gamma];
+    },
+    listen: function() {
+      if (TgPage.listening) return;
+      TgPage.listening = true;
+      window.addEventListener('devicemotion', TgPage.onMotion);
+      window.addEventListener('deviceorientation', TgPage.onOrientation);
+    },
+    // Safari asks the player before it gives the sensors' events, and only from a tap.
+    askSensors: function() {
+      var asks = [];
+      if (typeof DeviceOrientationEvent !== 'undefined' && typeof DeviceOrientationEvent.requestPermission === 'function')
+        asks.push(DeviceOrientationEvent.requestPermission());
+      if (typeof DeviceMotionEvent !== 'undefined' && typeof DeviceMotionEvent.requestPermission === 'function')
+        asks.push(DeviceMotionEvent.requestPermission());
+      if (!asks.length) return;
+      Promise.all(asks).then(function(answers) {
+        var granted = answers.every(function(a) { return a === 'granted'; });
+        console.log('truckgame: the tilt sensors are ' + (granted ? 'allowed' : 'not allowed') + ' in this browser');
+        if (granted) {
+          TgPage.listening = false;
+          TgPage.listen();
+        }
+      }, function(e) {
+        console.warn('truckgame: cannot ask for the tilt sensors: ' + TgPage.why(e));
+      });
+    },
+    fullScreen: function() {
+      var page = document.documentElement;
+      var go = page.requestFullscreen || page.webkitRequestFullscreen;
+      if (!go) {
+        console.log('truckgame: this browser has no full screen for pages');
+        return;
+      }
+      var landscape = function() {
+        if (!screen.orientation || !screen.orientation.lock) return;
+        screen.orientation.lock('landscape').then(function() {
+          console.log('truckgame: the screen is held in landscape');
+        }, function(e) {
+          console.log('truckgame: the screen cannot be held in landscape here (' + TgPage.why(e) + ')');
+        });
+      };
+      try {
+        var asked = go.call(page, {navigationUI: 'hide'});
+        if (asked && asked.then) {
+          asked.then(function() {
+            console.log('truckgame: full screen');
+            landscape();
+          }, function(e) {
+            console.log('truckgame: full screen refused (' + TgPage.why(e) + ')');
+          });
+        } else {
+          landscape();
+        }
+      } catch (e) {
+        console.log('truckgame: full screen refused (' + TgPage.why(e) + ')');
+      }
+    },
+    // A finger's first tap; a computer's mouse never takes the page full screen by itself.
+    firstTap: function(e) {
+      if (e && e.type === 'pointerup' && e.pointerType === 'mouse') return;
+      window.removeEventListener('pointerup', TgPage.firstTap, true);
+      window.removeEventListener('touchend', TgPage.firstTap, true);
+      if (TgPage.tapped) return;
+      TgPage.tapped = true;
+      TgPage.askSensors();
+      TgPage.fullScreen();
+    },
+  },
+
+  tg_js_page_start__deps: ['$TgPage'],
+  tg_js_page_start: function() {
+    TgPage.listen();
+    // Full screen and permissions need the player's own gesture: the end of the first tap.
+    window.addEventListener('pointerup', TgPage.firstTap, true);
+    window.addEventListener('touchend', TgPage.firstTap, true);
+  },
+
+  tg_js_tilt_read__deps: ['$TgPage'],
+  tg_js_tilt_read: function(out) {
+    var d = out >> 3;
+    var has = 0;
+    if (TgPage.motion) {
+      HEAPF64[d] = TgPage.motion[0];
+      HEAPF64[d + 1] = TgPage.motion[1];
+      HEAPF64[d + 2] = TgPage.motion[2];
+      has |= 1;
+    }
+    if (TgPage.orientation) {
+      HEAPF64[d + 3] = TgPage.orientation[0];
+      HEAPF64[d + 4] = TgPage.orientation[1];
+      has |= 2;
+    }
+    HEAPF64[d + 5] = TgPage.screenAngle();
+    return has;
+  },
+
+  tg_js_saves_mount__deps: ['$TgPage', '$FS', '$IDBFS'],
+  tg_js_saves_mount: function(dirPtr) {
+    var dir = UTF8ToString(dirPtr);
+    var loaded = function(ok, why) { TgPage.callWithText(_tg_browser_saves_loaded, ok, why || ''); };
+    try {
+      if (typeof indexedDB === 'undefined' || !indexedDB) throw new Error('no IndexedDB');
+      FS.mkdirTree(dir);
+      FS.mount(IDBFS, {}, dir);
+    } catch (e) {
+      setTimeout(function() { loaded(0, TgPage.why(e)); }, 0);
+      return;
+    }
+    FS.syncfs(true, function(e) { loaded(e ? 0 : 1, e ? TgPage.why(e) : ''); });
+    // Saved when the page goes out of sight or away; the game's flush starts the copy.
+    document.addEventListener('visibilitychange', function() {
+      if (document.visibilityState === 'hidden') TgPage.leaving();
+    });
+    window.addEventListener('pagehide', TgPage.leaving);
+  },
+
+  tg_js_saves_persist__deps: ['$TgPage', '$FS'],
+  tg_js_saves_persist: function() {
+    FS.syncfs(false, function(e) { TgPage.callWithText(_tg_browser_saves_persisted, e ? 0 : 1, e ? TgPage.why(e) : ''); });
+  },
+
+  tg_js_share__deps: ['$TgPage'],
+  tg_js_share: function(textPtr) {
+    var text = UTF8ToString(textPtr);
+    var answer = function(outcome, why) { TgPage.callWithText(_tg_browser_share_answered, outcome, why || ''); };
+    var copy = function() {
+      navigator.clipboard.writeText(text).then(function() { answer(2); }, function(e) { answer(0, TgPage.why(e)); });
+    };
+    var canCopy = navigator.clipboard && typeof navigator.clipboard.writeText === 'function';
+    if (typeof navigator.share === 'function') {
+      navigator.share({text: text}).then(function() { answer(1); }, function(e) {
+        if (e && e.name === 'AbortError') answer(3);
+        else if (canCopy) copy();  // a sheet that refuses (no tap to go with it): the clipboard
+        else answer(0, TgPage.why(e));
+      });
+      return 1;
+    }
+    if (canCopy) {
+      copy();
+      return 1;
+    }
+    return 0;
+  },
+
+  tg_js_open_tab: function(urlPtr) {
+    window.open(UTF8ToString(urlPtr), '_blank', 'noopener');
+  },
+});
