@@ -131,10 +131,25 @@ build_sqlite() {
 
 mkdir -p "$cache"
 deps_start=$SECONDS
+# Sources first, one apt-get at a time; then SDL's configure (long and serial: each check runs the
+# web compiler once) beside Bullet and SQLite, which use the other cores meanwhile.
+[ -f "$prefix/lib/libSDL2.a" ] || fetch_source libsdl2 'libsdl2-2*'
+[ -f "$prefix/lib/libSDL2_mixer.a" ] || fetch_source libsdl2-mixer 'libsdl2-mixer-2*'
+[ -f "$prefix/lib/libBulletDynamics.a" ] || fetch_source bullet 'bullet-3*'
+[ -f "$prefix/lib/libsqlite3.a" ] || fetch_source sqlite3 'sqlite3-3*'
+mkdir -p "$cache/logs"
+(build_bullet > "$cache/logs/bullet.log" 2>&1) & bullet_pid=$!
+(build_sqlite > "$cache/logs/sqlite.log" 2>&1) & sqlite_pid=$!
 build_sdl
 build_mixer
-build_bullet
-build_sqlite
+for part in bullet sqlite; do
+  pid_var="${part}_pid"
+  if ! wait "${!pid_var}"; then
+    tail -40 "$cache/logs/$part.log" >&2
+    echo "building $part for the web failed; its log: $cache/logs/$part.log" >&2
+    exit 1
+  fi
+done
 link_headers
 echo "web deps ready in $prefix ($((SECONDS - deps_start)) s)"
 
