@@ -14,17 +14,8 @@ export NODE_PATH="${NODE_PATH:-/usr/share/nodejs}"
 # tcl, gcc and make write SQLite's amalgamation; the fonts and stb are packed or compiled in.
 packages=(emscripten dpkg-dev cmake ninja-build python3 chromium tcl gcc make cpio
           nlohmann-json3-dev libglm-dev libfmt-dev libcli11-dev libstb-dev fonts-dejavu-core)
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if ((${#missing[@]})); then
-  echo "Installing: ${missing[*]}"
-  sudo=""
-  if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
-  $sudo apt-get update
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends "${missing[@]}"
-fi
+source "$root/scripts/lib/packages.sh"
+install_packages "${packages[@]}"
 
 # --- sources (a private deb-src list, so the machine's apt setup stays as it is) ----------------
 fetch_source() { # package, folder glob

@@ -18,10 +18,6 @@ done
 if ((rebuild)) || [ ! -f build/web/index.html ] || [ ! -f build/web/truckgame.wasm ]; then
   scripts/build-web.sh
 fi
-if ! command -v node >/dev/null; then
-  sudo=""
-  if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
-  $sudo apt-get update
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends nodejs
-fi
+source scripts/lib/packages.sh
+command -v node >/dev/null || install_packages nodejs
 exec node scripts/web_server.mjs --root build/web --quiet "${args[@]}"
