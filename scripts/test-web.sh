@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs the browser build's tests: the static server's, then the game in headless Chromium on a
 # phone's screen (tests/web/browser_test.mjs). Builds build/web first when it is missing.
-# Installs node, npm and chromium when missing. The exit code is the tests'.
+# Installs node, npm, openssl and chromium when missing. The exit code is the tests'.
 # Options go to the browser test (--speed N, --out DIR, --only abcd, --chromium PATH); without
 # --chromium it takes $CHROMIUM, else the chromium on PATH.
 set -euo pipefail
@@ -10,6 +10,7 @@ cd "$(dirname "$0")/.."
 missing=()
 command -v node >/dev/null || missing+=(nodejs)
 command -v npm >/dev/null || missing+=(npm)
+command -v openssl >/dev/null || missing+=(openssl)
 command -v chromium >/dev/null || [ -n "${CHROMIUM:-}" ] || missing+=(chromium)
 source scripts/lib/packages.sh
 install_packages "${missing[@]}"

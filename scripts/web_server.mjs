@@ -1,11 +1,15 @@
 // A small static server for the browser build: the files of one folder, with the types a browser
-// needs to compile the wasm while it streams in, and nothing outside that folder. Used by
-// scripts/play-web.sh and the browser test (tests/web/).
+// needs to compile the wasm while it streams in, and nothing outside that folder, over http or
+// https (for a phone on the local network, see web_cert.mjs). Used by scripts/play-web.sh and the
+// browser test (tests/web/).
 import { createReadStream, promises as fs } from 'node:fs';
 import http from 'node:http';
+import https from 'node:https';
 import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
+
+import { ensureCertificate } from './web_cert.mjs';
 
 const kTypes = {
   '.html': 'text/html; charset=utf-8',
@@ -43,12 +47,12 @@ export function resolveRequest(root, urlPath) {
   return path.join(root, ...segments);
 }
 
-// Starts serving `root` on host:port (port 0: a free one). Resolves to the server, its address and
-// a count of the bytes it sent.
-export async function startServer({ root, host = '127.0.0.1', port = 8080, log = () => {} }) {
+// Starts serving `root` on host:port (port 0: a free one), over https when `tls` holds { key, cert }.
+// Resolves to the server, its address and a count of the bytes it sent.
+export async function startServer({ root, host = '127.0.0.1', port = 8080, tls = null, log = () => {} }) {
   const realRoot = await fs.realpath(root);
   const stats = { bytesSent: 0, requests: 0 };
-  const server = http.createServer(async (req, res) => {
+  const handler = async (req, res) => {
     stats.requests += 1;
     const send = (status, text) => {
       res.writeHead(status, { 'Content-Type': 'text/plain; charset=utf-8', 'Content-Length': Buffer.byteLength(text) });
@@ -84,7 +88,8 @@ export async function startServer({ root, host = '127.0.0.1', port = 8080, log =
       .on('error', () => res.destroy())
       .pipe(res);
     log(`200 GET ${req.url} ${info.size} B`);
-  });
+  };
+  const server = tls ? https.createServer({ key: tls.key, cert: tls.cert }, handler) : http.createServer(handler);
   await new Promise((resolve, reject) => {
     server.once('error', reject);
     server.listen(port, host, () => resolve());
@@ -94,7 +99,7 @@ export async function startServer({ root, host = '127.0.0.1', port = 8080, log =
     server,
     stats,
     port: bound.port,
-    url: `http://${host === '0.0.0.0' ? '127.0.0.1' : host}:${bound.port}/`,
+    url: `${tls ? 'https' : 'http'}://${host === '0.0.0.0' ? '127.0.0.1' : host}:${bound.port}/`,
     close: () => new Promise((resolve) => { server.closeAllConnections?.(); server.close(() => resolve()); }),
   };
 }
@@ -108,11 +113,11 @@ export function lanAddresses() {
 }
 
 function usage() {
-  return 'usage: web_server.mjs [--root DIR] [--port N] [--lan] [--quiet]\n';
+  return 'usage: web_server.mjs [--root DIR] [--port N] [--lan] [--https --cert-dir DIR] [--quiet]\n';
 }
 
 async function main(argv) {
-  let root = null, port = 8080, lan = false, quiet = false;
+  let root = null, port = 8080, lan = false, quiet = false, secure = false, certDir = null;
   for (let i = 0; i < argv.length; ++i) {
     const a = argv[i];
     if (a === '--root' && i + 1 < argv.length) root = argv[++i];
@@ -124,23 +129,39 @@ async function main(argv) {
         process.exit(2);
       }
     } else if (a === '--lan') lan = true;
+    else if (a === '--https') secure = true;
+    else if (a === '--cert-dir' && i + 1 < argv.length) certDir = argv[++i];
     else if (a === '--quiet') quiet = true;
     else if (a === '--help') { process.stdout.write(usage()); return; }
     else { process.stderr.write(`web_server: unknown option "${a}"\n${usage()}`); process.exit(2); }
   }
   if (!root) { process.stderr.write(`web_server: --root is needed\n${usage()}`); process.exit(2); }
+  if (secure && !certDir) { process.stderr.write(`web_server: --https needs --cert-dir\n${usage()}`); process.exit(2); }
+  const addresses = lan ? lanAddresses() : [];
+  let tls = null;
+  if (secure) {
+    try {
+      tls = await ensureCertificate({ dir: certDir, addresses, log: (l) => console.log(l) });
+    } catch (e) {
+      process.stderr.write(`web_server: ${e.message}\n`);
+      process.exit(1);
+    }
+  }
   let s;
   try {
-    s = await startServer({ root, host: lan ? '0.0.0.0' : '127.0.0.1', port, log: quiet ? () => {} : (l) => console.log(l) });
+    s = await startServer({ root, host: lan ? '0.0.0.0' : '127.0.0.1', port, tls, log: quiet ? () => {} : (l) => console.log(l) });
   } catch (e) {
     process.stderr.write(`web_server: cannot serve ${root} on port ${port}: ${e.message}\n`);
     process.exit(1);
   }
-  console.log(`Serving ${root} at http://127.0.0.1:${s.port}/`);
+  const scheme = secure ? 'https' : 'http';
+  console.log(`Serving ${root} at ${scheme}://127.0.0.1:${s.port}/`);
   if (lan) {
-    const addresses = lanAddresses();
     if (!addresses.length) console.log('No local network address found: is the machine on a network?');
-    for (const a of addresses) console.log(`On a phone on the same network: http://${a}:${s.port}/`);
+    for (const a of addresses) console.log(`On a phone on the same network: ${scheme}://${a}:${s.port}/`);
+  }
+  if (secure) {
+    console.log(`The ${lan ? 'phone' : 'browser'} warns once that this computer made its own certificate: accept it for this address ("Advanced", then "Proceed").`);
   }
   console.log('Ctrl+C stops it.');
   const stop = () => s.close().then(() => process.exit(0));

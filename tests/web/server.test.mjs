@@ -1,17 +1,23 @@
-// The static server: types the browser needs, and nothing served from outside its folder.
+// The static server: types the browser needs, and nothing served from outside its folder, over
+// http and https; and the certificate the https server is given.
 import assert from 'node:assert/strict';
-import { mkdtemp, mkdir, rm, symlink, writeFile } from 'node:fs/promises';
+import { X509Certificate } from 'node:crypto';
+import { chmod, copyFile, mkdtemp, mkdir, readdir, readFile, rm, stat, symlink, unlink, writeFile } from 'node:fs/promises';
 import http from 'node:http';
+import https from 'node:https';
 import os from 'node:os';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
+import { ensureCertificate, kCertFile, kKeyFile } from '../../scripts/web_cert.mjs';
 import { resolveRequest, startServer } from '../../scripts/web_server.mjs';
 
 // A raw request, so paths reach the server exactly as written (no client-side clean-up of `..`).
-function get(port, rawPath, method = 'GET') {
+// Over https the client trusts only `ca` and checks that it names 127.0.0.1.
+function getRaw(port, rawPath, method = 'GET', ca = null) {
   return new Promise((resolve, reject) => {
-    const req = http.request({ host: '127.0.0.1', port, path: rawPath, method }, (res) => {
+    const client = ca ? https : http;
+    const req = client.request({ host: '127.0.0.1', port, path: rawPath, method, ...(ca ? { ca } : {}) }, (res) => {
       const chunks = [];
       res.on('data', (c) => chunks.push(c));
       res.on('end', () => resolve({ status: res.statusCode, type: res.headers['content-type'], body: Buffer.concat(chunks).toString() }));
@@ -21,8 +27,9 @@ function get(port, rawPath, method = 'GET') {
   });
 }
 
-describe('web server', () => {
-  let dir, root, served;
+for (const scheme of ['http', 'https']) describe(`web server over ${scheme}`, () => {
+  let dir, root, served, ca = null;
+  const get = (port, rawPath, method = 'GET') => getRaw(port, rawPath, method, ca);
   before(async () => {
     dir = await mkdtemp(path.join(os.tmpdir(), 'tg-web-server-'));
     root = path.join(dir, 'web');
@@ -34,7 +41,13 @@ describe('web server', () => {
     await writeFile(path.join(root, 'assets', 'a b.json'), '{}');
     await writeFile(path.join(dir, 'secret.txt'), 'outside');
     await symlink(path.join(dir, 'secret.txt'), path.join(root, 'link-out.txt'));
-    served = await startServer({ root, port: 0 });
+    let tls = null;
+    if (scheme === 'https') {
+      tls = await ensureCertificate({ dir: path.join(dir, 'cert') });
+      ca = tls.cert;
+    }
+    served = await startServer({ root, port: 0, tls });
+    assert.ok(served.url.startsWith(`${scheme}://127.0.0.1:`), served.url);
   });
   after(async () => {
     await served.close();
@@ -89,11 +102,104 @@ describe('web server', () => {
     assert.equal((await get(served.port, '/index.html', 'POST')).status, 405);
     assert.equal((await get(served.port, '/index.html', 'PUT')).status, 405);
   });
+});
 
-  test('a request path maps inside the root or to nothing', () => {
-    assert.equal(resolveRequest('/r', '/a/b.js'), path.join('/r', 'a', 'b.js'));
-    assert.equal(resolveRequest('/r', '/a/'), path.join('/r', 'a', 'index.html'));
-    assert.equal(resolveRequest('/r', 'a.js'), null);
-    assert.equal(resolveRequest('/r', '/a/./b.js'), null);
+test('a request path maps inside the root or to nothing', () => {
+  assert.equal(resolveRequest('/r', '/a/b.js'), path.join('/r', 'a', 'b.js'));
+  assert.equal(resolveRequest('/r', '/a/'), path.join('/r', 'a', 'index.html'));
+  assert.equal(resolveRequest('/r', 'a.js'), null);
+  assert.equal(resolveRequest('/r', '/a/./b.js'), null);
+});
+
+describe('web certificate', () => {
+  let dir;
+  before(async () => { dir = await mkdtemp(path.join(os.tmpdir(), 'tg-web-cert-')); });
+  after(async () => { await rm(dir, { recursive: true, force: true }); });
+  const fresh = async (name) => path.join(dir, name);
+  const fingerprint = async (d) => new X509Certificate(await readFile(path.join(d, kCertFile))).fingerprint256;
+
+  test('names localhost, 127.0.0.1 and the addresses given, and nothing else', async () => {
+    const d = await fresh('names');
+    const made = await ensureCertificate({ dir: d, addresses: ['192.168.1.20', '10.0.0.7'] });
+    assert.equal(made.made, true);
+    assert.deepEqual(made.names, ['localhost', '127.0.0.1', '192.168.1.20', '10.0.0.7']);
+    const cert = new X509Certificate(made.cert);
+    for (const ip of ['127.0.0.1', '192.168.1.20', '10.0.0.7']) assert.equal(cert.checkIP(ip), ip);
+    assert.equal(cert.checkIP('192.168.1.21'), undefined);
+    assert.equal(cert.checkHost('localhost', { subject: 'never' }), 'localhost');
+    assert.equal(cert.ca, false);
+    // Valid for a year from now, give or take the test's own run.
+    const days = (Date.parse(cert.validTo) - Date.now()) / 86400e3;
+    assert.ok(days > 364 && days <= 366, `${days} days`);
+    // The same or fewer addresses keep it.
+    for (const addresses of [['192.168.1.20', '10.0.0.7'], ['10.0.0.7'], []]) {
+      const again = await ensureCertificate({ dir: d, addresses });
+      assert.equal(again.made, false, addresses.join());
+    }
+  });
+
+  test('is remade when it cannot serve any more', async () => {
+    const later = (cert, ms) => Date.parse(new X509Certificate(cert).validTo) + ms;
+    const earlier = (cert, ms) => Date.parse(new X509Certificate(cert).validFrom) - ms;
+    const cases = [
+      ['expired', async () => ({ now: later(await readFile(path.join(d0(), kCertFile)), 3600e3) }), /expired/],
+      ['about to expire', async () => ({ now: later(await readFile(path.join(d0(), kCertFile)), -3600e3) }), /expired/],
+      ['not valid yet', async () => ({ now: earlier(await readFile(path.join(d0(), kCertFile)), 3600e3) }), /not valid yet/],
+      ['an address it does not name', async () => ({ addresses: ['10.0.0.7', '10.0.0.8'] }), /10\.0\.0\.8/],
+      ['its key readable by others', async () => { await chmod(path.join(d0(), kKeyFile), 0o644); return {}; }, /readable/],
+      ['its key gone', async () => { await unlink(path.join(d0(), kKeyFile)); return {}; }, /key is missing/],
+      ['another certificate\'s key', async () => {
+        const other = await fresh('other');
+        await ensureCertificate({ dir: other });
+        await copyFile(path.join(other, kKeyFile), path.join(d0(), kKeyFile));
+        await chmod(path.join(d0(), kKeyFile), 0o600);
+        return {};
+      }, /does not match/],
+      ['a damaged certificate', async () => { await writeFile(path.join(d0(), kCertFile), 'not a certificate'); return {}; }, /cannot be read/],
+    ];
+    let current;
+    const d0 = () => current;
+    for (const [name, spoil, reason] of cases) {
+      current = await fresh(`remade-${cases.findIndex((c) => c[0] === name)}`);
+      await ensureCertificate({ dir: current, addresses: ['10.0.0.7'] });
+      const before = await fingerprint(current);
+      const options = await spoil();
+      const remade = await ensureCertificate({ dir: current, addresses: ['10.0.0.7'], ...options });
+      assert.equal(remade.made, true, name);
+      assert.match(remade.reason, reason, name);
+      assert.notEqual(await fingerprint(current), before, name);
+      assert.ok(remade.names.includes('10.0.0.7') && remade.names.includes('127.0.0.1'), name);
+      // The new one serves now and is kept.
+      assert.equal((await ensureCertificate({ dir: current, addresses: ['10.0.0.7'] })).made, false, name);
+    }
+  });
+
+  test('keeps its key private: mode 0600 in a 0700 folder, never logged', async () => {
+    const d = await fresh('private');
+    const lines = [];
+    const made = await ensureCertificate({ dir: d, addresses: ['10.0.0.7'], log: (l) => lines.push(l) });
+    assert.equal((await stat(path.join(d, kKeyFile))).mode & 0o777, 0o600);
+    assert.equal((await stat(d)).mode & 0o777, 0o700);
+    assert.equal(lines.length, 1);
+    assert.match(lines[0], /10\.0\.0\.7/);
+    const keyBody = made.key.toString().split('\n').filter((l) => l && !l.startsWith('-----'));
+    for (const l of lines) {
+      assert.ok(!l.includes('PRIVATE'), l);
+      for (const k of keyBody) assert.ok(!l.includes(k), l);
+    }
+    // Only the pair is left behind: no work folder, no openssl configuration.
+    assert.deepEqual((await readdir(d)).sort(), [kCertFile, kKeyFile].sort());
+  });
+
+  test('refuses what is not an IPv4 address and reports a missing openssl', async () => {
+    for (const bad of ['localhost', '10.0.0.1, DNS:example.org', '10.0.0.1\nCN = x', '::1', '']) {
+      const d = await fresh('bad');
+      await assert.rejects(ensureCertificate({ dir: d, addresses: [bad] }), /not an IPv4 address/, JSON.stringify(bad));
+      await assert.rejects(stat(path.join(d, kKeyFile)), JSON.stringify(bad));
+    }
+    const d = await fresh('no-openssl');
+    await assert.rejects(ensureCertificate({ dir: d, openssl: path.join(dir, 'no-such-openssl') }), /not installed/);
+    await assert.rejects(stat(path.join(d, kKeyFile)));
+    assert.deepEqual(await readdir(d), []);
   });
 });
