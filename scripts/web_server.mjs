@@ -160,6 +160,7 @@ async function main(argv) {
     if (!addresses.length) console.log('No local network address found: is the machine on a network?');
     for (const a of addresses) console.log(`On a phone on the same network: ${scheme}://${a}:${s.port}/`);
   }
+  if (lan && !secure) console.log('Over plain http a phone gives no tilt steering, share sheet nor clipboard; https (play-web.sh --lan without --http) does.');
   if (secure) {
     console.log(`The ${lan ? 'phone' : 'browser'} warns once that this computer made its own certificate: accept it for this address ("Advanced", then "Proceed").`);
   }
