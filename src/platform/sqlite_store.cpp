@@ -54,7 +54,7 @@ bool is_damage(int rc) {
 
 class SqliteStore final : public StoreBackend {
 public:
-    explicit SqliteStore(fs::path file) : path_(std::move(file)) { open(); }
+    SqliteStore(fs::path file, SaveJournal journal) : path_(std::move(file)), journal_(journal) { open(); }
 
     ~SqliteStore() override {
         insert_.reset();
@@ -115,11 +115,15 @@ private:
         // program, is left exactly as it is.
         check_version(pragma_int("PRAGMA user_version"));
         check_schema();
-        if (pragma_text("PRAGMA journal_mode=WAL") != "wal")
+        // Truncated rather than deleted after each write: the folder's files stay the same ones.
+        const char* mode = journal_ == SaveJournal::WriteAhead ? "wal" : "truncate";
+        if (pragma_text((std::string("PRAGMA journal_mode=") + mode).c_str()) != mode)
             throw StoreError("the save " + path_.string() + " cannot be written (its journal could not be started)");
         exec("PRAGMA synchronous=NORMAL");
-        const int page_size = pragma_int("PRAGMA page_size");
-        sqlite3_wal_autocheckpoint(db_.get(), page_size > 0 ? kWalAutocheckpointBytes / page_size : 256);
+        if (journal_ == SaveJournal::WriteAhead) {
+            const int page_size = pragma_int("PRAGMA page_size");
+            sqlite3_wal_autocheckpoint(db_.get(), page_size > 0 ? kWalAutocheckpointBytes / page_size : 256);
+        }
 
         // A write transaction right away takes the lock now rather than at the first save.
         exec("BEGIN IMMEDIATE");
@@ -334,16 +338,20 @@ private:
     StmtPtr insert_;
     StmtPtr delete_;
     std::optional<std::vector<std::pair<std::string, StoredValue>>> preloaded_;
+    SaveJournal journal_;
 };
 
-// Picks "<file>.corrupt-<n>" such that neither it nor its -wal / -shm companions exist yet.
+// The files beside a save that belong to it.
+constexpr const char* kCompanions[] = {"-wal", "-shm", "-journal"};
+
+// Picks "<file>.corrupt-<n>" such that neither it nor any of its companions exist yet.
 fs::path free_aside_name(const fs::path& file) {
     for (int n = 1;; ++n) {
         fs::path candidate = file;
         candidate += ".corrupt-" + std::to_string(n);
         std::error_code ec;
         bool taken = false;
-        for (const char* suffix : {"", "-wal", "-shm"}) {
+        for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
             fs::path p = candidate;
             p += suffix;
             if (fs::exists(fs::symlink_status(p, ec))) taken = true;
@@ -354,7 +362,7 @@ fs::path free_aside_name(const fs::path& file) {
 
 fs::path set_aside(const fs::path& file) {
     const fs::path aside = free_aside_name(file);
-    for (const char* suffix : {"", "-wal", "-shm"}) {
+    for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
         fs::path from = file;
         from += suffix;
         fs::path to = aside;
@@ -369,18 +377,18 @@ fs::path set_aside(const fs::path& file) {
     return aside;
 }
 
-// A refused save is left as it was found: reading a save in WAL mode creates an empty -wal beside
-// it, which goes again. A damaged one is set aside with whatever is beside it.
-std::unique_ptr<StoreBackend> open_or_leave_alone(const fs::path& file) {
+// A refused save is left as it was found: reading a save creates an empty journal beside it, which
+// goes again. A damaged one is set aside with whatever is beside it.
+std::unique_ptr<StoreBackend> open_or_leave_alone(const fs::path& file, SaveJournal journal) {
     std::vector<fs::path> absent;
-    for (const char* suffix : {"-wal", "-shm"}) {
+    for (const char* suffix : kCompanions) {
         fs::path p = file;
         p += suffix;
         std::error_code ec;
         if (!fs::exists(fs::symlink_status(p, ec))) absent.push_back(p);
     }
     try {
-        return std::make_unique<SqliteStore>(file);
+        return std::make_unique<SqliteStore>(file, journal);
     } catch (const DamagedSave&) {
         throw;
     } catch (const StoreError&) {
@@ -395,21 +403,21 @@ std::unique_ptr<StoreBackend> open_or_leave_alone(const fs::path& file) {
 }  // namespace
 
 std::unique_ptr<StoreBackend> open_sqlite_store(const std::filesystem::path& file,
-                                                std::function<void(const std::string&)> log) {
+                                                std::function<void(const std::string&)> log, SaveJournal journal) {
     if (file.has_parent_path()) {
         std::error_code ec;
         fs::create_directories(file.parent_path(), ec);
         if (ec) throw StoreError("cannot create the save folder " + file.parent_path().string() + ": " + ec.message());
     }
     try {
-        return open_or_leave_alone(file);
+        return open_or_leave_alone(file, journal);
     } catch (const DamagedSave& damage) {
         // The connection is closed by now, so the files can be moved.
         const fs::path aside = set_aside(file);
         if (log)
             log(std::string(damage.what()) + "; it was moved to " + aside.string() + " and a new save was started");
         try {
-            return std::make_unique<SqliteStore>(file);
+            return std::make_unique<SqliteStore>(file, journal);
         } catch (const DamagedSave& again) {
             throw StoreError(std::string("a new save could not be started: ") + again.what());
         }

@@ -121,7 +121,9 @@ TEST(AddressOptions, SpeedRunsTheClockFasterAndABadOneIsOne) {
         AddressOptions a = from(c.query);
         EXPECT_EQ(a.speed, c.speed);
         ASSERT_EQ(a.errors.size(), c.error ? 1u : 0u) << joined(a.errors);
-        if (c.error) EXPECT_NE(a.errors[0].find("speed takes a whole number from 1 to 8"), std::string::npos);
+        if (c.error) {
+            EXPECT_NE(a.errors[0].find("speed takes a whole number from 1 to 8"), std::string::npos);
+        }
         EXPECT_EQ(std::count(a.args.begin(), a.args.end(), std::string("--speed")), 0);
     }
     EXPECT_EQ(from("?speed=4&autoplay=1").args,

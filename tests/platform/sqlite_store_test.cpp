@@ -445,6 +445,50 @@ TEST(SqliteStore, CheckpointEmptiesTheJournal) {
     EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"save.db"}) << "closed cleanly";
 }
 
+// The browser copies the save's folder between frames, file by file and not at one instant: each
+// copy must be a whole save, so between writes nothing of it may live outside the save file.
+TEST(SqliteStoreJournal, BetweenWritesTheRollbackSaveFileAloneIsTheWholeSave) {
+    tgtest::TempDir dir;
+    const fs::path file = dir / "save.db";
+    SaveStore store(tg::open_sqlite_store(file, {}, tg::SaveJournal::Rollback));
+    for (int round = 1; round <= 3; ++round) {
+        store.set_int("Coins", round * 100);
+        store.set_string("PlayerName", "Driver " + std::to_string(round));
+        ASSERT_TRUE(store.flush());
+        for (const char* companion : {"-wal", "-shm", "-journal"}) {
+            const fs::path p = with_suffix(file, companion);
+            if (fs::exists(p)) {
+                EXPECT_EQ(fs::file_size(p), 0u) << companion << " holds part of the save, round " << round;
+            }
+        }
+        tgtest::TempDir copy_dir;
+        fs::copy_file(file, copy_dir / "save.db");
+        SaveStore copy(tg::open_sqlite_store(copy_dir / "save.db", {}, tg::SaveJournal::Rollback));
+        EXPECT_EQ(copy.get_int("Coins"), round * 100) << "round " << round;
+        EXPECT_EQ(copy.get_string("PlayerName"), "Driver " + std::to_string(round));
+    }
+}
+
+// A save started by the desktop (a -wal beside it) opens the other way and keeps every value.
+TEST(SqliteStoreJournal, ASaveChangesItsJournalWithNothingLost) {
+    tgtest::TempDir dir;
+    const fs::path file = dir / "save.db";
+    const std::pair<tg::SaveJournal, tg::SaveJournal> cases[] = {
+        {tg::SaveJournal::WriteAhead, tg::SaveJournal::Rollback},
+        {tg::SaveJournal::Rollback, tg::SaveJournal::WriteAhead},
+    };
+    int coins = 0;
+    for (const auto& c : cases) {
+        {
+            SaveStore first(tg::open_sqlite_store(file, {}, c.first));
+            first.set_int("Coins", ++coins);
+            ASSERT_TRUE(first.flush());
+        }
+        SaveStore second(tg::open_sqlite_store(file, {}, c.second));
+        EXPECT_EQ(second.get_int("Coins"), coins);
+    }
+}
+
 // The child saves a == b == c == i every iteration until killed; it reports after its first save.
 [[noreturn]] void save_until_killed(const fs::path& file, int ready_fd) {
     prctl(PR_SET_PDEATHSIG, SIGKILL);  // never outlive a crashed test

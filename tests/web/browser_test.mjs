@@ -173,6 +173,13 @@ async function main() {
       await sleep(3000);
       // The world between the drive's buttons and gauges, not only the buttons.
       await lookAt('drive.png', 'drive\'s world', [200, 200, 1720, 560]);
+      // Tilting the phone: the device's orientation event reaches the game's input as gravity.
+      const tiltFrom = game.mark();
+      await page.evaluate(() => window.dispatchEvent(new DeviceOrientationEvent('deviceorientation', { alpha: 0, beta: 10, gamma: -60 })));
+      const tilt = await game.waitFor(/^truckgame: tilt from the device's orientation events, gravity \((-?[\d.]+), (-?[\d.]+), (-?[\d.]+)\)/,
+                                      10_000, 'the game reading the phone\'s tilt', tiltFrom);
+      const gravity = tilt.match.slice(1, 4).map(Number);
+      if (Math.abs(Math.hypot(...gravity) - 1) > 0.05) fail(`the tilt read as gravity (${gravity.join(', ')}), not of length 1`);
       game.expectNoErrors('while tapping into the level');
     });
 
