@@ -29,6 +29,9 @@ namespace {
 constexpr const char* kDataDir = "/data";
 // The QA scripts packed with the assets.
 constexpr const char* kScriptsDir = "/qa";
+// Where a script from the address plays: a folder in memory only. An address is anyone's link,
+// and a test script sets coins, unlocks and settings as it likes; the player's save stays out of it.
+constexpr const char* kScriptDataDir = "/qa-data";
 
 // What the frames play; it lives as long as the page (which keeps running after main returns).
 struct WebRun {
@@ -177,6 +180,10 @@ int main() {
     for (const std::string& e : address.errors) std::fprintf(stderr, "truckgame: %s\n", e.c_str());
     std::printf("truckgame: starting in the browser (%s)\n", query.empty() ? "no options" : query.c_str());
     g_speed = address.speed;
+    if (!address.options.script.empty()) {
+        std::filesystem::create_directories(kScriptDataDir, ec);
+        address.options.data_dir = kScriptDataDir;
+    }
     // Every save is copied to the browser's storage after each write, and what that storage
     // holds is read back before the first store opens.
     tg::set_store_backend_wrapper(tg::persist_in_browser);

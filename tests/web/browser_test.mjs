@@ -2,7 +2,7 @@
 // finger taps through the splash and the menu into the first level, the bot delivers level 1,
 // and a reload keeps the coins. Prints the load time, the download size and the drive's frame rate.
 //
-// node browser_test.mjs [--root DIR] [--out DIR] [--chromium PATH] [--speed N] [--only abcd]
+// node browser_test.mjs [--root DIR] [--out DIR] [--chromium PATH] [--speed N] [--only abcde]
 // The screenshots, the console's lines and the figures go to --out (build/web-test).
 import { existsSync } from 'node:fs';
 import { mkdir, writeFile } from 'node:fs/promises';
@@ -36,14 +36,14 @@ function parseArgs(argv) {
     // The bot's game clock against real time (?speed=N), so a slow software renderer still plays
     // level 1 in a bounded time and CPU.
     speed: 4,
-    only: 'abcd',
+    only: 'abcde',
   };
   for (let i = 0; i < argv.length; ++i) {
     const a = argv[i], v = argv[i + 1];
     if (a === '--root' && v) { o.root = path.resolve(v); ++i; }
     else if (a === '--out' && v) { o.out = path.resolve(v); ++i; }
     else if (a === '--chromium' && v) { o.chromium = v; ++i; }
-    else if (a === '--only' && /^[abcd]+$/.test(v ?? '')) { o.only = v; ++i; }
+    else if (a === '--only' && /^[abcde]+$/.test(v ?? '')) { o.only = v; ++i; }
     else if (a === '--speed' && /^\d+$/.test(v ?? '') && Number(v) >= 1) { o.speed = Number(v); ++i; }
     else throw new Error(`unknown or incomplete option "${a}"`);
   }
@@ -214,6 +214,26 @@ async function main() {
       const coins = Number(up.match[1]);
       if (coins !== delivered) fail(`the save did not survive the reload: ${coins} coins after it, ${delivered} before`);
       game.expectNoErrors('after the reload');
+    });
+
+    await step('e. a script from the address leaves the player\'s save alone', async () => {
+      const from = game.mark();
+      // store_kinds renames the player, among other things.
+      await page.goto(`${base}?script=store_kinds`, { waitUntil: 'commit', timeout: 30_000 });
+      await game.waitFor(/^truckgame: the script \/qa\/store_kinds\.qa is over, exit code 0$/, 120_000, 'the script\'s end', from);
+      await sleep(1000);  // any copy to the browser's storage it would have asked for
+      const saved = await page.evaluate(() => new Promise((resolve, reject) => {
+        const open = indexedDB.open('/data');
+        open.onerror = () => reject(new Error('cannot open the save\'s storage'));
+        open.onsuccess = () => {
+          const get = open.result.transaction('FILE_DATA').objectStore('FILE_DATA').get('/data/save.db');
+          get.onerror = () => reject(new Error('cannot read the save'));
+          get.onsuccess = () => resolve(get.result ? Array.from(get.result.contents) : null);
+        };
+      }));
+      if (!saved) fail('no save of the player\'s in the browser\'s storage to look at (step c makes one)');
+      if (Buffer.from(saved).includes('second line')) fail('the script wrote into the player\'s save (it renamed the player)');
+      game.expectNoErrors('while the script ran');
     });
     await context.close();
   } finally {
