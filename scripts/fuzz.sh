@@ -36,20 +36,35 @@ seeds() {
   echo "$dir"
 }
 
+# One target's run; what it found goes to $work/TARGET.summary, and TARGET.failed marks a failure.
+run_target() {
+  local t="$1" corpus="$work/corpus/$1" findings="build/fuzz/findings/$1" seed_dir
+  mkdir -p "$corpus" "$findings"
+  seed_dir="$(seeds "$t")"
+  {
+    echo "== fuzz_$t for ${seconds} s"
+    if ! build/fuzz/fuzz/fuzz_"$t" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=16384 \
+         -dict=fuzz/truckgame.dict -artifact_prefix="$findings/" -print_final_stats=1 \
+         "$corpus" "$seed_dir" "tests/fuzz_cases/$t" >"$work/$t.log" 2>&1; then
+      tail -n 60 "$work/$t.log"
+      echo "fuzz_$t failed; the input is in $findings/ (keep it in tests/fuzz_cases/$t/ once fixed)"
+      touch "$work/$t.failed"
+    else
+      grep -E "^stat::number_of_executed_units|^Done" "$work/$t.log" || true
+    fi
+  } >"$work/$t.summary"
+}
+
+# Each target is one process on one core: as many run at once as there are cores.
+runs="${FUZZ_RUNS:-$(nproc)}"
+for t in "${targets[@]}"; do
+  while (($(jobs -rp | wc -l) >= runs)); do wait -n || true; done
+  run_target "$t" &
+done
+wait
 status=0
 for t in "${targets[@]}"; do
-  corpus="$work/corpus/$t"
-  findings="build/fuzz/findings/$t"
-  mkdir -p "$corpus" "$findings"
-  echo "== fuzz_$t for ${seconds} s"
-  if ! build/fuzz/fuzz/fuzz_"$t" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=16384 \
-       -dict=fuzz/truckgame.dict -artifact_prefix="$findings/" -print_final_stats=1 \
-       "$corpus" "$(seeds "$t")" "tests/fuzz_cases/$t" >"$work/$t.log" 2>&1; then
-    tail -n 60 "$work/$t.log"
-    echo "fuzz_$t failed; the input is in $findings/ (keep it in tests/fuzz_cases/$t/ once fixed)"
-    status=1
-  else
-    grep -E "^stat::number_of_executed_units|^Done" "$work/$t.log" || true
-  fi
+  cat "$work/$t.summary"
+  if [ -f "$work/$t.failed" ]; then status=1; fi
 done
 exit "$status"
