@@ -19,5 +19,5 @@ if [ ! -f build/web/index.html ] || [ ! -f build/web/truckgame.wasm ]; then
 fi
 cd tests/web
 npm ci --no-audit --no-fund --loglevel=error
-node --test --test-reporter=spec server.test.mjs
+node --test server.test.mjs
 exec node browser_test.mjs "$@"
