@@ -48,11 +48,9 @@ void MainMenuScript::start() {
     deviceMem = static_cast<float>(engine().device().memory_mb);
     AutoDetectGraphicSetting();
     if (store().get_int(keys::Traffic) == 0) AutoDetectTrafficIntensity();
-    AvatarIndexNum = store().get_int(keys::ProfileImage);
-    CountryIndexNum = store().get_int(keys::Country);
-    set_mark(MaleBtn, true);
-    set_mark(FemaleBtn, false);
-    store().set_string(keys::GenderName, "Male");
+    // A first launch has no gender yet; one chosen before is the player's and stays.
+    if (store().get_string(keys::GenderName).empty()) store().set_string(keys::GenderName, "Male");
+    show_saved_profile();
     CIndex = store().get_int(keys::ControlIndex);
     apply_control(CIndex);
 
@@ -67,15 +65,9 @@ void MainMenuScript::start() {
         invoke(&MainMenuScript::FlipSoundPlay, 0.3f, "FlipSoundPlay");
     }
 
-    // The key is only ever written as a float, so this integer read is 0 and the choice resets
-    // at every start, as players of the game know it.
-    if (store().get_int(keys::ProfileImagAndCountry) == 0) {
-        ProfileImgindex = 1;
-        animation_of(Profileimg.at(0)).set_enabled(true);
-        CountryIndex = 1;
-        animation_of(Country.at(0)).set_enabled(true);
+    // Written once, as a float, on the first launch; the choices themselves are the saved ones.
+    if (store().get_float(keys::ProfileImagAndCountry, 0.0f) == 0.0f)
         store().set_float(keys::ProfileImagAndCountry, 1.0f);
-    }
 
     Gerage->set_active(true);
     AdsManager::instance->hideAllBanners();
@@ -83,7 +75,10 @@ void MainMenuScript::start() {
     if (engine().device().network_reachable) AnalyticsReporter::MainMenu(engine());
 }
 
-void MainMenuScript::update() { TotalEarningTxt->text = " $ " + std::to_string(store().get_int(keys::Coin)); }
+void MainMenuScript::update() {
+    TotalEarningTxt->text = " $ " + std::to_string(store().get_int(keys::Coin));
+    mark_sounds();
+}
 
 // --- Profile ---------------------------------------------------------------------------------
 
@@ -157,23 +152,37 @@ void MainMenuScript::SelectProfile() {
     MainmenuPanel->set_active(true);
 }
 
-void MainMenuScript::EditProfile() {
-    log().info("Click Profile");
-    invoke(&MainMenuScript::FlipSoundPlay, 0.3f, "FlipSoundPlay");
+void MainMenuScript::show_saved_profile() {
     AvatarIndexNum = store().get_int(keys::ProfileImage);
     CountryIndexNum = store().get_int(keys::Country);
     ProfileNameEdit = store().get_string(keys::ProfileName);
     EditGender = store().get_string(keys::GenderName);
     EditAge = store().get_int(keys::SelectedAge);
+    theName = ProfileNameEdit;
+    // Empty on a first launch, so confirming an untouched field still gives the default name.
+    inputFieldName->set_text(ProfileNameEdit);
+    // The slider keeps the age inside its range (a first launch's 0 shows its lowest age), and
+    // the age confirmed is the one it shows, moved or not.
     AgeSlider->set_value(static_cast<float>(EditAge));
+    Age = static_cast<int>(std::trunc(AgeSlider->value()));
+    AgeCounterTxt->text = std::to_string(Age);
     set_gender_marks(EditGender);
+    SelectedGender = EditGender;
     // A stored index that no longer fits the arrays marks the nearest entry.
     AvatarIndexNum = mark_choice(Profileimg, AvatarIndexNum, "Avatar");
     CountryIndexNum = mark_choice(Country, CountryIndexNum, "Flag");
+    ProfileImgindex = AvatarIndexNum + 1;
+    CountryIndex = CountryIndexNum + 1;
+}
+
+void MainMenuScript::EditProfile() {
+    log().info("Click Profile");
+    invoke(&MainMenuScript::FlipSoundPlay, 0.3f, "FlipSoundPlay");
+    show_saved_profile();
     log().info("ProfileName:" + ProfileNameEdit);
     log().info("AvatarNumber:" + std::to_string(AvatarIndexNum));
     log().info("CountryNumber:" + std::to_string(CountryIndexNum));
-    // The current choices of this scene, not the values just read.
+    // The choices on show: the saved ones, an index that no longer fitted brought inside.
     store().set_int(keys::ProfileImage, ProfileImgindex - 1);
     store().set_int(keys::Country, CountryIndex - 1);
     MainmenuPanel->set_active(false);
@@ -287,7 +296,9 @@ std::optional<FieldProblem> MainMenuScript::check_scene_data() const {
     }
     for (auto [field, button] : {std::pair{"MaleBtn", &MaleBtn}, {"FemaleBtn", &FemaleBtn}, {"TouchControl", &TouchControl},
                                  {"SteeringControl", &SteeringControl}, {"GyroControl", &GyroControl},
-                                 {"LowBG", &LowBG}, {"MediumBG", &MediumBG}, {"HighBG", &HighBG}}) {
+                                 {"LowBG", &LowBG}, {"MediumBG", &MediumBG}, {"HighBG", &HighBG},
+                                 {"SoundOnBtn", &SoundOnBtn}, {"SoundOffBtn", &SoundOffBtn},
+                                 {"MusicOnBtn", &MusicOnBtn}, {"MusicOffBtn", &MusicOffBtn}}) {
         if (button->get() && button->get()->children().empty())
             return FieldProblem{field, "\"" + (*button)->path() + "\" needs its selection mark as its first child"};
     }

@@ -56,6 +56,11 @@ public:
     Handle<GameObject> LowBG;
     Handle<GameObject> MediumBG;
     Handle<GameObject> HighBG;
+    // The sound and music on/off buttons; the first child of each marks the volume in force.
+    Handle<GameObject> SoundOnBtn;
+    Handle<GameObject> SoundOffBtn;
+    Handle<GameObject> MusicOnBtn;
+    Handle<GameObject> MusicOffBtn;
     std::vector<Handle<GameObject>> Profileimg;
     std::vector<Handle<GameObject>> Country;
     std::string theName;
@@ -165,6 +170,10 @@ public:
         v.field("LowBG", LowBG);
         v.field("MediumBG", MediumBG);
         v.field("HighBG", HighBG);
+        v.field("SoundOnBtn", SoundOnBtn);
+        v.field("SoundOffBtn", SoundOffBtn);
+        v.field("MusicOnBtn", MusicOnBtn);
+        v.field("MusicOffBtn", MusicOffBtn);
         v.field("Profileimg", Profileimg);
         v.field("Country", Country);
         v.field("theName", theName);
@@ -237,6 +246,9 @@ private:
     static void set_mark(const Handle<GameObject>& button, bool on);
     void apply_control(int mode);
     void mark_quality(int level);
+    void mark_sounds();
+    // Fills the profile panel with the saved profile: name, gender, avatar, flag and age.
+    void show_saved_profile();
     void set_gender_marks(const std::string& gender);
     // Marks one entry (0-based) of the avatars or flags; an index outside is clamped, with a log line.
     int mark_choice(std::vector<Handle<GameObject>>& entries, int index, const char* what);

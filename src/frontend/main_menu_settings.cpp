@@ -42,6 +42,18 @@ void MainMenuScript::mark_quality(int level) {
     set_mark(HighBG, level == 2);
 }
 
+void MainMenuScript::mark_sounds() {
+    // The volumes belong to the sound manager and its buttons change them; the marks follow them
+    // every frame, as the coin balance does, whatever changed them (a tap, the defaults, a start).
+    SoundManager* sm = SoundManager::instance.get();
+    if (!sm) return;
+    bool sound = sm->ButtonsSound->volume > 0.0f;
+    bool music = sm->MusicSound->volume > 0.0f;
+    for (auto [button, on] : {std::pair{&SoundOnBtn, sound}, {&SoundOffBtn, !sound}, {&MusicOnBtn, music},
+                              {&MusicOffBtn, !music}})
+        if (button->get()) set_mark(*button, on);
+}
+
 void MainMenuScript::AutoDetectGraphicSetting() {
     int level = memory_class(deviceMem).quality;
     engine().set_quality_level(level);

@@ -48,14 +48,17 @@ TEST_F(MainMenu, AFreshInstallOpensOnTheProfileWithTheFirstChoicesAndDefaultsSto
     EXPECT_EQ(m.FlipSound->play_count(), 2);
 }
 
-TEST_F(MainMenu, ConfirmingWithoutAnyChoiceStoresTheDefaultProfileAndOpensTheMenu) {
+TEST_F(MainMenu, ConfirmingAFreshProfileStoresTheDefaultsAndTheAgeTheSliderShows) {
     launch();
+    EXPECT_EQ(menu().inputFieldName->text, "");
+    EXPECT_FLOAT_EQ(menu().AgeSlider->value(), 10.0f) << "no age saved yet: the slider's lowest";
+    EXPECT_EQ(text(std::string(kCard) + "AgeCounterTxt"), "10");
     tap(std::string(kCard) + "ConfirmBtn");
     EXPECT_EQ(store().get_string(keys::ProfileName), "Quorvane");
     EXPECT_EQ(menu().inputFieldName->text, "Quorvane") << "the default name is shown in the field";
     EXPECT_EQ(store().get_int(keys::ProfileImage), 0);
     EXPECT_EQ(store().get_int(keys::Country), 0);
-    EXPECT_EQ(store().get_int(keys::SelectedAge), 0);
+    EXPECT_EQ(store().get_int(keys::SelectedAge), 10) << "the age on show, not a 0 the player never saw";
     EXPECT_EQ(store().get_string(keys::GenderName), "Male");
     EXPECT_EQ(store().get_int(keys::CharPanel), 1);
     EXPECT_FALSE(shown(kProfile));
@@ -99,24 +102,110 @@ TEST_F(MainMenu, TheProfileOpensOncePerLaunchAndAgainFromTheProfileButton) {
     EXPECT_TRUE(shown(kProfile)) << "every launch opens once on the profile";
 }
 
-TEST_F(MainMenu, TheEditorMarksWhatWasStoredButStoresTheChoicesOfThisVisit) {
-    launch();
-    tap(std::string(kCard) + "Avatar3");
-    tap(std::string(kCard) + "Flag5");
-    tap(std::string(kCard) + "FemaleBtn");
+// A profile as the player makes it on the panel: a name, an avatar, a flag, a gender and an age.
+struct SavedProfile {
+    const char* name;
+    const char* gender;
+    int avatar, flag;  // 1-based, as on the buttons
+    int age;
+};
+
+class Profile : public MenuTest {
+protected:
+    void make(const SavedProfile& p) {
+        at(std::string(kCard) + "TextInputName").get_component<tg::InputField>()->set_text(p.name);
+        tap(std::string(kCard) + "Avatar" + std::to_string(p.avatar));
+        tap(std::string(kCard) + "Flag" + std::to_string(p.flag));
+        tap(std::string(kCard) + p.gender + "Btn");
+        at(std::string(kCard) + "AgeSlider").get_component<tg::Slider>()->set_value(static_cast<float>(p.age));
+        tap(std::string(kCard) + "ConfirmBtn");
+    }
+    // The panel shows the profile: the field, one avatar and one flag marked, one gender, the age.
+    void expect_shown(const SavedProfile& p) {
+        MainMenuScript& m = menu();
+        EXPECT_EQ(m.inputFieldName->text, p.name);
+        for (std::size_t i = 0; i < m.Profileimg.size(); ++i)
+            EXPECT_EQ(marked(m.Profileimg[i]), static_cast<int>(i) == p.avatar - 1) << "avatar " << i + 1;
+        for (std::size_t i = 0; i < m.Country.size(); ++i)
+            EXPECT_EQ(marked(m.Country[i]), static_cast<int>(i) == p.flag - 1) << "flag " << i + 1;
+        EXPECT_EQ(mark_on(m.MaleBtn), std::string(p.gender) == "Male");
+        EXPECT_EQ(mark_on(m.FemaleBtn), std::string(p.gender) == "Female");
+        EXPECT_FLOAT_EQ(m.AgeSlider->value(), static_cast<float>(p.age));
+        EXPECT_EQ(text(std::string(kCard) + "AgeCounterTxt"), std::to_string(p.age));
+    }
+    void expect_stored(const SavedProfile& p) {
+        EXPECT_EQ(store().get_string(keys::ProfileName), p.name);
+        EXPECT_EQ(store().get_string(keys::GenderName), p.gender);
+        EXPECT_EQ(store().get_int(keys::ProfileImage), p.avatar - 1);
+        EXPECT_EQ(store().get_int(keys::Country), p.flag - 1);
+        EXPECT_EQ(store().get_int(keys::SelectedAge), p.age);
+    }
+    static constexpr const char* kBadge = "Canvas/MainmenuPanel/ProfileBtn/ProfileBadge/";
+    static constexpr SavedProfile kProfiles[] = {
+        {"Mira", "Female", 3, 5, 54}, {"Tom", "Male", 6, 8, 80}, {"Ada", "Female", 1, 1, 10}, {"Quorvane", "Male", 2, 7, 33}};
+};
+
+TEST_F(Profile, ARelaunchShowsTheSavedProfileAndContinueKeepsItUnchanged) {
+    for (const SavedProfile& p : kProfiles) {
+        SCOPED_TRACE(p.name);
+        launch_with_save();
+        make(p);
+        expect_stored(p);
+        relaunch();
+        ASSERT_TRUE(shown(kProfile)) << "every launch still opens once on the profile";
+        expect_stored(p);  // the menu start overwrites nothing of it
+        expect_shown(p);
+        tap(std::string(kCard) + "ConfirmBtn");
+        expect_stored(p);
+        EXPECT_EQ(store().get_float(keys::ProfileImagAndCountry, 0.0f), 1.0f);
+        // The main menu's badge shows the player's own name and avatar, and no other avatar.
+        run(0.15);
+        EXPECT_EQ(text(std::string(kBadge) + "PlayerName"), p.name);
+        for (int i = 0; i < 6; ++i)
+            EXPECT_EQ(shown(std::string(kBadge) + "Avatar/Avatar" + std::to_string(i)), i == p.avatar - 1) << i;
+    }
+}
+
+TEST_F(Profile, TheEditorAfterADriveShowsTheSavedProfileAndStoresNothingElse) {
+    for (const SavedProfile& p : kProfiles) {
+        SCOPED_TRACE(p.name);
+        launch_with_save();
+        make(p);
+        reload_menu();  // back from a drive: the menu start keeps every choice
+        EXPECT_FALSE(shown(kProfile));
+        expect_stored(p);
+        tap("Canvas/MainmenuPanel/ProfileBtn");
+        ASSERT_TRUE(shown(kProfile));
+        expect_stored(p);  // opening the editor writes the choices it shows
+        expect_shown(p);
+        EXPECT_TRUE(logged("ProfileName:" + std::string(p.name)));
+        EXPECT_TRUE(logged("AvatarNumber:" + std::to_string(p.avatar - 1)));
+        EXPECT_TRUE(logged("CountryNumber:" + std::to_string(p.flag - 1)));
+        tap(std::string(kCard) + "ConfirmBtn");
+        expect_stored(p);
+    }
+}
+
+TEST_F(Profile, AClearedNameFieldStillStoresTheDefaultName) {
+    launch_with_save();
+    make(kProfiles[0]);
+    relaunch();
+    ASSERT_EQ(menu().inputFieldName->text, "Mira");
+    menu().inputFieldName->set_text("");
     tap(std::string(kCard) + "ConfirmBtn");
-    reload_menu();  // the start resets the choice to the first entries and the gender to Male
-    EXPECT_EQ(store().get_string(keys::GenderName), "Male");
-    tap("Canvas/MainmenuPanel/ProfileBtn");
-    MainMenuScript& m = menu();
-    EXPECT_TRUE(marked(m.Profileimg[2]));
-    EXPECT_TRUE(marked(m.Country[4]));
-    EXPECT_TRUE(mark_on(m.MaleBtn));
-    EXPECT_TRUE(logged("AvatarNumber:2"));
-    EXPECT_TRUE(logged("CountryNumber:4"));
-    EXPECT_TRUE(logged("ProfileName:Quorvane"));
-    EXPECT_EQ(store().get_int(keys::ProfileImage), 0) << "the 1-based choices of this scene, reset at its start";
-    EXPECT_EQ(store().get_int(keys::Country), 0);
+    EXPECT_EQ(store().get_string(keys::ProfileName), "Quorvane");
+    EXPECT_EQ(menu().inputFieldName->text, "Quorvane");
+    EXPECT_EQ(store().get_int(keys::SelectedAge), 54) << "the rest of the profile is kept";
+}
+
+TEST_F(Profile, AChangeOnTheRelaunchedPanelIsStoredWithTheRestKept) {
+    launch_with_save();
+    make(kProfiles[0]);
+    relaunch();
+    tap(std::string(kCard) + "Avatar6");
+    tap(std::string(kCard) + "MaleBtn");
+    tap(std::string(kCard) + "ConfirmBtn");
+    expect_stored({"Mira", "Male", 6, 5, 54});
 }
 
 TEST_F(MainMenu, ChoicesOutsideTheArraysAreClampedWithOneLogLine) {

@@ -9,12 +9,14 @@
 #include "platform/ui.h"
 #include "state/keys.h"
 #include "support/engine_fixture.h"
+#include "support/temp_dir.h"
 
 namespace tgtest {
 
 // The real game brought to its menu scene, with short ways to tap and look.
 class MenuTest : public ::testing::Test {
 protected:
+    std::unique_ptr<TempDir> save_dir;  // before the game, so the game ends first
     std::unique_ptr<GameFixture> game;
 
     // Launches on a fresh memory store and runs until the menu has had its first frames.
@@ -24,6 +26,13 @@ protected:
         c.offline = offline;
         game.reset();  // the old run ends first, so its statics clear before the new ones are set
         game = std::make_unique<GameFixture>(c);
+        to_menu();
+    }
+    // Launches on a save folder of its own, so a relaunch keeps what was saved.
+    void launch_with_save() {
+        game.reset();
+        save_dir = std::make_unique<TempDir>();
+        game = std::make_unique<GameFixture>(test_config(save_dir->path()));
         to_menu();
     }
     void to_menu() {

@@ -51,6 +51,15 @@ protected:
     }
     std::string quality_marks() { return marks("LowBG", "MediumBG", "HighBG"); }
     std::string control_marks() { return marks("SteeringControl", "TouchControl", "GyroControl"); }
+    // The marked one of each pair, as "sound on, music off"; a pair with both or neither says so.
+    std::string sound_marks() {
+        auto pair = [&](const char* what) {
+            bool on = at(std::string(kSettings) + what + "On/Mark").active_self();
+            bool off = at(std::string(kSettings) + what + "Off/Mark").active_self();
+            return on == off ? std::string(on ? "both" : "neither") : std::string(on ? "on" : "off");
+        };
+        return "sound " + pair("Sound") + ", music " + pair("Music");
+    }
 };
 
 TEST_F(Settings, EveryMenuStartFollowsTheMemoryClassUntilPlayWasPressed) {
@@ -183,6 +192,35 @@ TEST_F(Settings, AManualQualityHoldsUntilTheNextMenuStart) {
     reload_menu();
     EXPECT_EQ(engine().quality().level, 2);
     EXPECT_EQ(quality_marks(), "H");
+}
+
+TEST_F(Settings, TheSoundAndMusicButtonsMarkTheChoiceAfterEachTapAndAfterARelaunch) {
+    launch_with_save();
+    tap(std::string(kCard) + "ConfirmBtn");
+    open_settings();
+    EXPECT_EQ(sound_marks(), "sound on, music on");
+    struct Case {
+        const char* button;
+        const char* marks;
+    } cases[] = {{"SoundOff", "sound off, music on"}, {"MusicOff", "sound off, music off"},
+                 {"MusicOff", "sound off, music off"}, {"SoundOn", "sound on, music off"},
+                 {"MusicOn", "sound on, music on"},    {"MusicOff", "sound on, music off"}};
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.button);
+        tap(std::string(kSettings) + c.button);
+        EXPECT_EQ(sound_marks(), c.marks);
+    }
+    tap(std::string(kSettings) + "SaveBtn");
+    reload_menu();  // back from a drive: the saved volumes are in force again
+    EXPECT_EQ(sound_marks(), "sound on, music off");
+    open_settings();
+    tap(std::string(kSettings) + "SoundOff");
+    tap(std::string(kSettings) + "DefaultBtn");
+    EXPECT_EQ(sound_marks(), "sound on, music on") << "the defaults switch both on";
+    tap(std::string(kSettings) + "MusicOff");
+    tap(std::string(kSettings) + "SaveBtn");
+    relaunch();  // the launch puts both volumes back to 1.0
+    EXPECT_EQ(sound_marks(), "sound on, music on");
 }
 
 }  // namespace
