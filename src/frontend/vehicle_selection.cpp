@@ -170,7 +170,6 @@ void VehicleSelection::Truck4() { click_sound(); choose(3); }
 void VehicleSelection::Truck5() { click_sound(); choose(4); }
 void VehicleSelection::Truck6() { click_sound(); choose(5); }
 
-
 void VehicleSelection::RightFun() {
     log().info(std::to_string(activeObjectIdx));
     click_sound();
