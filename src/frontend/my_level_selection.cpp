@@ -162,6 +162,8 @@ void MyLevelSelection::GiveReward() {
     store().set_int(keys::LevelUnlocked, tempindex);
     LevelIndex = store().get_int(keys::LevelUnlocked);
     CheckLock(LevelIndex);
+    // Paid: a later advert, whoever asks for it, must not unlock another level.
+    LSRewarcCheck = false;
 }
 
 void MyLevelSelection::AdNotAvailable() {

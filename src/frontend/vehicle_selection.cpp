@@ -161,6 +161,8 @@ void VehicleSelection::choose(int n) {
     }
 }
 
+// The arrows and the tabs select alike: a browsed truck shows its own name, price tag, advert
+// button or time bar and tab mark, never those of the truck chosen before.
 void VehicleSelection::Truck1() { click_sound(); choose(0); }
 void VehicleSelection::Truck2() { click_sound(); choose(1); }
 void VehicleSelection::Truck3() { click_sound(); choose(2); }
@@ -168,25 +170,19 @@ void VehicleSelection::Truck4() { click_sound(); choose(3); }
 void VehicleSelection::Truck5() { click_sound(); choose(4); }
 void VehicleSelection::Truck6() { click_sound(); choose(5); }
 
-void VehicleSelection::browse(int n) {
-    activeObjectIdx = n;
-    show_truck(n);
-    vehiclepricetxt->text = price_text(n);
-}
-
 void VehicleSelection::RightFun() {
     log().info(std::to_string(activeObjectIdx));
     click_sound();
     int n = activeObjectIdx + 1;
     if (n >= static_cast<int>(vehicleList.size()) || n >= static_cast<int>(vehicles.size())) n = 0;
-    browse(n);
+    choose(n);
 }
 
 void VehicleSelection::LeftFun() {
     click_sound();
     int n = activeObjectIdx - 1;
     if (n < 0) n = static_cast<int>(vehicleList.size()) - 1;
-    browse(n);
+    choose(n);
 }
 
 // --- Next, Back and buying -------------------------------------------------------------------
@@ -301,13 +297,17 @@ void VehicleSelection::OnVsReward3() { if (ready_to_unlock(3)) { RewardCheck = t
 void VehicleSelection::OnVsReward4() { if (ready_to_unlock(4)) { RewardCheck = true; Reward(); } }
 void VehicleSelection::OnVsReward5() { if (ready_to_unlock(5)) { RewardCheck = true; Reward(); } }
 
+// A request that shows no advert is over at once: its flag must not wait for another screen's
+// advert to pay this truck.
 void VehicleSelection::Reward() {
     if (!engine().device().network_reachable) {
+        RewardCheck = false;
         internetPanel->set_active(true);
         start_routine("netPanelOff", netPanelOff());
     } else if (AdsManager::instance->CheckIfRewardVideoRewardInterIsLoaded()) {
         AdsManager::instance->ShowRewardVideoRewardInter();
     } else {
+        RewardCheck = false;
         AdNotAvailable();
     }
 }

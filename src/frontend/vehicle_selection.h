@@ -215,9 +215,8 @@ public:
 private:
     // Shows model n alone (the step shared by choosing and browsing).
     void show_truck(int n);
-    // The choose step of Truck1..Truck6, also used when the garage is shown again.
+    // The choose step of Truck1..Truck6 and of the arrows, also used when the garage is shown again.
     void choose(int n);
-    void browse(int n);
     std::string price_text(int n) const;
     void move_stat_bars();
     void fill_from_truck_data();

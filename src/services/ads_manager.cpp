@@ -317,34 +317,68 @@ bool AdsManager::checkIfRewardedInterstitialIsLoaded() {
 }
 
 void AdsManager::ShowRewardVideoRewardInter() {
-    if (suppressed()) return;
+    // The screen that set its flag for this request; whatever follows ends or pays its request.
+    int asker = asking();
+    if (suppressed()) {
+        request_ended(asker);
+        return;
+    }
     if (videoAD && videoAD->can_show()) {
-        ShowRewardedVideoAd();
+        ShowRewardedVideoAd(asker);
     } else if (checkIfRewardedInterstitialIsLoaded()) {
-        ShowRewardedInterstitial();
+        ShowRewardedInterstitial(asker);
         LoadVideoAD();
     } else {
         LoadVideoAD();
         later(*this, kLoadRewardedInterstitial, 1.0f);
+        request_ended(asker);
     }
 }
 
-void AdsManager::ShowRewardedVideoAd() {
+void AdsManager::ShowRewardedVideoAd(int asker) {
     if (videoAD && videoAD->can_show()) {
-        videoAD->show(while_alive(*this, &AdsManager::HandleReward));
+        show_rewarded(*videoAD, &AdsManager::LoadVideoAD, asker);
     } else {
         LoadVideoAD();
+        request_ended(asker);
     }
 }
 
-void AdsManager::ShowRewardedInterstitial() {
-    if (!rewardedInterstitialAD || !rewardedInterstitialAD->can_show()) return;
-    rewardedInterstitialAD->show(while_alive(*this, &AdsManager::HandleReward));
+void AdsManager::ShowRewardedInterstitial(int asker) {
+    if (!rewardedInterstitialAD || !rewardedInterstitialAD->can_show()) {
+        request_ended(asker);
+        return;
+    }
+    show_rewarded(*rewardedInterstitialAD, &AdsManager::loadRewardedInterstitial, asker);
 }
 
-void AdsManager::HandleReward(const AdReward& reward) {
-    if (auto* routing = engine().service<RewardRouting>()) {
-        if (!routing->route(reward)) log().info("Reward earned, but no screen asked for it");
+// The advert carries its asker: its reward goes to that screen only, and its closing or a failed
+// show ends that screen's request, so a flag is never left set for a later advert to take.
+void AdsManager::show_rewarded(FullScreenAd& ad, void (AdsManager::*reload)(), int asker) {
+    register_rewarded(ad, reload);  // afresh: an earlier show that failed leaves no asker behind
+    auto ended = while_alive(*this, [asker](AdsManager& m) { m.request_ended(asker); });
+    ad.on_closed = [closed = ad.on_closed, ended] {
+        if (closed) closed();
+        ended();
+    };
+    ad.on_failed_to_show = [ended](const AdError&) { ended(); };
+    ad.show(while_alive(*this, [asker](AdsManager& m, const AdReward& r) { m.HandleReward(asker, r); }));
+}
+
+RewardRouting* AdsManager::routing() { return engine().service<RewardRouting>(); }
+
+int AdsManager::asking() {
+    RewardRouting* r = routing();
+    return r ? r->asking() : RewardRouting::kNobody;
+}
+
+void AdsManager::request_ended(int asker) {
+    if (RewardRouting* r = routing()) r->ended(asker);
+}
+
+void AdsManager::HandleReward(int asker, const AdReward& reward) {
+    if (auto* r = routing()) {
+        if (!r->route(asker, reward)) log().info("Reward earned, but no screen asked for it");
     } else {
         log().info("Reward earned, but nothing routes rewards");
     }

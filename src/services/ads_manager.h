@@ -14,12 +14,20 @@
 namespace tg {
 
 // Where an earned reward goes. The reward routing provides one to the engine
-// (engine.provide<RewardRouting>); without one a reward is logged and dropped.
+// (engine.provide<RewardRouting>); without one a reward is logged and dropped. A rewarded advert
+// belongs to the screen that asked for it: the gateway learns who asks when a screen wants one
+// shown, keeps that with the advert, and hands it back with the reward and with the advert's end.
 class RewardRouting {
 public:
+    static constexpr int kNobody = -1;
     virtual ~RewardRouting() = default;
-    // False when no screen took the reward.
-    virtual bool route(const AdReward& reward) = 0;
+    // Who asks for the rewarded advert about to be shown, or kNobody.
+    virtual int asking() = 0;
+    // The advert `asker` asked for earned its reward. False when no screen took it.
+    virtual bool route(int asker, const AdReward& reward) = 0;
+    // The advert `asker` asked for is over: closed (after its reward or before), failed to show,
+    // or there was none to show. The request is done, so the asker's flag goes.
+    virtual void ended(int asker) = 0;
 };
 
 // The advert gateway: loads, shows and hides every kind of advert for the screens.
@@ -103,12 +111,13 @@ public:
     bool CheckIfRewardVideoRewardInterIsLoaded();
     bool checkIfRewardedInterstitialIsLoaded();
     void ShowRewardVideoRewardInter();
-    void ShowRewardedVideoAd();
-    void ShowRewardedInterstitial();
+    // Both show for the screen `asker` (as the reward routing names it).
+    void ShowRewardedVideoAd(int asker);
+    void ShowRewardedInterstitial(int asker);
     void LoadVideoAD();
     void loadRewardedInterstitial();
-    // Every rewarded advert is shown with this one handler.
-    void HandleReward(const AdReward& reward);
+    // Every rewarded advert is shown with this one handler, bound to the screen that asked.
+    void HandleReward(int asker, const AdReward& reward);
 
     // App-open advert.
     void DelayInAppOpen();
@@ -182,6 +191,10 @@ private:
     void loadInterstital(int slot);
     void RegisterInterEvents(FullScreenAd& ad, int slot);
     void register_rewarded(FullScreenAd& ad, void (AdsManager::*reload)());
+    void show_rewarded(FullScreenAd& ad, void (AdsManager::*reload)(), int asker);
+    RewardRouting* routing();
+    int asking();
+    void request_ended(int asker);
     void RegisterAppOpenEventHandlers(FullScreenAd& ad);
     void reload_missing_rewarded();
 

@@ -10,14 +10,27 @@ void RewardScreens::add(RewardScreen screen) {
     screens_.insert(after, std::move(screen));
 }
 
-bool RewardScreens::route(const AdReward&) {
-    for (const RewardScreen& s : screens_) {
-        if (s.asked()) {
-            s.give();
-            return true;
-        }
-    }
-    return false;
+const RewardScreen* RewardScreens::screen(int asker) const {
+    if (asker < 0 || asker >= static_cast<int>(screens_.size())) return nullptr;
+    return &screens_[static_cast<std::size_t>(asker)];
+}
+
+int RewardScreens::asking() {
+    for (std::size_t i = 0; i < screens_.size(); ++i)
+        if (screens_[i].asked()) return static_cast<int>(i);
+    return kNobody;
+}
+
+bool RewardScreens::route(int asker, const AdReward&) {
+    const RewardScreen* s = screen(asker);
+    if (!s || !s->asked()) return false;
+    s->give();
+    return true;
+}
+
+void RewardScreens::ended(int asker) {
+    const RewardScreen* s = screen(asker);
+    if (s && s->asked()) s->clear();
 }
 
 }  // namespace tg

@@ -9,7 +9,10 @@ namespace {
 namespace keys = tg::keys;
 using tg::VehicleSelection;
 
-class Garage : public GarageTest {};
+class Garage : public GarageTest {
+protected:
+    std::string card();
+};
 
 TEST_F(Garage, AFreshInstallOpensOnTruckOneOwnedWithEveryAdvertReady) {
     start_in_garage();
@@ -130,35 +133,87 @@ TEST_F(Garage, NextStoresTheTruckAndShowsTheModesAfterFourSecondsWithOneIntersti
     EXPECT_EQ(engine().active_scene_name(), "MainMenu") << "no scene is loaded";
 }
 
-TEST_F(Garage, BrowsingWrapsAtBothEndsAndChangesOnlyThePriceAndTheModel) {
+// Everything the garage shows of the selected truck, on one line.
+std::string Garage::card() {
+    std::string s = name() + " | " + price() + " | models " + models_shown() + " | adverts ";
+    for (int k = 1; k <= 5; ++k)
+        if (shown(advert_button(k))) s += std::to_string(k);
+    s += " | bars ";
+    for (int k = 1; k <= 5; ++k)
+        if (shown(time_bar(k))) s += std::to_string(k);
+    s += " | marked ";
+    for (int k = 1; k <= 6; ++k)
+        if (marker_on(k)) s += std::to_string(k);
+    s += " | untappable ";
+    for (int k = 1; k <= 6; ++k)
+        if (!at(truck_button(k)).get_component<tg::Button>()->interactable) s += std::to_string(k);
+    s += shown(P("buyBtn")) ? " | buy" : " | no buy";
+    return s;
+}
+
+// A fresh garage's arrow: the card, the tab mark and the model all turn to truck 2.
+TEST_F(Garage, TheFirstArrowShowsTruckTwoWhole) {
     start_in_garage();
-    tap(truck_button(6));
-    ASSERT_EQ(garage().activeObjectIdx, 5);
-    ASSERT_TRUE(shown(advert_button(5)));
-    int before = clicks();
     tap(P("RightBtn"));
-    EXPECT_EQ(garage().activeObjectIdx, 0);
-    EXPECT_TRUE(logged("5")) << "the index before the step";
-    EXPECT_EQ(clicks(), before + 1);
-    EXPECT_EQ(price(), "Own");
-    EXPECT_EQ(models_shown(), "1");
-    EXPECT_EQ(name(), "VUVAV 2002") << "the name stays the chosen truck's";
-    EXPECT_TRUE(shown(advert_button(5))) << "browsing hides no advert button";
-    EXPECT_TRUE(marker_on(6));
-    EXPECT_FALSE(at(truck_button(6)).get_component<tg::Button>()->interactable);
-    EXPECT_FALSE(shown(P("buyBtn")));
-
-    tap(P("LeftBtn"));
-    EXPECT_EQ(garage().activeObjectIdx, 5);
-    EXPECT_EQ(price(), "$10000 ");
-    EXPECT_EQ(models_shown(), "6");
+    EXPECT_EQ(garage().activeObjectIdx, 1);
+    EXPECT_EQ(name(), "VUVAV 1998");
+    EXPECT_EQ(price(), "$2500 ");
+    EXPECT_EQ(models_shown(), "2");
+    EXPECT_TRUE(marker_on(2));
+    EXPECT_FALSE(marker_on(1));
+    EXPECT_TRUE(at(truck_button(1)).get_component<tg::Button>()->interactable) << "truck 1's tab can be tapped again";
+    EXPECT_TRUE(shown(advert_button(1)));
     EXPECT_TRUE(shown(P("buyBtn")));
+    game->frames(1);
+    EXPECT_TRUE(garage().isLocked);
+}
 
-    store().set_int(keys::Vehicle5, 1);
+// Each truck reached by an arrow shows what its tab shows, from either side and round both ends;
+// browsing stores nothing.
+TEST_F(Garage, AnArrowShowsTheTruckItReachesAsItsTabDoes) {
+    struct Case {
+        int from;    // the truck whose tab was tapped last
+        bool right;  // the arrow
+        int to;
+    } cases[] = {
+        {1, true, 2}, {2, true, 3}, {3, true, 4}, {4, true, 5}, {5, true, 6}, {6, true, 1},
+        {2, false, 1}, {3, false, 2}, {4, false, 3}, {5, false, 4}, {6, false, 5}, {1, false, 6},
+    };
+    start_in_garage();
+    store().set_int(keys::Vehicle3, 1);  // one bought truck among the locked ones: its time bar
+    store().set_int(keys::Coin, 1234);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.from) + (c.right ? " right to " : " left to ") + std::to_string(c.to));
+        if (garage().activeObjectIdx != c.from - 1) tap(truck_button(c.from));
+        tap(truck_button(c.to));
+        game->frames(1);
+        std::string by_tab = card();
+        bool locked_by_tab = garage().isLocked;
+        tap(truck_button(c.from));
+        std::string keys_before = owned_keys();
+        int clicks_before = clicks();
+        tap(P(c.right ? "RightBtn" : "LeftBtn"));
+        game->frames(1);
+        EXPECT_EQ(garage().activeObjectIdx, c.to - 1);
+        EXPECT_EQ(card(), by_tab);
+        EXPECT_EQ(garage().isLocked, locked_by_tab);
+        EXPECT_EQ(clicks(), clicks_before + 1);
+        EXPECT_EQ(owned_keys(), keys_before);
+        EXPECT_EQ(store().get_int(keys::Coin), 1234);
+        EXPECT_EQ(store().find(keys::Vehicle), nullptr) << "only Next stores the choice";
+    }
+    // A few of the cards as a player reads them.
+    tap(truck_button(1));
+    tap(P("RightBtn"));
+    tap(P("RightBtn"));
+    EXPECT_EQ(card(), "VUVAV 1999 | Purchased | models 3 | adverts  | bars 2 | marked 3 | untappable 3 | no buy");
+    tap(P("RightBtn"));
+    EXPECT_EQ(card(), "VUVAV 2000 | $6000  | models 4 | adverts 3 | bars  | marked 4 | untappable 4 | buy");
     tap(P("LeftBtn"));
-    EXPECT_EQ(garage().activeObjectIdx, 4);
-    EXPECT_EQ(price(), "Purchased");
-    EXPECT_FALSE(shown(P("buyBtn")));
+    tap(P("LeftBtn"));
+    tap(P("LeftBtn"));
+    EXPECT_EQ(card(), "VUVAV 1997 | Own | models 1 | adverts  | bars  | marked 1 | untappable 1 | no buy");
+    EXPECT_TRUE(logged("5")) << "the right arrow logs the index it leaves";
 }
 
 TEST_F(Garage, TheStatBarsMoveTowardsTheChosenTrucksStats) {
@@ -253,7 +308,7 @@ TEST_F(Garage, AnAdvertUnlockWaitsForItsCooldownAcrossARelaunchAndAClockSetBack)
     EXPECT_EQ(text(P("Info/RemainingTimebar2/TimerVS")), " ");
 }
 
-TEST_F(Garage, NoNetworkOrNoAdvertShowsANoticeAndKeepsTheFlag) {
+TEST_F(Garage, NoNetworkOrNoAdvertShowsANoticeAndLeavesNoFlag) {
     struct Case {
         const char* name;
         bool offline;
@@ -274,7 +329,7 @@ TEST_F(Garage, NoNetworkOrNoAdvertShowsANoticeAndKeepsTheFlag) {
         tap(truck_button(2));
         tap(advert_button(1));
         EXPECT_TRUE(shown(c.notice));
-        EXPECT_TRUE(garage().RewardCheck) << "the flag stays set";
+        EXPECT_FALSE(garage().RewardCheck) << "no advert is coming for this request";
         EXPECT_EQ(store().get_int(keys::Vehicle2), 0);
         run(2.4);
         EXPECT_TRUE(shown(c.notice));
@@ -283,55 +338,41 @@ TEST_F(Garage, NoNetworkOrNoAdvertShowsANoticeAndKeepsTheFlag) {
     }
 }
 
-// Where a rewarded advert's reward goes when flags were left set by adverts closed early.
-TEST_F(Garage, AStaleTruckFlagTakesTheNextRewardAfterTheCoinFlag) {
+// A truck advert closed early unlocks nothing and starts no cooldown; the truck can be asked for
+// again at once, and a reward that nobody asked for afterwards is not paid to it.
+TEST_F(Garage, ATruckAdvertClosedEarlyLeavesTheTruckLockedAndItsAdvertReady) {
     start_in_garage();
     run(7.0);
     tap(truck_button(2));
     tap(advert_button(1));
+    ASSERT_TRUE(garage().RewardCheck);
     ASSERT_TRUE(rewarded_on_screen());
     ads().close_shown();
-    game->frames(1);
-    EXPECT_TRUE(garage().RewardCheck) << "an advert closed early leaves the flag";
-    EXPECT_EQ(store().get_int(keys::Vehicle2), 0);
+    game->frames(2);
+    EXPECT_FALSE(garage().RewardCheck) << "the request is over";
+    EXPECT_EQ(owned_keys(), "100000");
+    EXPECT_FALSE(logged("Give Reward"));
+    EXPECT_TRUE(shown(advert_button(1)));
+    EXPECT_EQ(price(), "$2500 ");
+    EXPECT_TRUE(tg::DailyReward1::instance->Ready1());
 
-    // The coin flag comes first: the coins are paid, the truck flag waits.
-    tap(P("TitleBand/BackBtn"));
-    run(3.0);
-    tap("Canvas/MainmenuPanel/FreeCoinsBtn");
-    ASSERT_TRUE(rewarded_on_screen());
-    ASSERT_TRUE(ads().watch_to_end());
-    game->frames(1);
-    EXPECT_EQ(store().get_int(keys::Coin), 300);
-    EXPECT_TRUE(garage().RewardCheck);
-    EXPECT_EQ(store().get_int(keys::Vehicle2), 0);
-
-    // Any later rewarded advert (a level unlock's, say) unlocks the garage's selected truck.
     run(3.0);
     ASSERT_TRUE(tg::AdsManager::instance->CheckIfRewardVideoRewardInterIsLoaded());
     tg::AdsManager::instance->ShowRewardVideoRewardInter();
     ASSERT_TRUE(ads().watch_to_end());
-    game->frames(1);
-    EXPECT_EQ(store().get_int(keys::Vehicle2), 1);
+    game->frames(2);
+    EXPECT_EQ(owned_keys(), "100000") << "nobody asked for that advert";
+    EXPECT_TRUE(logged("Reward earned, but no screen asked for it"));
+
+    run(3.0);
+    tap(advert_button(1));
+    ASSERT_TRUE(rewarded_on_screen());
+    ASSERT_TRUE(ads().watch_to_end());
+    game->frames(2);
+    EXPECT_EQ(owned_keys(), "110000");
     EXPECT_TRUE(logged("Give Reward 1"));
     EXPECT_FALSE(garage().RewardCheck);
-    EXPECT_EQ(store().get_int(keys::Coin), 300);
-}
-
-TEST_F(Garage, AStaleTruckFlagWithTruckOneSelectedLosesTheReward) {
-    start_in_garage();
-    run(7.0);
-    tap(truck_button(2));
-    tap(advert_button(1));
-    ads().close_shown();
-    tap(truck_button(1));
-    run(3.0);
-    tg::AdsManager::instance->ShowRewardVideoRewardInter();
-    ASSERT_TRUE(ads().watch_to_end());
-    game->frames(1);
-    EXPECT_EQ(owned_keys(), "100000");
-    EXPECT_TRUE(garage().RewardCheck) << "truck 1 takes no reward, and the flag stays";
-    EXPECT_FALSE(logged("Give Reward"));
+    EXPECT_FALSE(tg::DailyReward1::instance->Ready1());
 }
 
 TEST_F(Garage, TheCalendarsTruckPrizeGoesThroughTheGarageWhicheverTruckItShows) {

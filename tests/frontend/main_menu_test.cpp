@@ -349,7 +349,7 @@ TEST_F(MainMenu, ASecondTapWithoutNetworkIsHiddenByTheFirstTimer) {
     EXPECT_FALSE(shown("Canvas/internetPanel")) << "the first notice's timer hides it half a second after the second tap";
 }
 
-TEST_F(MainMenu, ACoinAdvertClosedEarlyPaysTheNextRewardWhoeverAskedForIt) {
+TEST_F(MainMenu, ACoinAdvertClosedEarlyPaysNothingThenOrLater) {
     launch();
     tap(std::string(kCard) + "ConfirmBtn");
     auto& ads = game->session.ads();
@@ -358,15 +358,20 @@ TEST_F(MainMenu, ACoinAdvertClosedEarlyPaysTheNextRewardWhoeverAskedForIt) {
     ASSERT_TRUE(menu().coinRewardCheck);
     ASSERT_NE(ads.shown(), nullptr);
     ads.close_shown();
-    game->frames(1);
+    game->frames(2);
     EXPECT_EQ(store().get_int(keys::Coin), 0) << "no reward for an advert closed early";
-    EXPECT_TRUE(menu().coinRewardCheck) << "nothing clears the flag when the advert closes";
+    EXPECT_FALSE(menu().coinRewardCheck) << "the request is over";
     run(3.0);  // the next advert has loaded
-    // Another screen's rewarded advert: the stale coin flag is tested first and takes the reward.
+    // An advert that the coins did not ask for pays them nothing.
     ASSERT_TRUE(tg::AdsManager::instance->CheckIfRewardVideoRewardInterIsLoaded());
     tg::AdsManager::instance->ShowRewardVideoRewardInter();
     ASSERT_TRUE(ads.watch_to_end());
-    game->frames(1);
+    game->frames(2);
+    EXPECT_EQ(store().get_int(keys::Coin), 0);
+    run(3.0);
+    tap("Canvas/MainmenuPanel/FreeCoinsBtn");
+    ASSERT_TRUE(ads.watch_to_end());
+    game->frames(2);
     EXPECT_EQ(store().get_int(keys::Coin), 300);
     EXPECT_FALSE(menu().coinRewardCheck);
     EXPECT_EQ(text("Canvas/MainmenuPanel/TitleBand/Coins/TotalEarningTxt"), " $ 300");

@@ -152,7 +152,7 @@ TEST_F(DeliveryLevels, AnAdvertUnlocksTheSelectedLevelAndOnlyThatOne) {
     EXPECT_FALSE(advert_shown());
     EXPECT_FALSE(look(3).lock);
     EXPECT_TRUE(look(3).open);
-    EXPECT_TRUE(levels().LSRewarcCheck) << "the flag is never cleared";
+    EXPECT_FALSE(levels().LSRewarcCheck) << "cleared with its reward";
     reopen_levels();
     EXPECT_TRUE(look(3).glow);
     EXPECT_EQ(objective(), MyLevelSelection::objective_text(3));

@@ -227,6 +227,49 @@ TEST(GatewayRewarded, TheQuestionBeforeTheStartUpLoadsLeavesThemToTheirSchedule)
     EXPECT_EQ(w.requests(AdFormat::RewardedInterstitial).size(), 1u);
 }
 
+// A rewarded advert belongs to the screen that asked for it: its reward goes to that asker, and
+// however the request goes, the asker hears once that it is over.
+TEST(GatewayRewarded, EveryRequestEndsOnceForItsAskerAndOnlyAWatchedOnePays) {
+    enum class How { Watched, ClosedEarly, AnotherOnScreen, NoneReady, RewardedInterstitialWatched };
+    struct Case {
+        const char* name;
+        How how;
+        bool paid;
+    } cases[] = {
+        {"watched to the end", How::Watched, true},
+        {"closed early", How::ClosedEarly, false},
+        {"fails to show behind an interstitial", How::AnotherOnScreen, false},
+        {"nothing ready to show", How::NoneReady, false},
+        {"a rewarded interstitial in the video's place", How::RewardedInterstitialWatched, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto config = quick_network();
+        if (c.how == How::NoneReady || c.how == How::RewardedInterstitialWatched)
+            config.fill[static_cast<int>(AdFormat::Rewarded)] = false;
+        if (c.how == How::NoneReady) config.fill[static_cast<int>(AdFormat::RewardedInterstitial)] = false;
+        AdsWorld w(config);
+        auto& g = w.start_gateway(R"("interstitialIds": ["sim/inter"])");
+        w.settle();
+        if (c.how == How::AnotherOnScreen) {
+            g.showInterstitial();
+            ASSERT_NE(w.shown(), nullptr);
+        }
+        w.rewards.next_asker = 2;
+        g.ShowRewardVideoRewardInter();
+        w.rewards.next_asker = 0;  // whoever asks next has no say in this advert
+        w.frames(1);
+        bool watched = c.how == How::Watched || c.how == How::RewardedInterstitialWatched;
+        if (watched || c.how == How::ClosedEarly) {
+            ASSERT_NE(w.shown(), nullptr);
+            EXPECT_TRUE(watched ? w.network.watch_to_end() : w.network.close_shown());
+        }
+        w.frames(2);
+        EXPECT_EQ(w.rewards.paid, c.paid ? std::vector<int>{2} : std::vector<int>{});
+        EXPECT_EQ(w.rewards.ended_askers, std::vector<int>{2});
+    }
+}
+
 TEST(GatewayBanners, NewViewsTakeTheConfiguredUnitsInOneRotationSharedByAllSlots) {
     struct Case {
         const char* fields;

@@ -14,13 +14,19 @@ namespace tgtest {
 // Quick answers and short adverts, so a case runs in a few hundred frames.
 tg::AdNetworkConfig quick_network();
 
-// Counts the advert rewards routed to the game.
+// Counts the advert rewards routed to the game and the requests ended, each with its asker.
 struct RewardSpy : tg::RewardRouting {
+    int next_asker = 7;  // what asking() answers
     int rewards = 0;
-    bool route(const tg::AdReward&) override {
+    std::vector<int> paid;   // the askers of the rewards, in order
+    std::vector<int> ended_askers;
+    int asking() override { return next_asker; }
+    bool route(int asker, const tg::AdReward&) override {
         ++rewards;
+        paid.push_back(asker);
         return true;
     }
+    void ended(int asker) override { ended_askers.push_back(asker); }
 };
 
 // An engine with the advert gateway on a quick simulated network.

@@ -1,4 +1,4 @@
-// Where an earned advert reward goes: the first screen, in rank order, whose flag is set.
+// Where an earned advert reward goes: to the screen that asked for the advert, and no other.
 #include <gtest/gtest.h>
 
 #include "frontend/main_menu_script.h"
@@ -12,7 +12,7 @@ namespace tgtest {
 namespace {
 
 // Stand-ins for the three screens: each counts its rewards; the coin and truck screens clear
-// their flag when paid, the level screen never does.
+// their flag when paid, the level screen leaves it to the routing.
 template <int Rank>
 class Seller : public tg::Component {
 public:
@@ -46,49 +46,69 @@ protected:
         o.add_component<Level>();
         frames(1);
     }
-    bool reward() { return screens.route(tg::AdReward{"Reward", 1.0}); }
+    bool reward(int asker) { return screens.route(asker, tg::AdReward{"Reward", 1.0}); }
+    int paid() { return Coins::instance->paid + Truck::instance->paid + Level::instance->paid; }
 };
 
-TEST_F(RewardRoutingTest, TheFirstScreenWhoseFlagIsSetIsPaidAndNoOther) {
+TEST_F(RewardRoutingTest, TheAskerIsPaidAndNoOtherAndItsFlagIsClearOnceTheAdvertIsOver) {
     struct Case {
         const char* name;
-        bool coins, truck, level;
-        int paid_coins, paid_truck, paid_level;
-        bool coins_after, truck_after, level_after;
+        const char* asker;
+        bool* flag;  // the asker's
+        int* paid;
+        bool watched;
     } cases[] = {
-        {"coins and truck asked: coins only, the truck flag stays", true, true, false, 1, 0, 0, false, true, false},
-        {"a stale truck flag takes a level reward", false, true, true, 0, 1, 0, false, false, true},
-        {"the level alone, and its flag stays set", false, false, true, 0, 0, 1, false, false, true},
-        {"a coin flag left by an advert closed early pays first", true, false, true, 1, 0, 0, false, false, true},
+        {"coins, watched", "CoinSeller", &Coins::instance->asked, &Coins::instance->paid, true},
+        {"truck, watched", "TruckSeller", &Truck::instance->asked, &Truck::instance->paid, true},
+        {"level, watched: its flag goes with the advert", "LevelSeller", &Level::instance->asked,
+         &Level::instance->paid, true},
+        {"coins, closed early", "CoinSeller", &Coins::instance->asked, &Coins::instance->paid, false},
+        {"level, closed early", "LevelSeller", &Level::instance->asked, &Level::instance->paid, false},
     };
-    for (auto& c : cases) {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Coins::instance->asked = c.coins, Coins::instance->paid = 0;
-        Truck::instance->asked = c.truck, Truck::instance->paid = 0;
-        Level::instance->asked = c.level, Level::instance->paid = 0;
-        EXPECT_TRUE(reward());
-        EXPECT_EQ(Coins::instance->paid, c.paid_coins);
-        EXPECT_EQ(Truck::instance->paid, c.paid_truck);
-        EXPECT_EQ(Level::instance->paid, c.paid_level);
-        EXPECT_EQ(Coins::instance->asked, c.coins_after);
-        EXPECT_EQ(Truck::instance->asked, c.truck_after);
-        EXPECT_EQ(Level::instance->asked, c.level_after);
+        Coins::instance->paid = Truck::instance->paid = Level::instance->paid = 0;
+        *c.flag = true;
+        int asker = screens.asking();
+        ASSERT_NE(asker, tg::RewardRouting::kNobody);
+        EXPECT_EQ(screens.screens()[static_cast<std::size_t>(asker)].name, c.asker);
+        if (c.watched) EXPECT_TRUE(reward(asker));
+        screens.ended(asker);
+        EXPECT_EQ(*c.paid, c.watched ? 1 : 0);
+        EXPECT_EQ(paid(), *c.paid) << "no other screen is paid";
+        EXPECT_FALSE(Coins::instance->asked || Truck::instance->asked || Level::instance->asked);
     }
 }
 
-TEST_F(RewardRoutingTest, ARewardNoScreenAskedForIsLost) {
-    EXPECT_FALSE(reward());
-    EXPECT_EQ(Coins::instance->paid + Truck::instance->paid + Level::instance->paid, 0);
+TEST_F(RewardRoutingTest, AnotherScreensFlagSetLaterTakesNothingFromTheAsker) {
+    Truck::instance->asked = true;
+    int truck = screens.asking();
+    Coins::instance->asked = true;  // set after the truck's request; its own advert is not this one
+    EXPECT_TRUE(reward(truck));
+    EXPECT_EQ(Truck::instance->paid, 1);
+    EXPECT_EQ(Coins::instance->paid, 0);
+    screens.ended(truck);
+    EXPECT_TRUE(Coins::instance->asked) << "the end of the truck's advert leaves the coins' request alone";
 }
 
-TEST_F(RewardRoutingTest, AScreenThatIsGoneIsPassedOver) {
+TEST_F(RewardRoutingTest, ARewardNoScreenAskedForIsLost) {
+    EXPECT_EQ(screens.asking(), tg::RewardRouting::kNobody);
+    EXPECT_FALSE(reward(tg::RewardRouting::kNobody));
+    screens.ended(tg::RewardRouting::kNobody);
+    EXPECT_EQ(paid(), 0);
+}
+
+TEST_F(RewardRoutingTest, AnAskerThatIsGoneIsNotPaidAndNoOtherIsPaidInstead) {
     Coins::instance->asked = true;
+    int coins = screens.asking();
     Truck::instance->asked = true;
     engine->destroy(*Coins::instance);
     frames(1);
     ASSERT_FALSE(Coins::instance);
-    EXPECT_TRUE(reward());
-    EXPECT_EQ(Truck::instance->paid, 1);
+    EXPECT_FALSE(reward(coins));
+    screens.ended(coins);
+    EXPECT_EQ(Truck::instance->paid, 0);
+    EXPECT_TRUE(Truck::instance->asked);
 }
 
 TEST(GameRewardScreens, TheMainMenuCoinsComeFirst) {
@@ -104,11 +124,11 @@ TEST(GameRewardRouting, TheMenuCoinAdvertPaysThreeHundredAndALostRewardIsLogged)
     for (int i = 0; i < 2000 && game.engine().active_scene_name() != "MainMenu"; ++i) game.frames(1);
     game.frames(2);
     tg::AdsManager& ads = *tg::AdsManager::instance;
-    ads.HandleReward(tg::AdReward{"Reward", 1.0});
+    ads.HandleReward(tg::RewardRouting::kNobody, tg::AdReward{"Reward", 1.0});
     EXPECT_TRUE(game.log().contains("Reward earned, but no screen asked for it"));
     EXPECT_EQ(game.store().get_int(tg::keys::Coin), 0);
     tg::MainMenuScript::instance->coinRewardCheck = true;
-    ads.HandleReward(tg::AdReward{"Reward", 1.0});
+    ads.HandleReward(0, tg::AdReward{"Reward", 1.0});
     EXPECT_EQ(game.store().get_int(tg::keys::Coin), 300);
     EXPECT_FALSE(tg::MainMenuScript::instance->coinRewardCheck);
 }
