@@ -197,13 +197,17 @@ void VehicleController::fixed_update() {
     float throttle = std::clamp(controls.throttle, 0.0f, 1.0f);
     float brake = std::clamp(controls.brake, 0.0f, 1.0f);
     float steer = std::clamp(controls.steer, -1.0f, 1.0f);
-    if (!engine_running) throttle = 0.0f;
+    // A held truck, or one whose engine is off, takes no pedal (nor picks a gear by one): its
+    // brakes hold it.
+    bool parked = held || !engine_running;
+    if (parked) throttle = brake = 0.0f;
 
     if (shift_timer_ > 0.0f) shift_timer_ -= dt;
     since_shift_ += dt;
-    if (engine_running && !shifting_) automatic_gearbox(throttle, brake);
+    if (!parked && !shifting_) automatic_gearbox(throttle, brake);
     // Backing up: the brake pedal drives and the throttle brakes.
     if (current_gear == -1) std::swap(throttle, brake);
+    if (parked) brake = 1.0f;
 
     const Drivetrain& d = drivetrain;
     float ratio = 0.0f;
