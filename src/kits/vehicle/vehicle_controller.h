@@ -54,8 +54,8 @@ public:
     float mass_kg = 9000.0f;
     bool is_player = true;
     bool engine_running = true;
-    // Held by the game (before the drive begins): no pedal moves the truck, the brakes keep it
-    // where it stands and only the steering turns the wheels.
+    // Held by the game (before the drive begins): no pedal moves the truck or changes its gear;
+    // only the steering turns the wheels.
     bool held = false;
     int current_gear = 0;
     float max_steer_degrees = 38.0f;
