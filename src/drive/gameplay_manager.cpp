@@ -43,6 +43,8 @@ void GamePlayManager::on_enable() {
     int truck_index = clamp_to(store().get_int(keys::Vehicle), Vehicles.size(), "truck", log());
     ActiveVehicle = Vehicles.at(static_cast<std::size_t>(truck_index));
     ActiveVehicle->set_active(true);
+    // The engine runs from the truck's activation, but the drive begins with START ENGINE.
+    if (VehicleController* v = truck()) v->held = !engine_started_;
     if (Levels* level = current_level(); level && level->PlayerStartPoint) {
         glm::vec3 pos = level->PlayerStartPoint->world_position();
         glm::quat rot = level->PlayerStartPoint->world_rotation();
@@ -141,6 +143,7 @@ std::string GamePlayManager::countdown_text(float seconds_left) {
 }
 
 void GamePlayManager::TimeCalcultion() {
+    if (level_over()) return;  // a resume after the end must not fail a delivered level
     if (TotalTime >= 0.0f) {
         TotalTime -= engine().time().delta;
         store().set_int(keys::Time, static_cast<int>(TotalTime));
@@ -151,7 +154,15 @@ void GamePlayManager::TimeCalcultion() {
     }
 }
 
+bool GamePlayManager::begin_delivery() {
+    if (level_over()) return false;
+    outcome_ = Outcome::Delivering;
+    return true;
+}
+
 void GamePlayManager::LevelCompleted() {
+    if (outcome_ == Outcome::Completed || outcome_ == Outcome::Failed) return;
+    outcome_ = Outcome::Completed;
     CompleteSound->play();
     store().set_int(keys::LevelEarning, 250);
     store().set_int(keys::Earning, 500);
@@ -181,6 +192,8 @@ Routine GamePlayManager::LoadComplete() {
 }
 
 void GamePlayManager::LevelFailed() {
+    if (level_over()) return;
+    outcome_ = Outcome::Failed;
     FailSound->play();
     AllControls->set_active(false);
     truck()->KillEngine();
@@ -200,6 +213,8 @@ void GamePlayManager::set_minimap_alpha(float a) { MiniMapCanvas->alpha = a; }
 // ---- In-drive buttons ----------------------------------------------------------------------------
 
 void GamePlayManager::StartEngineClick() {
+    engine_started_ = true;
+    if (VehicleController* v = truck()) v->held = false;
     isStart = true;
     start_routine("waitforstart", waitforstart());
 }
@@ -221,7 +236,9 @@ void GamePlayManager::PauseClick() {
     isStart = false;
     AllControls->set_active(false);
     set_minimap_alpha(0.0f);
-    truck_body()->set_kinematic(true);
+    Rigidbody* body = truck_body();
+    if (!paused_motion_) paused_motion_ = BodyMotion{body->velocity(), body->angular_velocity(), body->is_kinematic()};
+    body->set_kinematic(true);
     PausePanel->set_active(true);
     if (engine().device().network_reachable) AnalyticsReporter::LevelPause(engine(), std::to_string(LevelIndex));
     AdsManager::instance->hideTopLeftBanner();
@@ -236,7 +253,19 @@ void GamePlayManager::Resume() {
     AllControls->set_active(true);
     PausePanel->set_active(false);
     set_minimap_alpha(1.0f);
-    truck_body()->set_kinematic(false);
+    // The truck goes on as it was: at its speed, or still frozen when the pause came during a
+    // coupling or a delivery.
+    Rigidbody* body = truck_body();
+    if (paused_motion_) {
+        body->set_kinematic(paused_motion_->kinematic);
+        if (!paused_motion_->kinematic) {
+            body->set_velocity(paused_motion_->velocity);
+            body->set_angular_velocity(paused_motion_->angular_velocity);
+        }
+        paused_motion_.reset();
+    } else {
+        body->set_kinematic(false);
+    }
     AdsManager::instance->hideBottomLeftBanner();
     AdsManager::instance->showBannerTopLeft();
 }

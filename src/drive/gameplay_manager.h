@@ -3,6 +3,7 @@
 // runs the countdown while the drive is on, and ends the level as delivered or failed. The
 // in-drive buttons (engine, pause, restart, home, next, cruise, music, cameras) are here too.
 // Every other drive component reaches the drive through `instance`.
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -127,6 +128,17 @@ public:
     Routine waitForRestart(float maxLoadingTime);
     Routine SpriteOff();
 
+    // How the level has ended. The first end is the only one: once it is decided no delivery,
+    // coupling or countdown frame changes it.
+    enum class Outcome { Open, Delivering, Completed, Failed };
+    Outcome outcome() const { return outcome_; }
+    bool level_over() const { return outcome_ != Outcome::Open; }
+    // The truck has reached the delivery point: from here the level can only be completed. False,
+    // and nothing changes, when the level had already ended.
+    bool begin_delivery();
+    // START ENGINE has been tapped; until then no pedal moves the truck.
+    bool engine_started() const { return engine_started_; }
+
     // The record of the level being played; null when `LevelIndex` lies outside `Level`.
     Levels* current_level();
     Rigidbody* truck_body() const;
@@ -239,6 +251,16 @@ public:
 private:
     void play_track(int track);
     void set_minimap_alpha(float a);
+
+    // What the truck's body was doing when the pause froze it, for the resume to give back.
+    struct BodyMotion {
+        glm::vec3 velocity{0.0f};
+        glm::vec3 angular_velocity{0.0f};
+        bool kinematic = false;
+    };
+    Outcome outcome_ = Outcome::Open;
+    bool engine_started_ = false;
+    std::optional<BodyMotion> paused_motion_;
 };
 
 }  // namespace tg

@@ -69,10 +69,13 @@ Routine PlayerScript::Contact(Handle<GameObject> other) {
         if (VehicleController* v = VehicleController::player(engine())) v->change_gear(0);
         gm.Gearboxup->set_active(true);
         gm.Gearboxdown->set_active(false);
-        gm.AllControls->set_active(true);
-        gm.Dashboard->set_active(true);
-        gm.MiniMapCanvas->alpha = 1.0f;
-        gm.isStart = true;
+        // A level that ended meanwhile (the time ran out) keeps its end: no controls, no countdown.
+        if (!gm.level_over()) {
+            gm.AllControls->set_active(true);
+            gm.Dashboard->set_active(true);
+            gm.MiniMapCanvas->alpha = 1.0f;
+            gm.isStart = true;
+        }
         if (GamePlayManager::Levels* level = gm.current_level()) {
             set_active(level->FinishPoint.get(), true);
             set_active(level->Way1.get(), false);
@@ -90,7 +93,8 @@ Routine PlayerScript::Contact(Handle<GameObject> other) {
             }
         }
     }
-    if (other->compare_tag("Finish")) {
+    // A delivery point reached after the level ended (the time ran out) pays nothing.
+    if (other->compare_tag("Finish") && gm.begin_delivery()) {
         other->set_tag("Untagged");
         gm.isStart = false;
         MinimapIcon::remove_from(engine(), *other);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include <glm/gtc/quaternion.hpp>
 #include <gtest/gtest.h>
 
 #include "app/session_config.h"
@@ -171,6 +172,12 @@ void DriveWorld::touch(const std::string& name) {
     std::string root = "Levels/Level" + std::to_string(gm().LevelIndex) + "/" + name;
     obj(root).set_world_position(gm().ActiveVehicle->world_position());
     frames(3);
+}
+
+void DriveWorld::face_away_from_cargo() {
+    glm::vec3 at = gm().ActiveVehicle->world_position();
+    truck_body().teleport(at, glm::angleAxis(3.14159265f, glm::vec3(0.0f, 1.0f, 0.0f)));
+    frames(2);
 }
 
 bool DriveWorld::played_clip(const std::string& clip) const {

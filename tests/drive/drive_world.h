@@ -60,6 +60,9 @@ public:
     // Puts the current level's cargo (or delivery point) on the truck, so the next physics step meets it.
     void touch(const std::string& path);
     bool played_clip(const std::string& clip) const;
+    // Turns the truck round where it stands, towards open ground (the cargo is ahead), for a test
+    // that drives a while.
+    void face_away_from_cargo();
     // Loads "GamePlay" again (as a restart or the next level does) and lets it start.
     void reload();
 

@@ -5,6 +5,7 @@
 #include "drive/drive_world.h"
 #include "kits/vehicle/follow_camera.h"
 #include "kits/vehicle/steering_input.h"
+#include "kits/vehicle/vehicle_controller.h"
 #include "platform/save_store.h"
 #include "state/keys.h"
 
@@ -194,6 +195,38 @@ TEST(Pause, FreezesTheTruckAndTheCountdownAndResumeGoesOnFromThere) {
     EXPECT_NEAR(w.gm().TotalTime, left - 1.0f, 0.05f);
 }
 
+TEST(Pause, ResumeGivesTheTruckBackTheSpeedItHad) {
+    DriveWorld w;
+    w.face_away_from_cargo();
+    w.gm().StartEngineClick();
+    w.engine->input().driving.throttle = 1.0f;
+    tg::VehicleController& truck = *w.gm().truck();
+    w.run(8.0);
+    float before = truck.speed_kmh;
+    ASSERT_GT(before, 25.0f);
+    w.gm().PauseClick();
+    w.frames(100);
+    w.engine->input().driving.throttle = 0.0f;
+    w.gm().Resume();
+    w.frames(2);
+    EXPECT_NEAR(truck.speed_kmh, before, 2.0f);
+    glm::vec3 at = w.obj("Trucks/Truck0").world_position();
+    w.run(1.0);
+    EXPECT_GT(glm::length(w.obj("Trucks/Truck0").world_position() - at), 5.0f) << "it rolls on";
+}
+
+TEST(Pause, ATruckFrozenForItsCouplingStaysFrozenAfterAResume) {
+    DriveWorld w;
+    w.gm().StartEngineClick();
+    w.touch("Cargo");
+    w.run(2.0);
+    w.gm().PauseClick();
+    w.gm().Resume();
+    EXPECT_TRUE(w.truck_body().is_kinematic());
+    w.run(7.5);
+    EXPECT_FALSE(w.truck_body().is_kinematic()) << "the coupling lets it go";
+}
+
 TEST(Pause, ResumingBeforeTheEngineStartedStartsTheCountdown) {
     DriveWorld w;
     w.gm().PauseClick();
@@ -311,6 +344,7 @@ TEST(Buttons, CruiseHoldsTheAcceleratorAndCruiseOffAlwaysBrakesAudibly) {
     auto* race = w.obj("Canvas/AllControls/Race").get_component<tg::VehicleButton>();
     w.gm().DisableCruis();
     EXPECT_TRUE(w.played_clip("brake")) << "also when cruise was not on";
+    w.gm().StartEngineClick();
     w.gm().EnableCruis();
     EXPECT_TRUE(race->pressing);
     w.run(3.0);

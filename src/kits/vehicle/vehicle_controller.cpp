@@ -197,13 +197,16 @@ void VehicleController::fixed_update() {
     float throttle = std::clamp(controls.throttle, 0.0f, 1.0f);
     float brake = std::clamp(controls.brake, 0.0f, 1.0f);
     float steer = std::clamp(controls.steer, -1.0f, 1.0f);
-    if (!engine_running) throttle = 0.0f;
+    // A held truck, or one whose engine is off, takes no pedal, nor picks a gear by one.
+    if (held || !engine_running) throttle = brake = 0.0f;
 
     if (shift_timer_ > 0.0f) shift_timer_ -= dt;
     since_shift_ += dt;
-    if (engine_running && !shifting_) automatic_gearbox(throttle, brake);
+    if (engine_running && !held && !shifting_) automatic_gearbox(throttle, brake);
     // Backing up: the brake pedal drives and the throttle brakes.
     if (current_gear == -1) std::swap(throttle, brake);
+    // With the engine off the brakes bring the truck to a stop and keep it there.
+    if (!engine_running) brake = 1.0f;
 
     const Drivetrain& d = drivetrain;
     float ratio = 0.0f;

@@ -54,6 +54,9 @@ public:
     float mass_kg = 9000.0f;
     bool is_player = true;
     bool engine_running = true;
+    // Held by the game (before the drive begins): no pedal moves the truck or changes its gear;
+    // only the steering turns the wheels.
+    bool held = false;
     int current_gear = 0;
     float max_steer_degrees = 38.0f;
     float brake_decel = 5.0f;  // m/s^2 at full brake
@@ -73,6 +76,7 @@ public:
         v.field("massKg", mass_kg);
         v.field("isPlayer", is_player);
         v.field("engineRunning", engine_running);
+        v.field("held", held);
         v.field("currentGear", current_gear);
         v.field("maxSteerDegrees", max_steer_degrees);
         v.field("brakeDecel", brake_decel);
@@ -85,6 +89,7 @@ public:
     }
 
     void StartEngine() { engine_running = true; }
+    // The engine stops and the brakes bring the truck to a stop and keep it there.
     void KillEngine();
     // Back onto the nearest road point, upright, standing, facing along the road.
     void Respawn();
