@@ -3,6 +3,7 @@
 // runs the countdown while the drive is on, and ends the level as delivered or failed. The
 // in-drive buttons (engine, pause, restart, home, next, cruise, music, cameras) are here too.
 // Every other drive component reaches the drive through `instance`.
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -126,6 +127,10 @@ public:
     Routine LoadScene(float maxLoadingTime);
     Routine waitForRestart(float maxLoadingTime);
     Routine SpriteOff();
+
+    // A level that cannot be won is refused at load: its start, cargo, delivery point, route
+    // lines and a countdown above 0.
+    std::optional<FieldProblem> check_scene_data() const override;
 
     // The record of the level being played; null when `LevelIndex` lies outside `Level`.
     Levels* current_level();
