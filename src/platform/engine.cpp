@@ -100,7 +100,7 @@ void Engine::tick(double dt) {
         } catch (const std::exception& e) {
             services_.log.error(fmt::format("cannot load scene \"{}\": {}", op->scene, e.what()));
             pending_load_.reset();
-            op->error = e.what();
+            op->error = *e.what() ? e.what() : "the scene could not be built";
             failed_loads_.push_back({op->scene, op->error});
             next = build_fallback(failed_loads_.back());
         }
