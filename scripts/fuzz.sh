@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets (clang, address and undefined-behaviour sanitizers, libFuzzer) and runs
-# each for SECONDS (default 30), seeded from the shipped scenes, tests/qa/*.qa and the inputs kept
-# in tests/fuzz_cases/TARGET/. Fails on a crash, a sanitizer report or a leak; the input that did
-# it is written to build/fuzz/findings/TARGET/ and belongs, once fixed, in tests/fuzz_cases/TARGET/.
+# each for SECONDS (default 30), seeded from the shipped scenes, tests/qa/*.qa, the truck file, the
+# city map and the inputs kept in tests/fuzz_cases/TARGET/. Fails on a crash, a sanitizer report or
+# a leak; the input that did it is written to build/fuzz/findings/TARGET/ and belongs, once fixed,
+# in tests/fuzz_cases/TARGET/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds="${1:-30}"
 jobs="${FUZZ_BUILD_JOBS:-$(nproc)}"
-targets=(scene qa_script clock options record)
+targets=(scene qa_script clock options record truck_data city_map)
 
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz -j "$jobs" --target "${targets[@]/#/fuzz_}"
@@ -23,6 +24,8 @@ seeds() {
   case "$t" in
     scene) cp assets/scenes/*.json "$dir"/; if compgen -G "assets/resources/*.json" >/dev/null; then cp assets/resources/*.json "$dir"/; fi ;;
     qa_script) cp tests/qa/*.qa "$dir"/ ;;
+    truck_data) cp assets/trucks.json "$dir"/ ;;
+    city_map) cp assets/maps/city.json "$dir"/ ;;
     clock)
       printf '2026-12-23T09:00:00\n3600\n-86400\n' >"$dir/shifts"
       printf '2026-12-23T09:00:00.1234567+02:00' >"$dir/offset"

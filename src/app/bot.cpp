@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "app/game_session.h"
+#include "app/headless.h"
 #include "drive/gameplay_manager.h"
 #include "state/keys.h"
 
@@ -34,6 +35,9 @@ int Bot::give_up(const std::string& where, const std::string& why) {
 std::optional<int> Bot::watch() {
     Engine& e = session_.engine();
     if (!hands_) hands_ = std::make_unique<BotHands>(e);
+    // The game has gone back to the menu with its notice; the bot's run is over, and says why.
+    if (!e.failed_scene_loads().empty())
+        return give_up(where(), "failed: " + scene_load_failure_text(e.failed_scene_loads().front()));
     if (e.time().time > settings_.game_seconds)
         return give_up(where(), fmt::format("time-out: {:.0f} s of game time", settings_.game_seconds));
     switch (phase_) {

@@ -128,6 +128,8 @@ void GameSession::launch() {
     }
     engine_ = std::make_unique<Engine>(EngineServices{*store_, log_, device_, *clock_, input_, *scenes_});
     engine_->seed_random(config_.seed);
+    // A level that cannot be loaded takes the player back to the menu, which says so.
+    engine_->set_fallback_scene("MainMenu");
     engine_->audio().clip_lengths = clip_lengths_;
     ads_ = std::make_unique<SimulatedAdNetwork>(*engine_, ad_config_);
     analytics_ = std::make_unique<AnalyticsFile>(

@@ -1,6 +1,7 @@
 #pragma once
 #include <functional>
 #include <optional>
+#include <string>
 
 #include "app/game_session.h"
 #include "app/options.h"
@@ -8,8 +9,11 @@
 namespace tg {
 
 // Plays the session with no window: `--frames N` frames, else 10 s of game time with the log
-// printed. Returns the process exit code.
+// printed. Returns the process exit code: 1 when a scene could not be loaded, at that frame.
 int play_headless(GameSession& session, const Options& options);
+
+// "scene \"GamePlay\" could not be loaded: FILE: ...", the line a run ends with.
+std::string scene_load_failure_text(const SceneLoadFailure& failure);
 
 // Called once the game has launched and after each frame; the run ends with the exit code it
 // returns (the bot plays this way).

@@ -9,6 +9,7 @@
 
 #include "app/console_session.h"
 #include "app/game_session.h"
+#include "app/headless.h"
 #include "app/qa_errors.h"
 #include "app/qa_parser.h"
 #include "app/qa_setup.h"
@@ -61,6 +62,13 @@ int run_qa_script(GameSession& session, std::string_view text, const QaCommands&
         } catch (const std::exception& e) {
             err << "line " << step.line << ": " << e.what() << '\n';
             return kQaScriptError;
+        }
+        // A scene that cannot be loaded ends the test there, with the file and the fault, rather
+        // than at some later check that the menu has come back instead.
+        if (session.running() && !session.engine().failed_scene_loads().empty()) {
+            err << "line " << step.line << ": " << scene_load_failure_text(session.engine().failed_scene_loads().front())
+                << '\n';
+            return kQaCheckFailed;
         }
     }
     out.flush();

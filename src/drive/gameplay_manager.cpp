@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include <fmt/format.h>
+
 #include "drive/player_script.h"
 #include "kits/vehicle/follow_camera.h"
 #include "kits/vehicle/steering_input.h"
@@ -84,6 +86,46 @@ void GamePlayManager::update() {
     if (isStart) TimeCalcultion();
     if (VehicleController* v = truck(); v && GearTxt)
         GearTxt->text = v->current_gear == -1 ? "R" : std::to_string(v->current_gear);
+}
+
+namespace {
+// `root` or the first object below it with this tag.
+const GameObject* tagged_within(const GameObject& root, std::string_view tag) {
+    if (root.compare_tag(tag)) return &root;
+    for (auto& ch : root.children())
+        if (const GameObject* found = tagged_within(*ch, tag)) return found;
+    return nullptr;
+}
+}  // namespace
+
+std::optional<FieldProblem> GamePlayManager::check_scene_data() const {
+    if (Level.empty()) return FieldProblem{"Level", "needs at least one level"};
+    for (std::size_t i = 0; i < Level.size(); ++i) {
+        const Levels& level = Level[i];
+        std::string at = "Level[" + std::to_string(i) + "]";
+        if (!(level.Time > 0.0f))
+            return FieldProblem{at + ".Time", fmt::format("must be above 0 seconds, got {}: the countdown would "
+                                                          "fail the level at once", level.Time)};
+        const GameObject* start = level.PlayerStartPoint.get();
+        if (!start) return FieldProblem{at + ".PlayerStartPoint", "is not set: the truck has nowhere to start"};
+        const GameObject* root = start->parent();
+        if (!root)
+            return FieldProblem{at + ".PlayerStartPoint", "\"" + start->path() + "\" needs a parent: the level's root"};
+        const GameObject* cargo = tagged_within(*root, "Container");
+        if (!cargo)
+            return FieldProblem{at, "the level \"" + root->path() + "\" has no cargo (an object tagged \"Container\")"};
+        if (!cargo->get_component<Collider>())
+            return FieldProblem{at, "the cargo \"" + cargo->path() + "\" has no collider, so it can never be coupled"};
+        const GameObject* finish = level.FinishPoint.get();
+        if (!finish) return FieldProblem{at + ".FinishPoint", "is not set: the level has no delivery point"};
+        if (!finish->compare_tag("Finish"))
+            return FieldProblem{at + ".FinishPoint", "\"" + finish->path() + "\" is tagged \"" + finish->tag() +
+                                                         "\", not \"Finish\": the cargo could never be delivered there"};
+        if (!finish->get_component<Collider>())
+            return FieldProblem{at + ".FinishPoint",
+                                "\"" + finish->path() + "\" has no collider, so the truck can never arrive there"};
+    }
+    return std::nullopt;
 }
 
 GamePlayManager::Levels* GamePlayManager::current_level() {

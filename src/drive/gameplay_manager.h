@@ -139,6 +139,10 @@ public:
     // START ENGINE has been tapped; until then no pedal moves the truck.
     bool engine_started() const { return engine_started_; }
 
+    // A level that cannot be won is refused at load: its start, cargo, delivery point, route
+    // lines and a countdown above 0.
+    std::optional<FieldProblem> check_scene_data() const override;
+
     // The record of the level being played; null when `LevelIndex` lies outside `Level`.
     Levels* current_level();
     Rigidbody* truck_body() const;

@@ -100,10 +100,14 @@ void Engine::tick(double dt) {
         } catch (const std::exception& e) {
             services_.log.error(fmt::format("cannot load scene \"{}\": {}", op->scene, e.what()));
             pending_load_.reset();
+            op->error = *e.what() ? e.what() : "the scene could not be built";
+            failed_loads_.push_back({op->scene, op->error});
+            next = build_fallback(failed_loads_.back());
         }
         if (next) {
+            if (!op->failed()) fallback_reason_.reset();
             activate_scene(std::move(next));
-            op->is_done = true;
+            if (!op->failed()) op->is_done = true;
             if (pending_load_ == op) pending_load_.reset();
         }
     }
@@ -208,7 +212,21 @@ void Engine::add_frame_hook(FramePhase phase, std::function<void()> fn) {
 // ---- scenes ----
 
 void Engine::load_scene(const std::string& name) {
-    activate_scene(services_.scenes.build_scene(name));
+    std::unique_ptr<Scene> next = services_.scenes.build_scene(name);
+    fallback_reason_.reset();
+    activate_scene(std::move(next));
+}
+
+std::unique_ptr<Scene> Engine::build_fallback(const SceneLoadFailure& failure) {
+    if (fallback_scene_.empty() || failure.scene == fallback_scene_) return nullptr;
+    try {
+        std::unique_ptr<Scene> next = services_.scenes.build_scene(fallback_scene_);
+        fallback_reason_ = failure;
+        return next;
+    } catch (const std::exception& e) {
+        services_.log.error(fmt::format("cannot load scene \"{}\" either: {}", fallback_scene_, e.what()));
+        return nullptr;
+    }
 }
 
 AsyncHandle Engine::load_scene_async(const std::string& name) {

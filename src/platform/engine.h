@@ -19,6 +19,7 @@
 #include <functional>
 #include <random>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <typeindex>
@@ -44,12 +45,21 @@ namespace tg {
 
 class PhysicsWorld;
 
-// An asynchronous scene load; done once the new scene has replaced the current one.
+// An asynchronous scene load; done once the new scene has replaced the current one. A scene that
+// cannot be built never gets done: `error` then says why (its file and the fault).
 struct AsyncOperation {
     std::string scene;
     bool is_done = false;
+    std::string error;
+    bool failed() const { return !error.empty(); }
 };
 using AsyncHandle = std::shared_ptr<AsyncOperation>;
+
+// A scene load that failed: which scene, and why (the loader's line, naming the file).
+struct SceneLoadFailure {
+    std::string scene;
+    std::string why;
+};
 
 // What an engine is built on; the caller owns all of it.
 struct EngineServices {
@@ -86,6 +96,13 @@ public:
     std::string active_scene_name() const { return scene_ ? scene_->name() : std::string(); }
     const std::vector<std::string>& build_order() const { return services_.scenes.build_order(); }
     void dont_destroy_on_load(GameObject& root);
+    // Where a player goes when a scene cannot be loaded, so they are never left on a loading
+    // screen: this scene is loaded at once instead (unless it is the one that failed). Empty: none.
+    void set_fallback_scene(std::string name) { fallback_scene_ = std::move(name); }
+    // The failed load the active scene stands in for, when it came as the fallback; else empty.
+    const std::optional<SceneLoadFailure>& fallback_reason() const { return fallback_reason_; }
+    // Every asynchronous load of this engine that failed, oldest first (each also has an error line).
+    const std::vector<SceneLoadFailure>& failed_scene_loads() const { return failed_loads_; }
     // Persistent roots first, then the active scene's roots.
     std::vector<GameObject*> roots() const;
     GameObject* find(std::string_view path) const;
@@ -181,6 +198,8 @@ private:
     template <class F>
     void run_phase(HookList& list, bool started_only, F&& fn);
     void activate_scene(std::unique_ptr<Scene> scene);
+    // The fallback scene built for a failed load, or null when there is none or it fails too.
+    std::unique_ptr<Scene> build_fallback(const SceneLoadFailure& failure);
     void unload_scene();
     void run_destroy_hooks(GameObject& root);
     void run_starts();
@@ -197,6 +216,9 @@ private:
     std::unique_ptr<Scene> scene_;
     std::vector<std::unique_ptr<GameObject>> persistent_;
     AsyncHandle pending_load_;
+    std::string fallback_scene_;
+    std::optional<SceneLoadFailure> fallback_reason_;
+    std::vector<SceneLoadFailure> failed_loads_;
     HookList fixed_update_list_{kFixedUpdateHook, {}};
     HookList update_list_{kUpdateHook, {}};
     HookList late_update_list_{kLateUpdateHook, {}};

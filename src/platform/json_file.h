@@ -2,7 +2,8 @@
 // The one reader of the game's JSON files (scenes, resources, clip lengths, advert settings):
 // comments allowed, every error names the file. A number beyond a double's range (1e309) does not
 // stop the read; it is kept as a marker that every type test refuses, so the code that reads the
-// value reports it with its own object path and field (see out_of_range_number).
+// value reports it with its own object path and field (see out_of_range_number). A key given twice
+// in one object is an error naming the file, the line of each and the object's path.
 #include <filesystem>
 #include <optional>
 #include <stdexcept>

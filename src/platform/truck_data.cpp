@@ -1,10 +1,9 @@
 #include "platform/truck_data.h"
 
-#include <fstream>
-#include <sstream>
-
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
+
+#include "platform/json_file.h"
 
 namespace tg {
 
@@ -23,6 +22,12 @@ struct Where {
     }
 };
 
+// The value as the file wrote it, for messages; a number past any double reads as such.
+std::string shown(const json& v) {
+    if (out_of_range_number(v)) return json_kind(v);
+    return v.dump(-1, ' ', false, json::error_handler_t::replace);
+}
+
 const json& need(const json& t, const char* field, const Where& w) {
     auto it = t.find(field);
     if (it == t.end()) w.fail(field, "missing");
@@ -31,13 +36,13 @@ const json& need(const json& t, const char* field, const Where& w) {
 
 std::string read_text(const json& t, const char* field, const Where& w) {
     const json& v = need(t, field, w);
-    if (!v.is_string() || v.get<std::string>().empty()) w.fail(field, "expected a non-empty text, got " + v.dump());
+    if (!v.is_string() || v.get<std::string>().empty()) w.fail(field, "expected a non-empty text, got " + shown(v));
     return v.get<std::string>();
 }
 
 int read_int(const json& t, const char* field, int lo, int hi, const Where& w) {
     const json& v = need(t, field, w);
-    if (!v.is_number_integer()) w.fail(field, "expected a whole number, got " + v.dump());
+    if (!v.is_number_integer()) w.fail(field, "expected a whole number, got " + shown(v));
     auto n = v.get<std::int64_t>();
     if (n < lo || n > hi) w.fail(field, fmt::format("{} is outside {} to {}", n, lo, hi));
     return static_cast<int>(n);
@@ -45,7 +50,7 @@ int read_int(const json& t, const char* field, int lo, int hi, const Where& w) {
 
 float read_float(const json& t, const char* field, float lo, float hi, const Where& w) {
     const json& v = need(t, field, w);
-    if (!v.is_number()) w.fail(field, "expected a number, got " + v.dump());
+    if (!v.is_number()) w.fail(field, "expected a number, got " + shown(v));
     double d = v.get<double>();
     if (!(d >= lo && d <= hi)) w.fail(field, fmt::format("{} is outside {} to {}", d, lo, hi));
     return static_cast<float>(d);
@@ -55,7 +60,7 @@ glm::vec4 read_color(const json& t, const char* field, const Where& w) {
     const json& v = need(t, field, w);
     std::string s = v.is_string() ? v.get<std::string>() : "";
     if (s.size() != 7 || s[0] != '#' || s.find_first_not_of("0123456789abcdefABCDEF", 1) != std::string::npos)
-        w.fail(field, "expected a colour \"#RRGGBB\", got " + v.dump());
+        w.fail(field, "expected a colour \"#RRGGBB\", got " + shown(v));
     auto hex = [&](std::size_t i) { return static_cast<float>(std::stoi(s.substr(i, 2), nullptr, 16)) / 255.0f; };
     return {hex(1), hex(3), hex(5), 1.0f};
 }
@@ -93,9 +98,9 @@ std::vector<TruckData> parse_truck_data(const std::string& text, const std::stri
     Where w{origin, ""};
     json j;
     try {
-        j = json::parse(text, nullptr, true, /*ignore_comments=*/true);
-    } catch (const json::parse_error& e) {
-        w.fail("", std::string("not valid JSON: ") + e.what());
+        j = parse_json_text(text, origin);
+    } catch (const JsonFileError& e) {
+        throw TruckDataError(e.what());
     }
     if (!j.is_object() || !j.contains("trucks")) w.fail("trucks", "expected an object with a \"trucks\" array");
     const json& list = j["trucks"];
@@ -114,11 +119,13 @@ std::vector<TruckData> parse_truck_data(const std::string& text, const std::stri
 }
 
 std::vector<TruckData> load_truck_data(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) throw TruckDataError(file.string() + ": cannot read the file");
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return parse_truck_data(ss.str(), file.string());
+    std::string text;
+    try {
+        text = read_file_text(file);
+    } catch (const JsonFileError& e) {
+        throw TruckDataError(e.what());
+    }
+    return parse_truck_data(text, file.string());
 }
 
 }  // namespace tg

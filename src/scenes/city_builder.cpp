@@ -270,7 +270,8 @@ struct CityBuild {
             GameObject& blk = mk.add(parent, fmt::format("Block{}", bi), {0, 0, 0});
             glm::vec2 size = b.max - b.min;
             mk.plane(blk, "Lot", {(b.min.x + b.max.x) * 0.5f, 0.01f, (b.min.y + b.max.y) * 0.5f}, size, hex(0xA7B59A));
-            int nx = std::max(1, static_cast<int>(size.x / 24.0f)), nz = std::max(1, static_cast<int>(size.y / 24.0f));
+            int nx = std::max(1, static_cast<int>(size.x / kCityBuildingLot));
+            int nz = std::max(1, static_cast<int>(size.y / kCityBuildingLot));
             float cx = size.x / nx, cz = size.y / nz;
             for (int i = 0; i < nx; ++i)
                 for (int k = 0; k < nz; ++k) {

@@ -13,6 +13,12 @@ namespace tg {
 
 using json = nlohmann::json;
 
+long city_block_buildings(glm::vec2 size) {
+    long nx = std::max(1L, static_cast<long>(size.x / kCityBuildingLot));
+    long nz = std::max(1L, static_cast<long>(size.y / kCityBuildingLot));
+    return nx * nz;
+}
+
 int CityMap::node_index(const std::string& name) const {
     for (std::size_t i = 0; i < nodes.size(); ++i)
         if (nodes[i].name == name) return static_cast<int>(i);
@@ -121,6 +127,14 @@ int node_ref(const CityMap& m, const json& j, const Field& f) {
     return i;
 }
 
+// Everything of the map stands on its ground; a point off it is a slip in the file.
+void on_ground(const CityMap& m, glm::vec2 xz, const Field& f) {
+    glm::vec2 half = m.ground_size * 0.5f;
+    if (std::fabs(xz.x) > half.x || std::fabs(xz.y) > half.y)
+        f.fail(fmt::format("[{}, {}] lies off the ground of {} by {} m around the centre", xz.x, xz.y, m.ground_size.x,
+                           m.ground_size.y));
+}
+
 void read_nodes(CityMap& m, const json& root, const Field& top) {
     const json& list = need(root, "nodes", top);
     Field f = top.at("nodes");
@@ -135,6 +149,7 @@ void read_nodes(CityMap& m, const json& root, const Field& top) {
             glm::vec3 xyz = vec<3>(pos, nf);
             p = xyz;
         }
+        on_ground(m, {p.x, p.z}, nf);
         m.nodes.push_back({name, p});
     }
 }
@@ -142,6 +157,7 @@ void read_nodes(CityMap& m, const json& root, const Field& top) {
 void read_roads(CityMap& m, const json& root, const Field& top) {
     const json& list = array_at(root, "roads", top);
     std::set<std::string> names;
+    float total = 0.0f;
     for (std::size_t i = 0; i < list.size(); ++i) {
         Field f = top.at("roads").at(i);
         const json& r = list[i];
@@ -165,12 +181,16 @@ void read_roads(CityMap& m, const json& root, const Field& top) {
             if (road.lanes_forward + road.lanes_backward == 0) lf.fail("a road needs at least one lane");
         }
         if (r.contains("crossings")) road.crossings = flag(r["crossings"], f.at("crossings"));
+        total += glm::length(d);
+        if (total > kCityMaxRoadLength)
+            f.fail(fmt::format("the roads add up to more than {} km", kCityMaxRoadLength / 1000.0f));
         m.roads.push_back(road);
     }
 }
 
 void read_blocks(CityMap& m, const json& root, const Field& top) {
     const json& list = array_at(root, "blocks", top);
+    long buildings = 0;
     for (std::size_t i = 0; i < list.size(); ++i) {
         Field f = top.at("blocks").at(i);
         only_keys(list[i], f, {"min", "max", "heights"});
@@ -178,6 +198,10 @@ void read_blocks(CityMap& m, const json& root, const Field& top) {
         b.min = vec<2>(need(list[i], "min", f), f.at("min"));
         b.max = vec<2>(need(list[i], "max", f), f.at("max"));
         if (b.max.x <= b.min.x || b.max.y <= b.min.y) f.at("max").fail("must lie beyond \"min\" on both axes");
+        on_ground(m, b.min, f.at("min"));
+        on_ground(m, b.max, f.at("max"));
+        buildings += city_block_buildings(b.max - b.min);
+        if (buildings > kCityMaxBuildings) f.fail(fmt::format("the blocks hold more than {} buildings", kCityMaxBuildings));
         if (list[i].contains("heights")) {
             glm::vec2 h = vec<2>(list[i]["heights"], f.at("heights"));
             if (h.x <= 0.0f || h.y < h.x) f.at("heights").fail("expected [lowest, highest] above 0");
@@ -199,6 +223,7 @@ void read_landmarks(CityMap& m, const json& root, const Field& top) {
         if (l.kind != "port" && l.kind != "gasStation" && l.kind != "airport")
             f.at("kind").fail("unknown landmark \"" + l.kind + "\" (expected port, gasStation, airport)");
         l.center = vec<2>(need(list[i], "center", f), f.at("center"));
+        on_ground(m, l.center, f.at("center"));
         if (list[i].contains("rotation")) l.rotation = number(list[i]["rotation"], f.at("rotation"));
         m.landmarks.push_back(l);
     }
@@ -242,6 +267,7 @@ void read_starts(CityMap& m, const json& root, const Field& top) {
 
 void read_routes(CityMap& m, const json& root, const Field& top) {
     const json& list = array_at(root, "routes", top);
+    float total = 0.0f;
     for (std::size_t i = 0; i < list.size(); ++i) {
         Field f = top.at("routes").at(i);
         only_keys(list[i], f, {"name", "nodes"});
@@ -254,6 +280,9 @@ void read_routes(CityMap& m, const json& root, const Field& top) {
             int n = node_ref(m, ns[k], nf.at(k));
             if (!r.nodes.empty() && m.road_between(r.nodes.back(), n) < 0)
                 nf.at(k).fail("no road joins \"" + m.nodes[r.nodes.back()].name + "\" to \"" + m.nodes[n].name + "\"");
+            if (!r.nodes.empty()) total += glm::length(m.nodes[n].position - m.nodes[r.nodes.back()].position);
+            if (total > kCityMaxRouteLength)
+                nf.at(k).fail(fmt::format("the routes add up to more than {} km", kCityMaxRouteLength / 1000.0f));
             r.nodes.push_back(n);
         }
         m.routes.push_back(r);
@@ -288,6 +317,8 @@ CityMap parse_city_map(const std::string& text_in, const std::string& origin) {
     if (root.contains("ground")) {
         glm::vec2 g = vec<2>(root["ground"], top.at("ground"));
         if (g.x < 10.0f || g.y < 10.0f) top.at("ground").fail("the ground needs to be at least 10 m each way");
+        if (g.x > kCityMaxGround || g.y > kCityMaxGround)
+            top.at("ground").fail(fmt::format("the ground is at most {} m each way", kCityMaxGround));
         m.ground_size = g;
     }
     if (root.contains("laneWidth")) m.lane_width = positive(root["laneWidth"], top.at("laneWidth"));

@@ -31,6 +31,18 @@ struct CityRoad {
     bool crossings = true;   // zebra crossings where it meets a junction
 };
 
+// A block is filled with one building per lot of this size (metres) each way.
+inline constexpr float kCityBuildingLot = 24.0f;
+// How much city a map may ask for: more is a slip in the file that would only make the game
+// build for minutes or run out of memory, never a city anyone drew.
+inline constexpr float kCityMaxGround = 5000.0f;          // metres, each way
+inline constexpr float kCityMaxRoadLength = 50000.0f;     // metres, all roads together
+inline constexpr float kCityMaxRouteLength = 50000.0f;    // metres, all routes together
+inline constexpr long kCityMaxBuildings = 5000;
+
+// Buildings a block holds.
+long city_block_buildings(glm::vec2 size);
+
 struct CityBlock {
     glm::vec2 min{0.0f}, max{0.0f};  // ground rectangle filled with buildings
     float min_height = 8.0f, max_height = 30.0f;

@@ -16,6 +16,7 @@
 #include "drive/traffic_hazards.h"
 #include "drive/trigger_props.h"
 #include "frontend/display_name.h"
+#include "frontend/level_load_notice.h"
 #include "frontend/level_selection.h"
 #include "frontend/loading_instructions.h"
 #include "frontend/main_menu_script.h"
@@ -63,6 +64,7 @@ void register_game_components(ComponentRegistry& r) {
     r.add<ConsentManager>();
     r.add<MainMenuScript>();
     r.add<ShareButton>();
+    r.add<LevelLoadNotice>();
     r.add<DailyRewardsInterface>();
     r.add<DailyRewards>();
     r.add<DailyRewardUI>();

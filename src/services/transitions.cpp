@@ -22,7 +22,8 @@ Routine delayed_scene_load(Engine& engine, std::string scene, float max_loading_
     co_await wait_seconds(max_loading_time);
     *async = engine.load_scene_async(scene);
     AsyncHandle op = *async;
-    while (!op->is_done) co_await next_frame();
+    // A load that failed ends the routine too; the engine has taken the player elsewhere.
+    while (!op->is_done && !op->failed()) co_await next_frame();
 }
 
 Routine timed_hide(Handle<GameObject> object, float seconds) {

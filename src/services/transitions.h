@@ -17,8 +17,8 @@ std::string percent_text(float fraction);
 Routine progress_bar(Handle<Slider> slider, Handle<Text> text, float max_loading_time);
 
 // Waits `max_loading_time` game seconds, starts loading `scene` into *async, then checks once per
-// frame until it is done. `async` is a field of the routine's own component, which outlives the
-// routine's steps.
+// frame until it is done or has failed. `async` is a field of the routine's own component, which
+// outlives the routine's steps.
 Routine delayed_scene_load(Engine& engine, std::string scene, float max_loading_time, AsyncHandle* async);
 
 // Waits `seconds` of game time, then hides `object`.

@@ -67,6 +67,31 @@ TEST(JsonFile, ANumberPastEveryDoubleIsAMarkerThatNoTypeTestTakes) {
     EXPECT_NE(error_of(many).find("f.json: the number 1e999 is beyond the range of any number"), std::string::npos);
 }
 
+// The library would keep the last of two equal keys and lose the first without a word.
+TEST(JsonFile, AKeyGivenTwiceInOneObjectNamesTheFileBothLinesAndTheObject) {
+    struct Case {
+        const char* text;
+        const char* error;  // empty: the text reads
+    } cases[] = {
+        {"{\"a\": 1, \"a\": 2}", "f.json:1: the key \"a\" is given twice in the top object (first on line 1)"},
+        {"{\n \"objects\": [\n  {\"name\": \"x\"},\n  {\"name\": \"y\",\n   \"name\": \"z\"}\n ]\n}",
+         "f.json:5: the key \"name\" is given twice in objects[1] (first on line 4)"},
+        {"{\"o\": {\"l\": [0, {\"t\": 1,\n// \"t\": in a comment\n\"t\": 2}]}}",
+         "f.json:3: the key \"t\" is given twice in o.l[1] (first on line 1)"},
+        {"{\"a\": 1, /* \"a\": 2, */ \"b\": {\"a\": 3}, \"c\": [{\"a\": 4}, {\"a\": 5}]}", ""},
+        {"{\"k\": \"a\", \"v\": \"a\"}", ""},  // equal values are not keys
+        {"{\"\\u0061\": 1, \"a\": 2}", "the key \"a\" is given twice"},  // written two ways, one key
+        {"{\"a\\\"\": 1, \"a\\\"\": 2}", "the key \"a\"\" is given twice"},
+        {"[{\"x\": 1e309, \"x\": 2}]", "f.json:1: the key \"x\" is given twice in [0]"},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::string e = error_of(c.text);
+        if (!*c.error) EXPECT_EQ(e, "");
+        else EXPECT_NE(e.find(c.error), std::string::npos) << e;
+    }
+}
+
 TEST(JsonFile, FloatsOnlyWithinAFloatsRange) {
     struct Case {
         const char* text;

@@ -5,6 +5,7 @@
 
 #include "app/session_config.h"
 #include "platform/truck_data.h"
+#include "support/assets_copy.h"
 
 using namespace tg;
 
@@ -105,4 +106,36 @@ TEST(TruckData, BadFileShapes) {
         }
     }
     EXPECT_THROW(load_truck_data("/nonexistent/trucks.json"), TruckDataError);
+}
+
+// The shipped file with one value broken as a person typing it might, read from its folder: the
+// error names the file, the truck and the field, whatever the JSON reader met.
+TEST(TruckData, ABrokenShippedFileNamesTheFileTheTruckAndTheField) {
+    struct Case {
+        const char* find;  // in the third truck's lines
+        const char* with;
+        const char* error;
+    } cases[] = {
+        {"\"topSpeedKmh\": 85", "\"topSpeedKmh\": 1e309",
+         "trucks[2]: field \"topSpeedKmh\": expected a number, got 1e309, beyond the range of any number"},
+        {"\"speed\": 60", "\"speed\": -1e400",
+         "trucks[2]: field \"speed\": expected a whole number, got -1e400, beyond the range of any number"},
+        {"\"massKg\": 9500", "\"massKg\": \"9500\"", "trucks[2]: field \"massKg\": expected a number, got \"9500\""},
+        {"\"shownPrice\": 4000", "\"shownPrice\": 4000.5", "trucks[2]: field \"shownPrice\": expected a whole number"},
+        {"\"grip\": 60, ", "", "trucks[2]: field \"grip\": missing"},
+        {"\"brake\": 60", "\"brake\": 60, \"brake\": 10", "the key \"brake\" is given twice in trucks[2]"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.with);
+        tgtest::AssetsCopy assets;
+        assets.replace("trucks.json", c.find, c.with);
+        try {
+            load_truck_data(assets / "trucks.json");
+            ADD_FAILURE() << "accepted";
+        } catch (const TruckDataError& e) {
+            std::string what = e.what();
+            EXPECT_EQ(what.rfind((assets / "trucks.json").string(), 0), 0u) << what;
+            EXPECT_NE(what.find(c.error), std::string::npos) << what;
+        }
+    }
 }

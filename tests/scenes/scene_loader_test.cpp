@@ -346,6 +346,40 @@ TEST(SceneLoader, AFailedLoadLeavesTheRunningSceneUntouched) {
     EXPECT_TRUE(f.error_logged_containing("cannot load scene \"Broken\""));
 }
 
+// A failed load is never a dead end: the engine goes to its fallback scene at once, which can
+// tell why it came; a later load as asked forgets that. The fallback failing too leaves the scene.
+TEST(SceneLoader, AFailedLoadGoesToTheFallbackSceneWhichKnowsWhy) {
+    EngineFixture f;
+    f.registry.add<Probe>();
+    f.scenes.add("Menu", R"({"name":"Menu","objects":[{"name":"M"}]})");
+    f.scenes.add("Broken", R"({"name":"Broken","objects":[{"name":"Z","components":[{"type":"Nope"}]}]})");
+    f.load(R"({"name":"T","objects":[{"name":"P","components":[{"type":"Probe"}]}]})");
+    f.engine->set_fallback_scene("Menu");
+    EXPECT_FALSE(f.engine->fallback_reason());
+    AsyncHandle op = f.engine->load_scene_async("Broken");
+    f.frames(1);
+    EXPECT_EQ(f.engine->active_scene_name(), "Menu");
+    EXPECT_FALSE(op->is_done);
+    ASSERT_TRUE(op->failed());
+    EXPECT_NE(op->error.find("unknown component type \"Nope\""), std::string::npos) << op->error;
+    ASSERT_TRUE(f.engine->fallback_reason());
+    EXPECT_EQ(f.engine->fallback_reason()->scene, "Broken");
+    EXPECT_EQ(f.engine->fallback_reason()->why, op->error);
+    ASSERT_EQ(f.engine->failed_scene_loads().size(), 1u);
+    EXPECT_TRUE(f.error_logged_containing("cannot load scene \"Broken\""));
+
+    f.engine->load_scene_async("Menu");
+    f.frames(1);
+    EXPECT_FALSE(f.engine->fallback_reason()) << "the menu loaded as asked";
+
+    f.scenes.add("Menu", R"({"name":"Menu","objects":[{"name":"M","components":[{"type":"Nope"}]}]})");
+    f.engine->load_scene_async("Broken");
+    f.frames(1);
+    EXPECT_EQ(f.engine->active_scene_name(), "Menu") << "the running scene stays";
+    EXPECT_TRUE(f.error_logged_containing("cannot load scene \"Menu\" either"));
+    EXPECT_EQ(f.engine->failed_scene_loads().size(), 2u);
+}
+
 TEST(SceneLoader, ButtonsRecordAndCallTheirOperation) {
     EngineFixture f;
     f.registry.add<Probe>();
