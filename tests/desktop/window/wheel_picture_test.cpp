@@ -14,9 +14,12 @@ namespace {
 using tgtest::DesktopWindow;
 
 TEST(WheelPicture, TheWheelIsDrawnTurnedAsItIsDraggedAndUprightWhenLetGo) {
-    // The second level: the first opens with its cutscene over the controls.
-    DesktopWindow w("GamePlay", {1280, 720}, std::nullopt,
-                    [](tg::GameSession& s) { s.store().set_int(tg::keys::LevelIndex, 1); });
+    // From the splash, which starts the advert gateway the drive uses (no need to draw that), to
+    // the second level: the first opens with its cutscene over the controls.
+    DesktopWindow w("Splash");
+    while (w.engine().time().time < 3.5) w.session().tick(DesktopWindow::kDt);
+    w.session().store().set_int(tg::keys::LevelIndex, 1);
+    w.engine().load_scene("GamePlay");
     w.frames(5);
     const std::string wheel = "Canvas/AllControls/WheelPanel/SteeringWheel";
     tg::Rect top_mark = tg::layout_rect(w.object(wheel + "/Top"));
