@@ -98,7 +98,16 @@ ReplayFrontMaker replay_window_maker(const Options& options) {
             return std::nullopt;
         }
         WindowedGame* g = game.get();
-        return ReplayFront{[g] { g->launch(); }, [g](double dt) { return g->frame(dt); }, game};
+        // With --frames N --screenshot FILE the replay's frame N is written, as a played run's is.
+        auto shown = std::make_shared<long long>(0);
+        std::filesystem::path shot = options.frames ? options.screenshot : std::filesystem::path{};
+        long long last = options.frames.value_or(0);
+        return ReplayFront{[g] { g->launch(); },
+                           [g, shown, shot, last](double dt) {
+                               bool at_last = ++*shown == last;
+                               return g->frame(dt, at_last ? shot : std::filesystem::path{});
+                           },
+                           game};
     };
 }
 

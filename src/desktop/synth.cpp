@@ -153,13 +153,22 @@ std::vector<float> pageflip(float len, int rate) {
     return m.one_shot(kSfxPeak);
 }
 
+// Pipes a minor third apart, as on a truck's air horn. It sounds for as long as its button is
+// held, so it is a steady tone that loops: every pipe is tuned to a whole number of cycles in the
+// clip, and the filters' first moments are crossfaded away.
 std::vector<float> horn(float len, int rate) {
-    Mix m(len, rate, 0.0f);
-    // Two pipes a minor third apart, as on a truck's air horn.
-    m.add(0.0f, len, brass(185.0f, len, 1.0f, rate, 0.004f));
-    m.add(0.0f, len, brass(220.0f, len, 0.8f, rate, 0.004f));
-    m.add(0.0f, len, brass(277.0f, len, 0.5f, rate, 0.004f));
-    return m.one_shot(kSfxPeak);
+    constexpr float kTail = 0.1f;
+    Mix m(len, rate, kTail);
+    auto pipe = [&](float hz, float level) {
+        auto in_loop = [len](float f) { return std::max(1.0f, std::round(f * len)) / len; };
+        float f = in_loop(hz), detuned = in_loop(hz * 1.005f);
+        auto lp = std::make_shared<LowPass>(hz * 5.0f, rate);
+        return [=](float t) { return level * (*lp)(saw(f * t) + 0.5f * saw(detuned * t)); };
+    };
+    m.add(0.0f, len + kTail, pipe(185.0f, 1.0f));
+    m.add(0.0f, len + kTail, pipe(220.0f, 0.8f));
+    m.add(0.0f, len + kTail, pipe(277.0f, 0.5f));
+    return m.crossfade_loop(kSfxPeak);
 }
 
 std::vector<float> engine_idle(float len, int rate) {

@@ -7,6 +7,7 @@
 #include <stb/stb_image.h>
 
 #include "desktop/text_layout.h"
+#include "desktop/ui_turn.h"
 #include "kits/tween.h"
 #include "platform/engine.h"
 #include "platform/log.h"
@@ -138,6 +139,14 @@ UiRenderer::Box UiRenderer::to_window(glm::vec2 min, glm::vec2 max) const {
 
 void UiRenderer::set_clip(std::optional<glm::ivec4> clip) { clip_ = clip; }
 
+void UiRenderer::set_turn(const glm::mat3& reference_turn) {
+    turned_ = reference_turn != glm::mat3(1.0f);
+    if (!turned_) return;
+    // The same turn in window pixels: to the reference layout, turn, and back.
+    glm::mat3 to_window(fit_.scale, 0.0f, 0.0f, 0.0f, fit_.scale, 0.0f, fit_.offset.x, fit_.offset.y, 1.0f);
+    turn_ = to_window * reference_turn * glm::inverse(to_window);
+}
+
 // A window box as a scissor rectangle (OpenGL counts rows from the bottom), inside `within`.
 glm::ivec4 UiRenderer::gl_clip(Box box, std::optional<glm::ivec4> within) const {
     glm::ivec2 lo{static_cast<int>(std::floor(box.min.x)), fit_.window.y - static_cast<int>(std::ceil(box.max.y))};
@@ -154,6 +163,8 @@ void UiRenderer::push(const Vertex& v, GLuint picture, bool square) {
         batches_.back().square != square)
         batches_.push_back({picture, clip_, square, vertices_.size(), 0});
     vertices_.push_back(v);
+    // Only the corners move: the distances to a shape's edge stay in its own, unturned box.
+    if (turned_) vertices_.back().pos = glm::vec2(turn_ * glm::vec3(v.pos, 1.0f));
     ++batches_.back().count;
 }
 
@@ -448,8 +459,10 @@ void UiRenderer::draw(const Engine& engine, const CanvasFit& fit, const UiNotice
             object_clip_ = gl_clip(to_window(box->min, box->max), area_clip_);
         }
         set_clip(object_clip_);
+        set_turn(widget_turn(*o));
         draw_object(*o, std::min(alpha, 1.0f), time);
     }
+    set_turn(glm::mat3(1.0f));
     set_clip(area_clip_);
     if (notice) draw_notice(*notice, time);
     if (vertices_.empty()) return;

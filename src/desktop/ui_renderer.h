@@ -1,6 +1,7 @@
 #pragma once
 // Draws the canvases: panels, images with their fills, texts, buttons in their states, sliders,
-// input fields and scroll bars, with canvas-group opacity, in hierarchy order.
+// input fields and scroll bars, with canvas-group opacity, in hierarchy order. A turned widget
+// (the steering wheel) is drawn turned, with everything on it.
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -73,6 +74,8 @@ private:
     float text_width(const std::u32string& s, bool bold, float px);
     void push(const Vertex& v, GLuint picture, bool square);
     void set_clip(std::optional<glm::ivec4> clip);
+    // The turn of the widget being drawn (reference pixels), applied to every corner pushed.
+    void set_turn(const glm::mat3& reference_turn);
     glm::ivec4 gl_clip(Box box, std::optional<glm::ivec4> within) const;
     Box to_window(glm::vec2 min, glm::vec2 max) const;
     GLuint picture(const std::string& name);
@@ -93,6 +96,8 @@ private:
     std::optional<glm::ivec4> area_clip_;
     std::optional<glm::ivec4> object_clip_;  // the one being drawn: the game area or its scroll view
     CanvasFit fit_;
+    glm::mat3 turn_{1.0f};  // window pixels
+    bool turned_ = false;
 };
 
 }  // namespace tg

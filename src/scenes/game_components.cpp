@@ -13,6 +13,7 @@
 #include "drive/line_renderer_path_drawer.h"
 #include "drive/lowpoly_character_ai_mesh_assigner.h"
 #include "drive/player_script.h"
+#include "drive/reverse_beeper.h"
 #include "drive/traffic_hazards.h"
 #include "drive/trigger_props.h"
 #include "frontend/display_name.h"
@@ -86,6 +87,7 @@ void register_game_components(ComponentRegistry& r) {
     r.add<DailyReward5>();
     r.add<GamePlayManager>();
     r.add<PlayerScript>();
+    r.add<ReverseBeeper>();
     r.add<CommonOnScreenControl>();
     r.add<GamePlayScript>();
     r.add<MissionFinish>();

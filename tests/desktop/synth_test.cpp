@@ -31,6 +31,26 @@ TEST(Synth, EveryListedClipIsMadeToLengthAndWrapsWithoutAClick) {
     }
 }
 
+// The horn sounds for as long as it is held, round and round its clip: as loud at the end as in
+// the middle, with no fade where it wraps.
+TEST(Synth, TheHornHoldsItsLoudnessToTheEndOfItsLoop) {
+    auto clips = tg::load_clip_lengths(tg::assets_dir() / "audio" / "clips.json");
+    ASSERT_TRUE(clips.count("horn"));
+    std::vector<float> s = tg::synthesize_clip("horn", clips.at("horn"));
+    auto rms = [&](std::size_t from, std::size_t n) {
+        double e = 0.0;
+        for (std::size_t i = from; i < from + n; ++i) e += static_cast<double>(s[i]) * s[i];
+        return std::sqrt(e / static_cast<double>(n));
+    };
+    const std::size_t window = tg::kSynthRate / 20;  // 50 ms
+    double middle = rms(s.size() / 2 - window / 2, window);
+    for (std::size_t from : {std::size_t{0}, s.size() - window}) {
+        SCOPED_TRACE(from);
+        EXPECT_GT(rms(from, window), middle * 0.8);
+        EXPECT_LT(rms(from, window), middle * 1.25);
+    }
+}
+
 TEST(Synth, UnknownNamesAndEmptyLengthsMakeNothing) {
     EXPECT_TRUE(tg::synthesize_clip("kazoo", 1.0f).empty());
     EXPECT_TRUE(tg::synthesize_clip("horn", 0.0f).empty());

@@ -192,7 +192,7 @@ TEST_F(GamePlayFile, ButtonsSitWhereTheDrivesRulesNeedThem) {
                 EXPECT_TRUE(c.invoke) << h->game_object().path() << " " << c.call;
             }
     for (const char* op : {"BrakeDown", "BrakeUp", "StartEngineClick", "PauseClick", "Resume", "Restart", "Home", "NextClick", "EnableCruis",
-                           "DisableCruis", "Respawn", "BusHornPlay", "PlayMusic", "PauseMusic", "NextMusic",
+                           "DisableCruis", "Respawn", "BusHornPlay", "BusHornStop", "PlayMusic", "PauseMusic", "NextMusic", "PrevMusic",
                            "switchCameraFunction", "ShowSideMirrors", "SwitchControlls"})
         EXPECT_GE(bound[std::string("GamePlayManager.") + op], 1) << op;
     // Each of the three steering modes has its controls.

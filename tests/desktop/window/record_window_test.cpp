@@ -8,6 +8,7 @@
 #include "app/record_reader.h"
 #include "app/recorder.h"
 #include "app/replayer.h"
+#include "desktop/frame_capture.h"
 #include "desktop_window.h"
 #include "platform/engine.h"
 #include "platform/ui.h"
@@ -101,6 +102,24 @@ TEST(RecordWindow, AReplayPlaysInTheWindowWhereThereIsADisplay) {
     std::stringstream text;
     text << in.rdbuf();
     EXPECT_EQ(text.str(), "replayed 60 of 90 frames of " + rec + ": every frame matched\n");
+}
+
+// A replay's frame can be kept as a picture, as a played run's last frame is.
+TEST(RecordWindow, AReplayWritesItsLastFrameAsTheScreenshot) {
+    tgtest::TempDir dir;
+    std::string rec = (dir / "run.rec").string();
+    ASSERT_EQ(tgtest::run_program({TG_TRUCKGAME_BIN, "--headless", "--frames", "90", "--data-dir",
+                                   (dir / "data").string(), "--record", rec}),
+              0);
+    std::filesystem::path shot = dir / "frame60.png";
+    EXPECT_EQ(tgtest::run_program({TG_TRUCKGAME_BIN, "--replay", rec, "--window", "640x360", "--frames", "60",
+                                   "--screenshot", shot.string()},
+                                  {}, (dir / "out.txt").string()),
+              0);
+    ASSERT_TRUE(std::filesystem::exists(shot));
+    tg::Picture pic = tg::read_png(shot);
+    EXPECT_EQ(pic.width, 640);
+    EXPECT_EQ(pic.height, 360);
 }
 
 }  // namespace
