@@ -61,7 +61,7 @@ TEST(RecordCli, EachOutcomeHasItsExitCode) {
     const Case cases[] = {
         {"slow.rec", 1, "diverged at frame 150 (record line "},
         {"cut.rec", 0, "replayed 119 of 119 frames"},
-        {"newer.rec", 2, "newer.rec:1: the record is of format 9, newer than this game reads (2)"},
+        {"newer.rec", 2, "newer.rec:1: the record is of format 9, newer than this game reads (3)"},
         {"junk.rec", 2, "junk.rec:1: not a record"},
         {"missing.rec", 2, "missing.rec: cannot read the record"},
     };
@@ -175,9 +175,11 @@ TEST(RecordCli, EndlessAndHugeInputsStopAtTheLimitsOfALine) {
     std::string rec = (dir / "run.rec").string();
     ASSERT_EQ(run("--headless --frames 90 --data-dir " + (dir / "data").string() + " --record " + rec).exit_code, 0);
     std::string text = read(rec);
-    std::size_t at = text.find("\nlog info \"");
+    // The scene of frame 30's check, 70000 characters long.
+    const std::string check30 = "\ncheck 30 scene \"";
+    std::size_t at = text.find(check30);
     ASSERT_NE(at, std::string::npos);
-    std::string long_line = text.substr(0, at + 11) + std::string(70000, 'a') + text.substr(at + 11);
+    std::string long_line = text.substr(0, at + check30.size()) + std::string(70000, 'a') + text.substr(at + check30.size());
     std::ofstream(dir / "long.rec", std::ios::binary) << long_line;
     std::filesystem::create_directory(dir / "folder.rec");
     // Broken at its last line: refused before frame 1 is played.

@@ -225,8 +225,8 @@ TEST(RecordReader, WhatNoWriterWritesIsABrokenLine) {
         {"a frame over 16 MB", frame + [] {
              std::string lines;
              std::string piece = std::string(tg::kMaxTextLine - 1, 'a') + "\\\n";
-             for (std::size_t n = 0; n <= tg::kMaxRecordBlock / piece.size(); ++n) lines += piece;
-             return "log info \"" + lines + "\"\n";
+             for (std::size_t n = 0; n <= tg::kMaxRecordBlock / piece.size() + 1; ++n) lines += piece;
+             return "log info \"\\\n" + lines + "\"\n";
          }(),
          "x.rec:16: frame 1 with the entries before it holds more than 16 MB"},
         {"a broken command continued", frame + "check 1 scene \"S\" clock 1 truck - \\\ncamera 1\n",
@@ -306,7 +306,9 @@ TEST(RecordReader, FramesAreReadOneAtATime) {
         ++n;
         ASSERT_EQ(f->number, n);
         // The stream has been read no further than a buffer past this frame.
-        if (n == 10) EXPECT_LT(static_cast<std::size_t>(file.tellg()), size / 10);
+        if (n == 10) {
+            EXPECT_LT(static_cast<std::size_t>(file.tellg()), size / 10);
+        }
     }
     EXPECT_EQ(n, static_cast<std::uint64_t>(kFrames));
     EXPECT_EQ(reader.frames_read(), n);
