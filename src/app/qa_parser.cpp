@@ -1,5 +1,6 @@
 #include "app/qa_parser.h"
 
+#include "app/line_reader.h"
 #include "app/qa_errors.h"
 
 namespace tg {
@@ -23,6 +24,8 @@ QaScript parse_qa_script(std::string_view text, const QaCommands& commands) {
         pos = nl + 1;
         ++number;
         try {
+            if (line.size() > kMaxTextLine)
+                throw QaSyntaxError("the line is longer than " + std::to_string(kMaxTextLine) + " bytes (64 KB)");
             std::vector<QaToken> tokens = qa_tokenize(line);
             if (tokens.empty()) continue;
             if (tokens.front().quoted) throw QaSyntaxError("a line starts with a command, not a quoted text");

@@ -3,13 +3,14 @@
 #include <cstdio>
 #include <fstream>
 #include <iostream>
-#include <sstream>
+#include <optional>
 
 #include <fmt/format.h>
 
 #include "app/console_session.h"
 #include "app/game_session.h"
 #include "app/headless.h"
+#include "app/line_reader.h"
 #include "app/qa_errors.h"
 #include "app/qa_parser.h"
 #include "app/qa_setup.h"
@@ -75,14 +76,46 @@ int run_qa_script(GameSession& session, std::string_view text, const QaCommands&
     return kQaPassed;
 }
 
-int run_qa_headless(const Options& options) {
-    std::ifstream in(options.script, std::ios::binary);
+std::optional<std::string> read_qa_script(const std::filesystem::path& file, std::string& why) {
+    std::string name = file.string();
+    std::error_code ec;
+    if (std::filesystem::is_directory(file, ec)) {
+        why = fmt::format("truckgame: the script {} is a folder, not a file", name);
+        return std::nullopt;
+    }
+    std::ifstream in(file, std::ios::binary);
     if (!in) {
-        std::fprintf(stderr, "truckgame: cannot read the script %s\n", options.script.string().c_str());
+        why = fmt::format("truckgame: cannot read the script {}", name);
+        return std::nullopt;
+    }
+    // Line by line with a bounded buffer: the zero device or an endless pipe stops at a limit.
+    LineReader lines(in);
+    std::string text, line;
+    for (;;) {
+        LineReader::Got got = lines.next(line);
+        if (got == LineReader::Got::End) break;
+        if (got == LineReader::Got::TooLong) {
+            why = fmt::format("line {}: the line is longer than {} bytes (64 KB)", lines.number(), kMaxTextLine);
+            return std::nullopt;
+        }
+        if (lines.bytes() > kMaxQaScript) {
+            why = fmt::format("truckgame: the script {} is longer than {} bytes (1 MB)", name, kMaxQaScript);
+            return std::nullopt;
+        }
+        text += line;
+        if (got == LineReader::Got::Unterminated) break;
+        text += '\n';
+    }
+    return text;
+}
+
+int run_qa_headless(const Options& options) {
+    std::string why;
+    std::optional<std::string> text = read_qa_script(options.script, why);
+    if (!text) {
+        std::fprintf(stderr, "%s\n", why.c_str());
         return kQaScriptError;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
 
     SessionConfig config = session_config_from(options);
     if (!config.clock_start) config.clock_start = SystemClock().now();
@@ -101,7 +134,7 @@ int run_qa_headless(const Options& options) {
             else r->command_starts();
         };
     }
-    int code = run_qa_script(*session, text.str(), qa_game_commands(), run);
+    int code = run_qa_script(*session, *text, qa_game_commands(), run);
     session->shutdown();
     return code;
 }

@@ -1,6 +1,9 @@
 #pragma once
 // Runs QA scripts against a game session: `truckgame --headless --script FILE`.
+#include <filesystem>
 #include <functional>
+#include <optional>
+#include <string>
 #include <iosfwd>
 #include <string_view>
 
@@ -32,6 +35,13 @@ struct QaRunOptions {
 // Classes with a static instance are reached through the session's component registry.
 int run_qa_script(GameSession& session, std::string_view script, const QaCommands& commands,
                   const QaRunOptions& options);
+
+// The longest QA script read from a file.
+inline constexpr std::size_t kMaxQaScript = 1024 * 1024;
+
+// A script file's text, read a line at a time: none for a folder, a file that cannot be read, a
+// line over 64 KB or a script over 1 MB, with `why` ("line N: ..." or "truckgame: ...").
+std::optional<std::string> read_qa_script(const std::filesystem::path& file, std::string& why);
 
 // The headless game driven by `options.script`. When no --clock was given the clock is a fake
 // one from the real local time, so scripts can move it.

@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include "app/line_reader.h"
+
 namespace tg {
 
 std::string record_quote(std::string_view text) {
@@ -69,18 +71,35 @@ std::string place(const std::optional<glm::vec3>& p) {
 
 }  // namespace
 
+std::string record_file_lines(std::string_view entry) {
+    // Any byte may end a piece: the reader joins the pieces before it reads the words, and a
+    // complete entry never ends with a backslash (it ends with a word or a closing quote).
+    constexpr std::size_t piece = kMaxTextLine - 1;
+    std::string out;
+    out.reserve(entry.size() + entry.size() / piece * 2 + 1);
+    while (entry.size() > kMaxTextLine) {
+        out.append(entry.substr(0, piece));
+        out += "\\\n";
+        entry.remove_prefix(piece);
+    }
+    out.append(entry);
+    out += '\n';
+    return out;
+}
+
 std::string record_start_lines(const RecordStart& s) {
     std::string out = fmt::format("{} {}\n", kRecordMagic, kRecordVersion);
-    out += "game " + record_quote(s.game_version) + "\n";
+    out += record_file_lines("game " + record_quote(s.game_version));
+    out += record_file_lines("build " + record_quote(s.build));
     out += "mode " + s.mode + "\n";
     out += "dt " + record_double(s.dt) + "\n";
     out += "seed " + std::to_string(s.seed) + "\n";
     out += "memory-mb " + std::to_string(s.memory_mb) + "\n";
     out += "offline " + flag(s.offline) + "\n";
     out += "clock " + record_quote(format_round_trip(s.clock)) + "\n";
-    out += "scene " + record_quote(s.scene) + "\n";
+    out += record_file_lines("scene " + record_quote(s.scene));
     out += std::string("variant ") + (s.variant ? variant_name(*s.variant) : "-") + "\n";
-    for (auto& [key, value] : s.store) out += "store " + stored_key(key, value) + "\n";
+    for (auto& [key, value] : s.store) out += record_file_lines("store " + stored_key(key, value));
     out += "start\n";
     return out;
 }

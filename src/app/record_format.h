@@ -21,13 +21,25 @@ namespace tg {
 
 inline constexpr std::string_view kRecordMagic = "truckgame-record";
 // 2 added the advert network's answers; a record of format 1 replays with them unchecked.
-inline constexpr int kRecordVersion = 2;
-// The build that wrote a record; a replay on another build says so, since its game may differ.
+// 3 added the build line and lines continued with a backslash; 1 and 2 replay as of an unknown build.
+inline constexpr int kRecordVersion = 3;
+// The version of the game that wrote a record; a replay on another build says so, since its game may differ.
 inline constexpr std::string_view kGameVersion = "0.16";
+// A record's lines are at most kMaxTextLine bytes (app/line_reader.h); a longer entry is written
+// on several, each but the last ending with a backslash. The start of a record (up to "start"),
+// and each frame with the entries before it, hold at most this much, so a replay's memory stays
+// bounded whatever the file.
+inline constexpr std::size_t kMaxRecordBlock = 16 * 1024 * 1024;
+
+// The build of this game as a record names it: the compiler, its version, the target and the
+// flags that change how floating point rounds. Two builds that differ here may replay a record
+// to another frame.
+std::string_view record_build();
 
 // What a session starts from: the options that shape it, the device and the save.
 struct RecordStart {
     std::string game_version;
+    std::string build;  // record_build() of the writer; empty in a record of format 1 or 2
     std::string mode;  // headless, window, script or bot: how the session was played
     double dt = 1.0 / 60.0;
     std::uint64_t seed = 1;
@@ -120,6 +132,11 @@ std::string record_quote(std::string_view text);
 std::string record_float(float v);
 std::string record_double(double v);
 
+// One entry as the file holds it: split into lines of at most kMaxTextLine bytes, each but the
+// last ending with a backslash, each with its newline.
+std::string record_file_lines(std::string_view entry);
+
+// The record's start, up to "start", as the file holds it (split as record_file_lines splits).
 std::string record_start_lines(const RecordStart& start);
 std::string record_event_line(const RouterEvent& e);
 std::string record_input_line(const Input& in);

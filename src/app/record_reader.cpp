@@ -3,11 +3,15 @@
 #include <charconv>
 #include <cmath>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 #include <fmt/format.h>
 
+#include "app/line_reader.h"
 #include "platform/number_chars.h"
+#include "platform/time_state.h"
+
 namespace tg {
 
 namespace {
@@ -30,6 +34,8 @@ int hex_digit(char c) {
 }
 
 std::vector<Token> tokens_of(std::string_view line) {
+    if (line.find('\0') != std::string_view::npos)
+        throw LineError{"a NUL byte in the line (the writer writes one in a text as \\x00)"};
     std::vector<Token> out;
     std::size_t i = 0;
     while (i < line.size()) {
@@ -53,6 +59,11 @@ std::vector<Token> tokens_of(std::string_view line) {
                 break;
             }
             if (c != '\\') {
+                // The writer escapes every control character.
+                if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
+                    throw LineError{fmt::format("a raw control character (0x{:02x}) in a quoted text; the writer "
+                                                "writes it as \\x{:02x}",
+                                                static_cast<unsigned char>(c), static_cast<unsigned char>(c))};
                 t.text += c;
                 continue;
             }
@@ -273,92 +284,144 @@ AdAnswer advert_of(Words& w) {
     return a;
 }
 
-// Reads the lines of a record in order.
-class Reader {
-public:
-    Reader(std::string_view text, std::string name) : name_(std::move(name)) { split(text); }
+// The modes a session is recorded in.
+bool known_mode(const std::string& m) { return m == "headless" || m == "window" || m == "script" || m == "bot"; }
 
-    Recording read() {
-        if (lines_.empty())
-            fail(1, fmt::format("the file is empty; a record starts with \"{} {}\"", kRecordMagic, kRecordVersion));
-        header();
-        body();
-        return std::move(rec_);
-    }
+// A frame time the engine can have played: above 0 and at most its longest frame.
+bool playable_frame_time(double dt) { return dt > 0.0 && dt <= static_cast<double>(kMaxFrameTime); }
 
-private:
-    struct Line {
+std::string frame_time_why(const char* what, double dt) {
+    return fmt::format("{} must be above 0 and at most 1/3 s (the engine's longest frame), got {}", what,
+                       record_double(dt));
+}
+
+}  // namespace
+
+struct RecordReader::State {
+    // One entry: a line, or the lines continued with a backslash, joined.
+    struct Entry {
         std::string text;
-        int number;
+        int number = 0;  // of its first line
     };
 
-    void split(std::string_view text) {
-        int n = 0;
-        std::size_t at = 0;
-        while (at < text.size()) {
-            std::size_t nl = text.find('\n', at);
-            ++n;
-            if (nl == std::string_view::npos) {
-                // No newline: the writer stopped inside this line.
-                cut_ = true;
-                break;
+    State(std::istream& in, std::string file) : lines(in), name(std::move(file)) {}
+
+    std::unique_ptr<std::istream> owned;
+    LineReader lines;
+    std::string name;
+    int format = kRecordVersion;
+    RecordStart start;
+    bool cut = false;  // the file ended inside an entry
+    bool ended = false;
+    bool truncated = false;
+    std::vector<BetweenFrames> after;
+    std::uint64_t last = 0;  // the last whole frame given
+    int last_number = 0;     // the line of the last entry read
+    std::size_t held = 0;    // bytes of the entries read since the last whole frame
+    Input input;
+    DeviceFacts device;
+    std::string piece;
+
+    [[noreturn]] void fail(int line, const std::string& why) const {
+        throw RecordError(fmt::format("{}:{}: {}", name, line, why));
+    }
+
+    // The next entry, skipping blank and comment lines; false at the end of the file, with `cut`
+    // set when it ended inside one (a writer stopped there).
+    bool read_entry(Entry& e, const char* block) {
+        e.text.clear();
+        bool continued = false;
+        for (;;) {
+            switch (lines.next(piece)) {
+                case LineReader::Got::End:
+                    cut = cut || continued;
+                    return false;
+                case LineReader::Got::Unterminated:
+                    // No newline: the writer stopped inside this line.
+                    cut = true;
+                    return false;
+                case LineReader::Got::TooLong:
+                    fail(lines.number(), fmt::format("the line is longer than {} bytes; a record's lines are at most "
+                                                     "64 KB (a longer entry goes on several, ending with \\)",
+                                                     kMaxTextLine));
+                case LineReader::Got::Line: break;
             }
-            std::string_view line = text.substr(at, nl - at);
-            if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-            if (!line.empty() && line.front() != '#') lines_.push_back({std::string(line), n});
-            at = nl + 1;
+            if (!continued) {
+                if (piece.empty() || piece.front() == '#') continue;
+                e.number = lines.number();
+            }
+            bool more = !piece.empty() && piece.back() == '\\';
+            if (more) piece.pop_back();
+            held += piece.size();
+            if (held > kMaxRecordBlock)
+                fail(e.number, fmt::format("{} holds more than {} MB", block, kMaxRecordBlock / (1024 * 1024)));
+            e.text += piece;
+            continued = more;
+            if (!more) {
+                last_number = e.number;
+                return true;
+            }
         }
     }
 
-    [[noreturn]] void fail(int line, const std::string& why) const {
-        throw RecordError(fmt::format("{}:{}: {}", name_, line, why));
-    }
-
-    Words words(const Line& l) {
+    Words words(const Entry& e) {
         try {
-            return Words(tokens_of(l.text));
-        } catch (const LineError& e) {
-            fail(l.number, e.why);
+            return Words(tokens_of(e.text));
+        } catch (const LineError& err) {
+            fail(e.number, err.why);
         }
     }
 
     template <class F>
-    void on_line(const Line& l, F&& f) {
+    void on_line(const Entry& e, F&& f) {
         try {
             f();
-        } catch (const LineError& e) {
-            fail(l.number, e.why);
+        } catch (const LineError& err) {
+            fail(e.number, err.why);
         }
     }
 
     void header() {
-        const Line& first = lines_[0];
+        constexpr const char* block = "the record's start (up to \"start\")";
+        Entry first;
+        if (!read_entry(first, block))
+            fail(1, fmt::format("the file is empty; a record starts with \"{} {}\"", kRecordMagic, kRecordVersion));
+        std::string_view text = first.text;
+        if (text.substr(0, kRecordMagic.size()) != kRecordMagic ||
+            (text.size() > kRecordMagic.size() && text[kRecordMagic.size()] != ' '))
+            fail(first.number,
+                 fmt::format("not a record: a record starts with \"{} {}\"", kRecordMagic, kRecordVersion));
         Words w = words(first);
         on_line(first, [&] {
-            std::string magic = w.word("the record's name");
-            if (magic != kRecordMagic)
-                throw LineError{fmt::format("not a record: a record starts with \"{} {}\"", kRecordMagic, kRecordVersion)};
+            w.word("the record's name");
             int version = w.integer<int>("the format version");
             if (version > kRecordVersion)
                 throw LineError{fmt::format("the record is of format {}, newer than this game reads ({}); replay it "
                                             "with the build that wrote it",
                                             version, kRecordVersion)};
             if (version < 1) throw LineError{fmt::format("format {} does not exist", version)};
-            rec_.format = version;
+            format = version;
             w.end();
         });
         bool started = false, clock = false;
-        for (at_ = 1; at_ < lines_.size() && !started; ++at_) {
-            const Line& l = lines_[at_];
-            Words w = words(l);
-            on_line(l, [&] {
+        std::set<std::string> stored;
+        Entry e;
+        while (!started && read_entry(e, block)) {
+            Words w = words(e);
+            on_line(e, [&] {
                 std::string what = w.word("a setting");
-                RecordStart& s = rec_.start;
+                RecordStart& s = start;
                 if (what == "game") s.game_version = w.quoted("the game's version");
-                else if (what == "mode") s.mode = w.word("the mode");
-                else if (what == "dt") {
+                else if (what == "build") s.build = w.quoted("the build");
+                else if (what == "mode") {
+                    s.mode = w.word("the mode");
+                    if (!known_mode(s.mode))
+                        throw LineError{fmt::format("unknown mode \"{}\"; a session is recorded headless, window, "
+                                                    "script or bot",
+                                                    s.mode)};
+                } else if (what == "dt") {
                     s.dt = w.real("the frame time");
-                    if (s.dt <= 0.0) throw LineError{"the frame time must be above 0"};
+                    if (!playable_frame_time(s.dt)) throw LineError{frame_time_why("the frame time", s.dt)};
                 } else if (what == "seed") s.seed = w.integer<std::uint64_t>("the seed");
                 else if (what == "memory-mb") {
                     s.memory_mb = w.integer<int>("the memory");
@@ -380,31 +443,32 @@ private:
                 } else if (what == "store") {
                     std::string kind = w.word("the kind");
                     std::string key = w.quoted("the key");
+                    if (!stored.insert(key).second)
+                        throw LineError{fmt::format("the key {} is stored twice", record_quote(key))};
                     s.store.emplace_back(key, stored_value(w, kind));
                 } else if (what == "start") started = true;
                 else throw LineError{fmt::format("\"{}\" does not belong before \"start\"", what)};
                 w.end();
             });
         }
-        if (!started) {
-            if (cut_ || at_ == lines_.size())
-                fail(lines_.back().number, "the record ends before \"start\": nothing of the session was written");
-        }
-        if (!clock) fail(lines_[0].number, "the record has no \"clock\" line");
+        if (!started)
+            fail(last_number, "the record ends before \"start\": nothing of the session was written");
+        if (!clock) fail(first.number, "the record has no \"clock\" line");
+        device.memory_mb = start.memory_mb;
+        device.network = !start.offline;
+        held = 0;
     }
 
-    void body() {
+    std::optional<RecordedFrame> next() {
+        if (ended) return std::nullopt;
         std::optional<RecordedFrame> open;  // a frame whose check has not come yet
         std::vector<BetweenFrames> between;
-        Input input;
-        DeviceFacts device;
-        device.memory_mb = rec_.start.memory_mb;
-        device.network = !rec_.start.offline;
-        std::uint64_t last = 0;
-        for (; at_ < lines_.size(); ++at_) {
-            const Line& l = lines_[at_];
-            Words w = words(l);
-            on_line(l, [&] {
+        std::string block = fmt::format("frame {} with the entries before it", last + 1);
+        Entry e;
+        while (read_entry(e, block.c_str())) {
+            Words w = words(e);
+            bool whole = false;
+            on_line(e, [&] {
                 std::string what = w.word("an entry");
                 if (what == "frame") {
                     if (open) throw LineError{fmt::format("frame {} has no check line", open->number)};
@@ -413,15 +477,16 @@ private:
                     if (f.number != last + 1)
                         throw LineError{fmt::format("frame {} follows frame {}", f.number, last)};
                     f.dt = w.real("the frame time");
-                    if (f.dt < 0.0) throw LineError{"a frame time cannot be negative"};
-                    f.record_line = l.number;
+                    if (!playable_frame_time(f.dt))
+                        throw LineError{frame_time_why(fmt::format("frame {}'s time", f.number).c_str(), f.dt)};
+                    f.record_line = e.number;
                     f.before = std::move(between);
                     between.clear();
                     open = std::move(f);
                 } else if (what == "qa" || what == "pause" || what == "resume") {
                     if (open) throw LineError{fmt::format("\"{}\" inside frame {}", what, open->number)};
                     BetweenFrames b;
-                    b.record_line = l.number;
+                    b.record_line = e.number;
                     if (what == "qa") {
                         b.script_line = w.integer<int>("the script line");
                         b.text = w.quoted("the command");
@@ -433,21 +498,24 @@ private:
                     while (!w.done()) w.next("");  // for readers of the file only
                 } else {
                     if (!open) throw LineError{fmt::format("\"{}\" outside a frame", what)};
-                    frame_entry(*open, what, w, input, device);
-                    if (what == "check") {
-                        last = open->number;
-                        rec_.frames.push_back(std::move(*open));
-                        open.reset();
-                    }
+                    frame_entry(*open, what, w);
+                    whole = what == "check";
                 }
                 w.end();
             });
+            if (whole) {
+                last = open->number;
+                held = 0;
+                return open;
+            }
         }
-        rec_.after = std::move(between);
-        rec_.truncated = cut_ || open.has_value();
+        ended = true;
+        after = std::move(between);
+        truncated = cut || open.has_value();
+        return std::nullopt;
     }
 
-    void frame_entry(RecordedFrame& f, const std::string& what, Words& w, Input& input, DeviceFacts& device) {
+    void frame_entry(RecordedFrame& f, const std::string& what, Words& w) {
         using K = RouterEvent::Kind;
         auto pointer_event = [&](K kind) {
             RouterEvent e;
@@ -511,26 +579,58 @@ private:
             throw LineError{fmt::format("unknown entry \"{}\"", what)};
         }
     }
-
-    std::string name_;
-    std::vector<Line> lines_;
-    bool cut_ = false;
-    std::size_t at_ = 0;
-    Recording rec_;
 };
+
+RecordReader::RecordReader(std::istream& in, std::string file_name)
+    : s_(std::make_unique<State>(in, std::move(file_name))) {
+    s_->header();
+}
+
+RecordReader::RecordReader(std::unique_ptr<std::istream> in, std::string file_name)
+    : s_(std::make_unique<State>(*in, std::move(file_name))) {
+    s_->owned = std::move(in);
+    s_->header();
+}
+
+RecordReader::~RecordReader() = default;
+const std::string& RecordReader::name() const { return s_->name; }
+int RecordReader::format() const { return s_->format; }
+const RecordStart& RecordReader::start() const { return s_->start; }
+std::optional<RecordedFrame> RecordReader::next() { return s_->next(); }
+const std::vector<BetweenFrames>& RecordReader::after() const { return s_->after; }
+bool RecordReader::truncated() const { return s_->truncated; }
+std::uint64_t RecordReader::frames_read() const { return s_->last; }
+bool RecordReader::ended() const { return s_->ended; }
+
+std::unique_ptr<RecordReader> open_record(const std::filesystem::path& file) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(file, ec))
+        throw RecordError(fmt::format("{}: a folder, not a record", file.string()));
+    auto in = std::make_unique<std::ifstream>(file, std::ios::binary);
+    if (!*in) throw RecordError(fmt::format("{}: cannot read the record", file.string()));
+    return std::make_unique<RecordReader>(std::move(in), file.string());
+}
+
+namespace {
+
+Recording read_whole(RecordFrames& frames) {
+    Recording r;
+    r.format = frames.format();
+    r.start = frames.start();
+    while (std::optional<RecordedFrame> f = frames.next()) r.frames.push_back(std::move(*f));
+    r.after = frames.after();
+    r.truncated = frames.truncated();
+    return r;
+}
 
 }  // namespace
 
 Recording parse_recording(std::string_view text, const std::string& file_name) {
-    return Reader(text, file_name).read();
+    std::istringstream in{std::string(text)};
+    RecordReader reader(in, file_name);
+    return read_whole(reader);
 }
 
-Recording read_recording(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) throw RecordError(fmt::format("{}: cannot read the record", file.string()));
-    std::ostringstream text;
-    text << in.rdbuf();
-    return parse_recording(text.str(), file.string());
-}
+Recording read_recording(const std::filesystem::path& file) { return read_whole(*open_record(file)); }
 
 }  // namespace tg

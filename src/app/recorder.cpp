@@ -32,6 +32,7 @@ struct SessionRecorder::State : InputTap, std::enable_shared_from_this<SessionRe
     std::optional<std::string> last_input;
     std::optional<DeviceFacts> last_device;
     std::size_t log_mark = 0;
+    std::size_t held = 0;  // bytes written since the last whole frame, which a reader holds at once
     std::vector<std::pair<std::string, StoredValue>> keys;
     FrameProbe probe;
 
@@ -41,9 +42,19 @@ struct SessionRecorder::State : InputTap, std::enable_shared_from_this<SessionRe
 
     bool writing() const { return alive && out && !failed; }
 
+    // One entry, on as many lines as it needs. A frame that would hold more than a reader takes
+    // ends the record there: the file then reads as cut short inside that frame.
     void line(const std::string& text) {
         if (!writing()) return;
-        if (std::fputs(text.c_str(), out) < 0 || std::fputc('\n', out) < 0) broken();
+        held += text.size();
+        if (held > kMaxRecordBlock) {
+            failed = true;
+            session->log().error(fmt::format("the record stopped: frame {} writes more than {} MB", frame,
+                                             kMaxRecordBlock / (1024 * 1024)));
+            return;
+        }
+        std::string lines = record_file_lines(text);
+        if (std::fwrite(lines.data(), 1, lines.size(), out) != lines.size()) broken();
     }
     void flush() {
         if (writing() && std::fflush(out) != 0) broken();
@@ -59,6 +70,7 @@ struct SessionRecorder::State : InputTap, std::enable_shared_from_this<SessionRe
             started = true;
             RecordStart s;
             s.game_version = std::string(kGameVersion);
+            s.build = std::string(record_build());
             s.mode = mode;
             s.dt = dt;
             const SessionConfig& c = session->config();
@@ -69,7 +81,14 @@ struct SessionRecorder::State : InputTap, std::enable_shared_from_this<SessionRe
             s.scene = c.first_scene;
             s.variant = c.variant;
             s.store = e.store().entries();
-            if (std::fputs(record_start_lines(s).c_str(), out) < 0) broken();
+            std::string lines = record_start_lines(s);
+            if (lines.size() > kMaxRecordBlock) {
+                failed = true;
+                session->log().error(fmt::format("the record stopped: the save is larger than a record holds ({} MB)",
+                                                 kMaxRecordBlock / (1024 * 1024)));
+            } else if (std::fwrite(lines.data(), 1, lines.size(), out) != lines.size()) {
+                broken();
+            }
             flush();
             // Later launches compare with the keys before them: what changed across a relaunch counts.
             keys = e.store().entries();
@@ -116,6 +135,7 @@ struct SessionRecorder::State : InputTap, std::enable_shared_from_this<SessionRe
         for (const KeyChange& c : key_changes(keys, now)) line(record_key_line(c));
         keys = std::move(now);
         line(record_check_line(frame, probe.check(e, frame)));
+        held = 0;
         flush();
     }
 

@@ -59,10 +59,45 @@ std::string log_text(const LogLine& l) {
     return std::string(l.level == LogLevel::Error ? "error " : "") + record_quote(l.text);
 }
 
+// A value of a divergence message, cut to its first characters when long (never inside one).
+std::string shown(const std::string& value) {
+    if (value.size() <= kDivergenceValueChars) return value;
+    std::size_t at = kDivergenceValueChars;
+    while (at > 0 && (static_cast<unsigned char>(value[at]) & 0xC0) == 0x80) --at;
+    return value.substr(0, at) + fmt::format("... ({} bytes in all)", value.size());
+}
+
+// A script command of the record, read as the script read it; none for one the replay leaves out.
+std::optional<QaStep> record_step(const BetweenFrames& b, const QaCommands& commands, const std::string& file) {
+    QaScript one;
+    try {
+        one = parse_qa_script(b.text, commands);
+    } catch (const std::exception& e) {
+        throw RecordError(fmt::format("{}:{}: the script command does not read: {}", file, b.record_line, e.what()));
+    }
+    // A dump writes a file of the tester's; the replay leaves it alone.
+    if (one.steps.size() != 1 || one.steps[0].command == "dump") return std::nullopt;
+    one.steps[0].line = b.script_line;
+    return std::move(one.steps[0]);
+}
+
 }  // namespace
 
+RecordSummary check_record(RecordFrames& frames) {
+    QaCommands commands = qa_game_commands();
+    auto check = [&](const std::vector<BetweenFrames>& between) {
+        for (const BetweenFrames& b : between)
+            if (b.kind == BetweenFrames::Kind::Qa) record_step(b, commands, frames.name());
+    };
+    while (std::optional<RecordedFrame> f = frames.next()) check(f->before);
+    check(frames.after());
+    return {frames.frames_read(), frames.truncated()};
+}
+
 struct Replayer::State : std::enable_shared_from_this<Replayer::State> {
-    const Recording* rec = nullptr;
+    RecordFrames* frames = nullptr;
+    const RecordStart* start = nullptr;
+    int format = kRecordVersion;
     GameSession* session = nullptr;
     bool alive = true;
     bool seeded = false;
@@ -74,8 +109,7 @@ struct Replayer::State : std::enable_shared_from_this<Replayer::State> {
     std::map<std::string, StoredValue> expected;  // the saved keys as the record has them
     FrameProbe probe;
     std::optional<std::string> divergence;
-    // The script commands of the record, read once before anything plays.
-    std::map<int, QaStep> steps;  // by record line
+    QaCommands commands = qa_game_commands();
     std::unique_ptr<QaContext> qa;
     std::ostream quiet{nullptr};
 
@@ -85,7 +119,7 @@ struct Replayer::State : std::enable_shared_from_this<Replayer::State> {
             // The save the session started from, whatever the folder held.
             seeded = true;
             for (auto& [key, value] : e.store().entries()) e.store().delete_key(key);
-            for (auto& [key, value] : rec->start.store) {
+            for (auto& [key, value] : start->store) {
                 if (auto* i = std::get_if<std::int32_t>(&value)) e.store().set_int(key, *i);
                 else if (auto* f = std::get_if<float>(&value)) e.store().set_float(key, *f);
                 else e.store().set_string(key, std::get<std::string>(value));
@@ -132,7 +166,7 @@ struct Replayer::State : std::enable_shared_from_this<Replayer::State> {
     void differs(const std::string& field, const std::string& recorded, const std::string& replayed) {
         if (divergence) return;
         divergence = fmt::format("frame {} (record line {}): {}: recorded {}, replayed {}", current->number,
-                                 current->record_line, field, recorded, replayed);
+                                 current->record_line, shown(field), shown(recorded), shown(replayed));
     }
 
     void check() {
@@ -149,7 +183,7 @@ struct Replayer::State : std::enable_shared_from_this<Replayer::State> {
         if (want.traffic && got.traffic != want.traffic)
             differs("traffic", traffic_text(want.traffic), traffic_text(got.traffic));
         // Format 1 did not write the network's answers.
-        if (rec->format >= 2) {
+        if (format >= 2) {
             std::size_t n = std::max(adverts.size(), current->adverts.size());
             for (std::size_t i = 0; i < n && !divergence; ++i) {
                 std::string want_answer = i < current->adverts.size() ? advert_text(current->adverts[i]) : "no answer";
@@ -193,9 +227,9 @@ struct Replayer::State : std::enable_shared_from_this<Replayer::State> {
             case BetweenFrames::Kind::Resume: e.application_pause(false); return;
             case BetweenFrames::Kind::Qa: break;
         }
-        auto found = steps.find(b.record_line);
-        if (found == steps.end()) return;
-        QaStep& step = found->second;
+        std::optional<QaStep> found = record_step(b, commands, frames->name());
+        if (!found) return;
+        QaStep& step = *found;
         qa->set_line(step.line);
         // A command that failed when it was recorded fails the same way now; what counts is what it did.
         try {
@@ -205,30 +239,22 @@ struct Replayer::State : std::enable_shared_from_this<Replayer::State> {
     }
 };
 
-Replayer::Replayer(const Recording& record, GameSession& session) : state_(std::make_shared<State>()) {
+Replayer::Replayer(RecordFrames& frames, GameSession& session) { start(frames, session); }
+
+Replayer::Replayer(const Recording& record, GameSession& session)
+    : owned_(std::make_unique<RecordingFrames>(record)) {
+    start(*owned_, session);
+}
+
+void Replayer::start(RecordFrames& frames, GameSession& session) {
+    state_ = std::make_shared<State>();
     State& s = *state_;
-    s.rec = &record;
+    s.frames = &frames;
+    s.start = &frames.start();
+    s.format = frames.format();
     s.session = &session;
-    for (auto& [key, value] : record.start.store) s.expected[key] = value;
-    QaCommands commands = qa_game_commands();
-    auto prepare = [&](const BetweenFrames& b) {
-        if (b.kind != BetweenFrames::Kind::Qa) return;
-        QaScript one;
-        try {
-            one = parse_qa_script(b.text, commands);
-        } catch (const std::exception& e) {
-            throw RecordError(fmt::format("record line {}: the script command does not read: {}", b.record_line, e.what()));
-        }
-        // A dump writes a file of the tester's; the replay leaves it alone.
-        if (one.steps.size() == 1 && one.steps[0].command != "dump") {
-            one.steps[0].line = b.script_line;
-            s.steps.emplace(b.record_line, std::move(one.steps[0]));
-        }
-    };
-    for (const RecordedFrame& f : record.frames)
-        for (const BetweenFrames& b : f.before) prepare(b);
-    for (const BetweenFrames& b : record.after) prepare(b);
-    s.qa = std::make_unique<QaContext>(session, record.start.dt, s.quiet);
+    for (auto& [key, value] : s.start->store) s.expected[key] = value;
+    s.qa = std::make_unique<QaContext>(session, s.start->dt, s.quiet);
     s.qa->hold_frames(true);
     std::shared_ptr<State> keep = state_;
     session.set_record_hook([keep](Engine& e) { keep->launched(e); });
@@ -245,16 +271,17 @@ ReplayOutcome Replayer::play(std::optional<std::uint64_t> limit, const ReplayFro
     State& s = *state_;
     ReplayOutcome out;
     front.launch();
-    const auto& frames = s.rec->frames;
-    for (const RecordedFrame& f : frames) {
+    for (;;) {
         if (limit && out.frames >= *limit) return out;
-        for (const BetweenFrames& b : f.before) s.between(b);
-        s.current = &f;
+        std::optional<RecordedFrame> f = s.frames->next();
+        if (!f) break;
+        for (const BetweenFrames& b : f->before) s.between(b);
+        s.current = &*f;
         s.checked = false;
-        bool open = front.frame(f.dt);
+        bool open = front.frame(f->dt);
         ++out.frames;
         if (!s.checked && !s.divergence) {
-            s.divergence = fmt::format("frame {} (record line {}): the frame was not played{}", f.number, f.record_line,
+            s.divergence = fmt::format("frame {} (record line {}): the frame was not played{}", f->number, f->record_line,
                                        s.session->device().quit_requested ? " (the game had quit)" : "");
         }
         s.current = nullptr;
@@ -263,11 +290,11 @@ ReplayOutcome Replayer::play(std::optional<std::uint64_t> limit, const ReplayFro
             return out;
         }
         if (!open) {
-            out.window_closed = &f != &frames.back();
+            out.window_closed = s.frames->next().has_value();
             return out;
         }
     }
-    for (const BetweenFrames& b : s.rec->after) s.between(b);
+    for (const BetweenFrames& b : s.frames->after()) s.between(b);
     return out;
 }
 
@@ -295,19 +322,40 @@ struct ScratchDir {
     }
 };
 
+// Said before frame 1: another build may round the physics otherwise and replay to another frame.
+void warn_of_another_build(const RecordFrames& frames) {
+    const RecordStart& s = frames.start();
+    std::string here = fmt::format("game {} ({})", kGameVersion, record_build());
+    if (s.build.empty()) {
+        std::fprintf(stderr,
+                     "truckgame: the record was written by an unknown build (a record of format %d names none); "
+                     "this is %s, and another build may replay it to another frame\n",
+                     frames.format(), here.c_str());
+    } else if (s.build != record_build() || s.game_version != kGameVersion) {
+        std::fprintf(stderr,
+                     "truckgame: the record was written by another build: game %s (%s); this is %s, and another "
+                     "build may replay it to another frame\n",
+                     s.game_version.c_str(), s.build.c_str(), here.c_str());
+    }
+}
+
 }  // namespace
 
 int replay_from_options(const Options& options, const ReplayFrontMaker& window) {
-    Recording rec;
+    std::unique_ptr<RecordReader> reader;
+    std::optional<RecordSummary> checked;
     try {
-        rec = read_recording(options.replay);
+        // A file is read through once first, so that a broken line anywhere stops the replay before
+        // frame 1; a pipe or a device can be read once only, and is checked as it plays.
+        std::error_code ec;
+        if (std::filesystem::is_regular_file(options.replay, ec)) checked = check_record(*open_record(options.replay));
+        reader = open_record(options.replay);
     } catch (const RecordError& e) {
         std::fprintf(stderr, "truckgame: %s\n", e.what());
         return kReplayBadRecord;
     }
-    if (rec.start.game_version != kGameVersion)
-        std::fprintf(stderr, "truckgame: the record was written by version %s of the game, this is %s\n",
-                     rec.start.game_version.c_str(), std::string(kGameVersion).c_str());
+    warn_of_another_build(*reader);
+    const RecordStart& start = reader->start();
     ScratchDir scratch;
     std::filesystem::path data = options.data_dir;
     if (data.empty()) {
@@ -321,12 +369,12 @@ int replay_from_options(const Options& options, const ReplayFrontMaker& window) 
                      data.string().c_str());
         return kReplayBadRecord;
     }
-    std::unique_ptr<GameSession> session = open_console_session(replay_config(rec.start, assets_dir(), data));
+    std::unique_ptr<GameSession> session = open_console_session(replay_config(start, assets_dir(), data));
     if (!session) return kReplayDiverged;
     echo_log(*session, LogEcho::OnlyErrors);
     ReplayOutcome outcome;
     try {
-        Replayer replayer(rec, *session);
+        Replayer replayer(*reader, *session);
         std::optional<ReplayFront> front;
         if (window) front = window(*session);
         if (!front) front = headless_front(*session);
@@ -335,7 +383,7 @@ int replay_from_options(const Options& options, const ReplayFrontMaker& window) 
         outcome = replayer.play(limit, *front);
         session->shutdown();
     } catch (const RecordError& e) {
-        std::fprintf(stderr, "truckgame: %s: %s\n", options.replay.string().c_str(), e.what());
+        std::fprintf(stderr, "truckgame: %s\n", e.what());
         return kReplayBadRecord;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "truckgame: %s\n", e.what());
@@ -346,11 +394,19 @@ int replay_from_options(const Options& options, const ReplayFrontMaker& window) 
         std::fprintf(stderr, "truckgame: the replay of %s diverged at %s\n", name.c_str(), outcome.divergence->c_str());
         return kReplayDiverged;
     }
-    std::printf("replayed %llu of %zu frames of %s: every frame matched\n",
-                static_cast<unsigned long long>(outcome.frames), rec.frames.size(), name.c_str());
-    if (rec.truncated)
-        std::printf("the record was cut short inside frame %zu; it was played up to its last whole frame\n",
-                    rec.frames.size() + 1);
+    // A file that grew since it was checked (a game still writing it) counts what the replay read.
+    bool whole = checked || reader->ended();
+    std::uint64_t total = std::max(checked ? checked->frames : 0, reader->frames_read());
+    bool truncated = reader->ended() ? reader->truncated() : checked && checked->truncated;
+    if (whole)
+        std::printf("replayed %llu of %llu frames of %s: every frame matched\n",
+                    static_cast<unsigned long long>(outcome.frames), static_cast<unsigned long long>(total), name.c_str());
+    else
+        std::printf("replayed %llu frames of %s, read as they played: every frame matched\n",
+                    static_cast<unsigned long long>(outcome.frames), name.c_str());
+    if (whole && truncated)
+        std::printf("the record was cut short inside frame %llu; it was played up to its last whole frame\n",
+                    static_cast<unsigned long long>(total + 1));
     if (outcome.window_closed) std::printf("the window was closed before the record's end\n");
     return kReplayMatched;
 }

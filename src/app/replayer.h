@@ -11,6 +11,7 @@
 #include "app/game_session.h"
 #include "app/options.h"
 #include "app/record_format.h"
+#include "app/record_reader.h"
 
 namespace tg {
 
@@ -18,6 +19,9 @@ namespace tg {
 inline constexpr int kReplayMatched = 0;
 inline constexpr int kReplayDiverged = 1;  // also a game that cannot start
 inline constexpr int kReplayBadRecord = 2;
+
+// The longest value a divergence message shows of each side; a longer one is cut there.
+inline constexpr std::size_t kDivergenceValueChars = 200;
 
 // How far a replay got.
 struct ReplayOutcome {
@@ -39,11 +43,14 @@ struct ReplayFront {
     std::shared_ptr<void> keep;  // what the front needs alive
 };
 
-// Plays a record on a session made with replay_config, which must not have launched yet.
+// Plays a record on a session made with replay_config, which must not have launched yet, taking
+// its frames one at a time.
 class Replayer {
 public:
-    // Throws RecordError when a script command in the record does not read.
-    Replayer(const Recording& record, GameSession& session);
+    // `frames` must outlive the replayer. A script command of the record that does not read
+    // throws RecordError from play(), when its turn comes.
+    Replayer(RecordFrames& frames, GameSession& session);
+    Replayer(const Recording& record, GameSession& session);  // a record read whole
     ~Replayer();
     Replayer(const Replayer&) = delete;
     Replayer& operator=(const Replayer&) = delete;
@@ -56,8 +63,18 @@ public:
     struct State;
 
 private:
+    void start(RecordFrames& frames, GameSession& session);
+    std::unique_ptr<RecordFrames> owned_;
     std::shared_ptr<State> state_;
 };
+
+// Reads the whole record once, as the replay will, and checks its script commands: what a replay
+// would find broken on its way is found before frame 1. Throws RecordError.
+struct RecordSummary {
+    std::uint64_t frames = 0;
+    bool truncated = false;
+};
+RecordSummary check_record(RecordFrames& frames);
 
 // Headless: a launch and a tick of the session.
 ReplayFront headless_front(GameSession& session);

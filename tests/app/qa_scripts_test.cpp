@@ -27,10 +27,11 @@ std::string read(const fs::path& p) {
     return s.str();
 }
 
-// The headless game on a fresh data folder, at a hundredth of a second per frame.
-GameRun run_script(const fs::path& script, const std::string& extra = "") {
+// The headless game on a fresh data folder, at a hundredth of a second per frame; `producer`
+// ("yes |") pipes a program's output into it.
+GameRun run_script(const fs::path& script, const std::string& extra = "", const std::string& producer = "") {
     tgtest::TempDir dir;
-    std::string cmd = std::string(TG_TRUCKGAME_BIN) + " --headless --dt 0.01 --data-dir '" + (dir / "data").string() +
+    std::string cmd = producer + std::string(TG_TRUCKGAME_BIN) + " --headless --dt 0.01 --data-dir '" + (dir / "data").string() +
                       "' --script '" + script.string() + "' " + extra + " >'" + (dir / "out").string() + "' 2>'" +
                       (dir / "err").string() + "'";
     int status = std::system(cmd.c_str());
@@ -110,6 +111,37 @@ TEST(QaScripts, AScriptThatCannotBeReadIsExitTwo) {
     GameRun r = run_script("/nonexistent/script.qa");
     EXPECT_EQ(r.exit_code, 2);
     EXPECT_NE(r.err.find("cannot read the script /nonexistent/script.qa"), std::string::npos) << r.err;
+}
+
+// A script is read a line at a time up to its limits, so the zero device, an endless pipe or a
+// huge file ends at once with exit 2 and says why.
+TEST(QaScripts, AScriptPastItsLimitsIsExitTwoWhateverItIs) {
+    tgtest::TempDir dir;
+    fs::create_directory(dir / "folder.qa");
+    std::string many;
+    while (many.size() <= 1024 * 1024) many += "# a comment line\nframes 0\n";
+    struct Case {
+        const char* what;
+        GameRun run;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"the zero device", run_script("/dev/zero"), "line 1: the line is longer than 65536 bytes (64 KB)"},
+        {"an endless pipe", run_script("/dev/stdin", "", "yes 'frames 0' | "), "is longer than 1048576 bytes (1 MB)"},
+        {"a script over 1 MB", run_text(many), "is longer than 1048576 bytes (1 MB)"},
+        {"a line over 64 KB", run_text("wait 1\nexpect-log \"" + std::string(70000, 'a') + "\"\n"),
+         "line 2: the line is longer than 65536 bytes (64 KB)"},
+        {"a folder", run_script(dir / "folder.qa"), "the script " + (dir / "folder.qa").string() + " is a folder"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(c.run.exit_code, 2) << c.run.err.substr(0, 300);
+        EXPECT_NE(c.run.err.find(c.message), std::string::npos) << c.run.err.substr(0, 300);
+    }
+    // Right at the limit a script still runs: 1 MB of lines.
+    std::string full;
+    while (full.size() + 9 <= 1024 * 1024) full += "frames 0\n";
+    EXPECT_EQ(run_text(full).exit_code, 0);
 }
 
 TEST(QaScripts, DumpToStandardOutputIsJsonAndVerboseEchoesCommands) {

@@ -1,7 +1,12 @@
 // Records that cannot be replayed are refused with the file, the line and why.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
+
+#include "app/line_reader.h"
 #include "app/record_reader.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -89,7 +94,7 @@ TEST(RecordReader, BadAndNewerRecordsAreRefusedWithTheLineAndWhy) {
     const Case cases[] = {
         {"empty", "", "x.rec:1: the file is empty"},
         {"another file", "PK\x03\x04 zip\n", "x.rec:1: not a record"},
-        {"a newer format", "truckgame-record 3\n", "x.rec:1: the record is of format 3, newer than this game reads (2)"},
+        {"a newer format", "truckgame-record 4\n", "x.rec:1: the record is of format 4, newer than this game reads (3)"},
         {"format 0", "truckgame-record 0\n", "x.rec:1: format 0 does not exist"},
         {"no version", "truckgame-record\n", "x.rec:1: the line ends where the format version should be"},
         {"no clock", "truckgame-record 1\nstart\n", "x.rec:1: the record has no \"clock\" line"},
@@ -172,6 +177,143 @@ TEST(RecordReader, AFileThatStopsInsideAFrameKeepsTheFramesBeforeIt) {
         EXPECT_EQ(r.frames.size(), c.frames);
         EXPECT_EQ(r.truncated, c.truncated);
     }
+}
+
+}  // namespace
+
+namespace {
+
+using namespace std::string_literals;
+
+std::string refusal(const std::string& text) {
+    try {
+        tg::parse_recording(text, "x.rec");
+    } catch (const tg::RecordError& e) {
+        return e.what();
+    }
+    return "read without an error";
+}
+
+// What the writer never writes is a broken file, named at its line.
+TEST(RecordReader, WhatNoWriterWritesIsABrokenLine) {
+    struct Case {
+        const char* what;
+        std::string text;
+        const char* error;  // the start of the message
+    };
+    const std::string header2 = "truckgame-record 2\nclock \"2026-12-23T09:00:00.0000000+00:00\"\n";
+    const std::string frame = kHeader + "frame 1 0.01\n";
+    const Case cases[] = {
+        {"a NUL inside a quoted text", frame + "log info \"a\0b\"\n"s, "x.rec:16: a NUL byte in the line"},
+        {"a NUL in a key", kHeader.substr(0, kHeader.size() - 6) + "store int \"C\0\" 1\nstart\n"s,
+         "x.rec:14: a NUL byte in the line"},
+        {"a raw tab inside a quoted text", frame + "text \"a\tb\"\n",
+         "x.rec:16: a raw control character (0x09) in a quoted text"},
+        {"a frame of no time", frame.substr(0, frame.size() - 5) + "0\n",
+         "x.rec:15: frame 1's time must be above 0 and at most 1/3 s (the engine's longest frame), got 0"},
+        {"a frame longer than the engine plays", frame.substr(0, frame.size() - 5) + "0.34\n",
+         "x.rec:15: frame 1's time must be above 0 and at most 1/3 s"},
+        {"a negative frame", frame.substr(0, frame.size() - 5) + "-0.01\n", "x.rec:15: frame 1's time must be above 0"},
+        {"a usual frame time of 0", header2 + "dt 0\n", "x.rec:3: the frame time must be above 0 and at most 1/3 s"},
+        {"a usual frame time of 1 s", header2 + "dt 1\n", "x.rec:3: the frame time must be above 0 and at most 1/3 s"},
+        {"an unknown mode", header2 + "mode robot\n", "x.rec:3: unknown mode \"robot\""},
+        {"a key stored twice", header2 + "store int \"Coin\" 1\nstore string \"Coin\" \"a\"\n",
+         "x.rec:4: the key \"Coin\" is stored twice"},
+        {"a line over 64 KB", frame + "log info \"" + std::string(tg::kMaxTextLine, 'a') + "\"\n",
+         "x.rec:16: the line is longer than 65536 bytes"},
+        {"a first line over 64 KB", std::string(tg::kMaxTextLine + 1, '\0'), "x.rec:1: the line is longer than 65536 bytes"},
+        {"a frame over 16 MB", frame + [] {
+             std::string lines;
+             std::string piece = std::string(tg::kMaxTextLine - 1, 'a') + "\\\n";
+             for (std::size_t n = 0; n <= tg::kMaxRecordBlock / piece.size() + 1; ++n) lines += piece;
+             return "log info \"\\\n" + lines + "\"\n";
+         }(),
+         "x.rec:16: frame 1 with the entries before it holds more than 16 MB"},
+        {"a broken command continued", frame + "check 1 scene \"S\" clock 1 truck - \\\ncamera 1\n",
+         "x.rec:16: the line ends where y should be"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string m = refusal(c.text);
+        EXPECT_EQ(m.rfind(c.error, 0), 0u) << m.substr(0, 300);
+    }
+    // Right at the limits a record still reads: a line of 64 KB, a frame time of the engine's longest.
+    std::string at_limit = kHeader + "frame 1 0.3333333432674408\nlog info \"" + std::string(tg::kMaxTextLine - 11, 'a') +
+                           "\"\ncheck 1 scene \"S\" clock 1 truck - camera -\n";
+    EXPECT_EQ(tg::parse_recording(at_limit, "x.rec").frames.size(), 1u);
+}
+
+// An entry longer than a line goes on several; whatever it holds, it reads back as written.
+TEST(RecordReader, AnEntryLongerThanALineIsWrittenOnSeveralAndReadsBack) {
+    std::string typed;
+    for (int i = 0; i < 70000; ++i) typed += static_cast<char>(i % 7 == 0 ? '#' : i % 5 == 0 ? '\x01' : 'a' + i % 26);
+    tg::RouterEvent text{tg::RouterEvent::Kind::Text, 0, {}, 0.0f, typed};
+    std::string value(200000, '\\');
+    std::string record = kHeader + "frame 1 0.01\n" + tg::record_file_lines(tg::record_event_line(text)) +
+                         tg::record_file_lines(tg::record_key_line({"Big", tg::StoredValue(value)})) +
+                         "check 1 scene \"S\" clock 1 truck - camera -\n";
+    std::istringstream lines(record);
+    std::size_t continued = 0;
+    for (std::string line; std::getline(lines, line);) {
+        EXPECT_LE(line.size(), tg::kMaxTextLine);
+        continued += !line.empty() && line.back() == '\\';
+    }
+    EXPECT_GE(continued, 7u);
+    tg::Recording r = tg::parse_recording(record, "x.rec");
+    ASSERT_EQ(r.frames.size(), 1u);
+    ASSERT_EQ(r.frames[0].events.size(), 1u);
+    EXPECT_EQ(r.frames[0].events[0].text, typed);
+    ASSERT_EQ(r.frames[0].keys.size(), 1u);
+    EXPECT_EQ(r.frames[0].keys[0].value, tg::StoredValue(value));
+    // The writer stopped between the lines of one entry: the record was cut short there.
+    std::string cut = record.substr(0, record.find("\\\n") + 2);
+    tg::Recording c = tg::parse_recording(cut, "x.rec");
+    EXPECT_TRUE(c.truncated);
+    EXPECT_TRUE(c.frames.empty());
+}
+
+// A record is read as a stream: the zero device stops at its first line's limit, a folder says so.
+TEST(RecordReader, TheZeroDeviceAndAFolderAreRefusedAsTheyAre) {
+    try {
+        tg::open_record("/dev/zero");
+        ADD_FAILURE() << "the zero device read as a record";
+    } catch (const tg::RecordError& e) {
+        EXPECT_EQ(std::string(e.what()).rfind("/dev/zero:1: the line is longer than 65536 bytes", 0), 0u) << e.what();
+    }
+    tgtest::TempDir dir;
+    try {
+        tg::open_record(dir.path());
+        ADD_FAILURE() << "a folder read as a record";
+    } catch (const tg::RecordError& e) {
+        EXPECT_EQ(std::string(e.what()), dir.path().string() + ": a folder, not a record");
+    }
+}
+
+// A record read frame by frame holds the frame it gives, whatever the file's length.
+TEST(RecordReader, FramesAreReadOneAtATime) {
+    std::stringstream file;
+    file << kHeader;
+    constexpr int kFrames = 20000;
+    for (int i = 1; i <= kFrames; ++i)
+        file << "frame " << i << " 0.01\nlog info \"" << std::string(400, 'x') << "\"\ncheck " << i
+             << " scene \"S\" clock " << i << " truck - camera -\n";
+    file << "pause\n";
+    std::size_t size = file.str().size();
+    tg::RecordReader reader(file, "x.rec");
+    EXPECT_EQ(reader.start().seed, 7u);
+    std::uint64_t n = 0;
+    while (std::optional<tg::RecordedFrame> f = reader.next()) {
+        ++n;
+        ASSERT_EQ(f->number, n);
+        // The stream has been read no further than a buffer past this frame.
+        if (n == 10) {
+            EXPECT_LT(static_cast<std::size_t>(file.tellg()), size / 10);
+        }
+    }
+    EXPECT_EQ(n, static_cast<std::uint64_t>(kFrames));
+    EXPECT_EQ(reader.frames_read(), n);
+    ASSERT_EQ(reader.after().size(), 1u);
+    EXPECT_FALSE(reader.truncated());
 }
 
 }  // namespace

@@ -2,11 +2,13 @@
 // the garage, relaunches, a record cut short, and a record that was edited.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <functional>
 #include <sstream>
 
 #include "app/game_session.h"
+#include "app/line_reader.h"
 #include "app/qa_dump.h"
 #include "app/qa_parser.h"
 #include "app/qa_runner.h"
@@ -450,6 +452,48 @@ TEST(RecordReplay, AnOfflineSessionRecordsItsFailedLoads) {
     Replayed p = replay(r.record);
     ASSERT_FALSE(p.outcome.divergence) << *p.outcome.divergence;
     EXPECT_EQ(p.outcome.frames, whole_frames(r.record));
+}
+
+}  // namespace
+
+namespace {
+
+// A value longer than a line of the record (here a saved text of raw control bytes, written
+// escaped at four bytes each) goes on several lines, and replays to the same save.
+TEST(RecordReplay, TextsLongerThanALineAreRecordedOnSeveralAndReplay) {
+    std::string value;
+    for (int i = 0; i < 30000; ++i) {
+        char c = static_cast<char>(1 + i % 31);
+        value += c == '\n' || c == '\r' ? '\x01' : c;  // a script's line ends at either
+    }
+    Recorded r = record_script("wait 0.5\nset-key string Big \"" + value + "\"\nwait 0.5\n");
+    std::istringstream lines(r.record);
+    std::size_t continued = 0;
+    for (std::string line; std::getline(lines, line);) {
+        EXPECT_LE(line.size(), tg::kMaxTextLine);
+        continued += !line.empty() && line.back() == '\\';
+    }
+    // The command and the key it changed take two lines each at least.
+    EXPECT_GE(continued, 2u);
+    Replayed p = replay(r.record);
+    ASSERT_FALSE(p.outcome.divergence) << p.outcome.divergence->substr(0, 500);
+    EXPECT_EQ(p.keys, r.keys);
+    EXPECT_NE(std::find(p.keys.begin(), p.keys.end(), std::pair<std::string, tg::StoredValue>{"Big", value}),
+              p.keys.end());
+}
+
+// A divergence shows the first 200 characters of a long value, and says how long it was.
+TEST(RecordReplay, ALongValueInADivergenceIsCut) {
+    Recorded r = record_script(kGarageScript);
+    FrameBlock b = frame_of_first_move(r.record);
+    auto same = [](const std::string& line) { return line; };
+    std::string edited = edit_frame(r.record, b, "", same, "log info \"" + std::string(5000, 'w') + "\"\n");
+    Replayed p = replay(edited);
+    ASSERT_TRUE(p.outcome.divergence);
+    const std::string& d = *p.outcome.divergence;
+    std::string shown = "recorded \"" + std::string(199, 'w') + "... (5002 bytes in all), replayed no line";
+    EXPECT_NE(d.find(shown), std::string::npos) << d.substr(0, 600);
+    EXPECT_LT(d.size(), 400u);
 }
 
 }  // namespace
