@@ -12,9 +12,9 @@ SaveStore::SaveStore(std::unique_ptr<StoreBackend> backend) : backend_(std::move
 }
 
 SaveStore::~SaveStore() {
-    // Quitting must not lose the last half second of progress, nor a file lost with nothing dirty.
+    // Quitting must not lose the last half second of progress.
     try {
-        checkpoint();
+        flush();
     } catch (...) {
     }
 }

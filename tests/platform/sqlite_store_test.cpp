@@ -616,28 +616,24 @@ TEST(SqliteStoreOutside, AHarmedSaveIsWrittenAgainWholeAndWhatWasFoundIsKeptAsid
     }
 }
 
-TEST(SqliteStoreOutside, AHarmIsNoticedWithNothingLeftToWrite) {
-    const std::pair<const char*, std::function<void(std::unique_ptr<SaveStore>&)>> cases[] = {
-        {"a checkpoint (scene change, pause)", [](auto& store) { store->checkpoint(); }},
-        {"closing the store (quit)", [](auto& store) { store.reset(); }},
-    };
-    for (const auto& [name, notice] : cases) {
-        SCOPED_TRACE(name);
-        tgtest::TempDir dir, elsewhere;
-        const fs::path file = dir / "save.db";
-        const fs::path other = make_other_save(elsewhere.path());
-        std::vector<std::string> log;
-        auto store = open_store(file);
-        store->set_error_sink([&](const std::string& l) { log.push_back(l); });
-        play_some(*store);
-        move_in(other, file, {});
-        ASSERT_FALSE(store->has_dirty());
-        notice(store);
-        EXPECT_EQ(log.size(), 1u);
-        store.reset();
-        EXPECT_EQ(read_bytes(with_suffix(file, ".found-1")), read_bytes(other));
-        expect_every_key(*open_store(file), 750);
-    }
+// The game checkpoints at every scene change, pause and quit, so a harm is found even when there
+// is nothing left to write.
+TEST(SqliteStoreOutside, AHarmIsNoticedAtACheckpointWithNothingLeftToWrite) {
+    tgtest::TempDir dir, elsewhere;
+    const fs::path file = dir / "save.db";
+    const fs::path other = make_other_save(elsewhere.path());
+    std::vector<std::string> log;
+    auto store = open_store(file);
+    store->set_error_sink([&](const std::string& l) { log.push_back(l); });
+    play_some(*store);
+    move_in(other, file, {});
+    ASSERT_FALSE(store->has_dirty());
+    store->checkpoint();
+    EXPECT_EQ(log.size(), 1u);
+    EXPECT_EQ(store->file_event(), tg::SaveFileEvent::WrittenAgain);
+    store.reset();
+    EXPECT_EQ(read_bytes(with_suffix(file, ".found-1")), read_bytes(other));
+    expect_every_key(*open_store(file), 750);
 }
 
 TEST(SqliteStoreOutside, ASecondHarmIsTheSameAgainAndNeverTouchesTheFirstKeptFile) {
