@@ -260,6 +260,9 @@ private:
             for (const char* suffix : {"-wal", "-shm", "-journal"}) found = found || holds_something(companion(path_, suffix));
             if (found) kept = "; what was found in its place was kept as " + set_aside(path_, "found").string();
             open();
+            // Empty, as promised: a reused file must not keep a key the game has deleted since.
+            exec("DELETE FROM save");
+            remember_files();
         } catch (const std::exception& e) {
             close_without_checkpoint();
             throw StoreError(where + "; a new save could not be started: " + e.what());

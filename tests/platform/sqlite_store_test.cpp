@@ -544,8 +544,10 @@ const OutsideHarm kOutsideHarms[] = {
 void play_some(SaveStore& store) {
     for (int i = 0; i < 60; ++i) store.set_string("Key" + std::to_string(i), std::string(50, 'v'));
     store.set_int("Coin", 750);
+    store.set_int("Doomed", 1);
     ASSERT_TRUE(store.flush());
     store.checkpoint();
+    store.delete_key("Doomed");
     store.set_int("LevelUnlocked", 1);
     store.set_string("ProfileName", "Ada");
     ASSERT_TRUE(store.flush());
@@ -558,6 +560,7 @@ void expect_every_key(SaveStore& store, int coins, std::size_t keys = 63) {
     EXPECT_EQ(store.get_int("LevelUnlocked"), 1);
     EXPECT_EQ(store.get_string("ProfileName"), "Ada");
     EXPECT_EQ(store.get_string("Key59"), std::string(50, 'v'));
+    EXPECT_EQ(store.find("Doomed"), nullptr) << "a key deleted before the harm stays deleted";
     EXPECT_EQ(store.entries().size(), keys);
 }
 
