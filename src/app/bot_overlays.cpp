@@ -10,6 +10,7 @@ std::string_view clear_overlay(const Engine& engine, BotHands& hands) {
     static constexpr std::pair<const char*, std::string_view> kCovers[] = {
         {"AdNetworkOverlay/ConsentForm/Panel/Consent", "answered the consent form"},
         {"AdNetworkOverlay/FullScreenAdvert/Close", "closed an advert"},
+        {"SaveAsideNotice/Panel/Card/OkBtn", "read the notice about the save"},
     };
     if (hands.tapping()) return {};
     for (const auto& [path, what] : kCovers) {

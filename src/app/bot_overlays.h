@@ -1,6 +1,7 @@
 #pragma once
-// What the advert network puts over the game, menu or drive alike: the consent form and a
-// full-screen advert. A player answers the one and closes the other before anything else.
+// What covers the game, menu or drive alike: the advert network's consent form and full-screen
+// advert, and the menu's notice about the save. A player answers, closes or reads each of them
+// before anything else.
 #include <string_view>
 
 namespace tg {

@@ -175,6 +175,16 @@ void add_qa_check_commands(QaCommands& c) {
                              };
                          },
                          true});
+    // For a run that compares saves across processes or pages: the browser test reads it back.
+    c.add("print-key", {"print-key KEY",
+                        [](const QaArgs& a) -> QaAction {
+                            a.expect_count(1);
+                            std::string key = a.text(0);
+                            return [key](QaContext& qa) {
+                                qa.out() << "key " << key << ": " << stored_display(qa.session().store().find(key)) << std::endl;
+                            };
+                        },
+                        true});
     c.add("expect-log", {"expect-log \"LINE\"",
                          [](const QaArgs& a) -> QaAction {
                              a.expect_count(1);

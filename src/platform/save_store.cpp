@@ -7,6 +7,7 @@ namespace tg {
 
 SaveStore::SaveStore(std::unique_ptr<StoreBackend> backend) : backend_(std::move(backend)) {
     if (!backend_) return;
+    if (backend_->set_aside_at_open()) file_event_ = SaveFileEvent::SetAsideAtStart;
     for (auto& [key, value] : backend_->load_all()) table_[std::move(key)].value = std::move(value);
 }
 
@@ -97,30 +98,63 @@ void SaveStore::report_failure(const std::string& text) {
 }
 
 bool SaveStore::flush() {
-    if (dirty_.empty()) return true;
+    if (dirty_.empty() && !rewrite_all_) return true;
+    return write_out();
+}
 
+bool SaveStore::write_out() {
+    try {
+        return write_once();
+    } catch (const SaveFileLost& lost) {
+        file_lost(lost);
+    }
+    // The backend holds a new, empty file now: everything goes into it at once.
+    try {
+        return write_once();
+    } catch (const StoreError& e) {
+        report_failure(std::string("could not save the game: ") + e.what());
+        return false;
+    }
+}
+
+void SaveStore::file_lost(const SaveFileLost& lost) {
+    rewrite_all_ = true;
+    if (file_event_ == SaveFileEvent::None) file_event_ = SaveFileEvent::WrittenAgain;
+    if (error_sink_) error_sink_(lost.what());
+}
+
+// One write to the backend. Throws SaveFileLost; any other failure is reported and returns false.
+bool SaveStore::write_once() {
     // Remember which version of each key went out; anything written after that (even from inside
     // the backend call) stays dirty for the next flush.
     const std::size_t gathered = dirty_.size();
     std::vector<std::uint32_t> versions;
     versions.reserve(gathered);
     std::vector<StoreChange> changes;
-    changes.reserve(gathered);
+    changes.reserve(rewrite_all_ ? table_.size() : gathered);
     for (std::size_t i = 0; i < gathered; ++i) {
         const Entry& entry = table_.find(dirty_[i])->second;
         versions.push_back(entry.version);
-        changes.push_back(StoreChange{std::string(dirty_[i]), entry.value});
+        if (!rewrite_all_) changes.push_back(StoreChange{std::string(dirty_[i]), entry.value});
+    }
+    if (rewrite_all_) {
+        // A new file holds nothing, so deleted keys need no tombstone there.
+        for (const auto& [key, entry] : table_)
+            if (entry.value) changes.push_back(StoreChange{key, entry.value});
     }
 
     if (backend_) {
         try {
             backend_->write(changes);
+        } catch (const SaveFileLost&) {
+            throw;
         } catch (const StoreError& e) {
             report_failure(std::string("could not save the game: ") + e.what());
             return false;
         }
     }
     failure_reported_ = false;
+    rewrite_all_ = false;
 
     // Drop the persisted keys from the dirty list in place (keeping its capacity), and forget
     // tombstones whose delete is now on disk.
@@ -143,6 +177,10 @@ void SaveStore::checkpoint() {
     if (!backend_) return;
     try {
         backend_->checkpoint();
+    } catch (const SaveFileLost& lost) {
+        // Found with nothing to write: the keys in memory are the save, so they go to the new file.
+        file_lost(lost);
+        write_out();
     } catch (const StoreError& e) {
         report_failure(std::string("could not save the game: ") + e.what());
     }

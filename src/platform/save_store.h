@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -28,6 +29,22 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// Thrown by a backend's write or checkpoint when its file was deleted, replaced or changed from
+// outside since it last wrote there: nothing of the changes went in, whatever was found in the
+// file's place is kept aside, and the backend now holds a new, empty save. The text says what
+// happened; the store writes every key again.
+class SaveFileLost : public StoreError {
+public:
+    using StoreError::StoreError;
+};
+
+// What the player is told once about the save's file (the menu's notice).
+enum class SaveFileEvent {
+    None,
+    SetAsideAtStart,  // the save found at start could not be read; it was kept aside, the game starts fresh
+    WrittenAgain,     // the file went or changed while the game ran; every key was written to a new one
+};
+
 // Where the table lives between launches. The in-memory store needs none.
 class StoreBackend {
 public:
@@ -38,6 +55,8 @@ public:
     virtual void write(const std::vector<StoreChange>& changes) = 0;
     // Folds the journal back into the main file (pause, scene change, quit).
     virtual void checkpoint() {}
+    // True when the save found at open could not be read and was set aside, so this one is new.
+    virtual bool set_aside_at_open() const { return false; }
 };
 
 // The saved-state table: reads and writes in memory, flushed to its backend in batches.
@@ -70,6 +89,11 @@ public:
     void tick(double unscaled_time);
     bool has_dirty() const { return !dirty_.empty(); }
 
+    // What happened to the save's file that the player has not been told yet; taking it forgets
+    // it. A save set aside at start outweighs a later rewrite until it has been taken.
+    SaveFileEvent file_event() const { return file_event_; }
+    SaveFileEvent take_file_event() { return std::exchange(file_event_, SaveFileEvent::None); }
+
     // Where failures are reported (the engine's error log).
     void set_error_sink(std::function<void(const std::string&)> sink) { error_sink_ = std::move(sink); }
 
@@ -89,6 +113,10 @@ private:
     };
     Entry& entry_for_write(std::string_view key);
     void report_failure(const std::string& text);
+    // Writes the dirty keys, or every key while the backend holds a new file; false on failure.
+    bool write_out();
+    bool write_once();
+    void file_lost(const SaveFileLost& lost);
 
     std::unordered_map<std::string, Entry, Hash, std::equal_to<>> table_;
     // Views of keys owned by table_ (its nodes never move), so marking a key dirty never allocates.
@@ -97,6 +125,8 @@ private:
     std::function<void(const std::string&)> error_sink_;
     double last_flush_time_ = 0.0;
     bool failure_reported_ = false;
+    bool rewrite_all_ = false;  // the backend's file is new: the next write carries every key
+    SaveFileEvent file_event_ = SaveFileEvent::None;
 };
 
 }  // namespace tg

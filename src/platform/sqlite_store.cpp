@@ -1,6 +1,7 @@
 #include "platform/sqlite_store.h"
 
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 #include <cstring>
 #include <system_error>
@@ -52,15 +53,61 @@ bool is_damage(int rc) {
     return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
 }
 
+// A file as this game last left it. Anything else found there later was done from outside: a
+// running game holds every key in memory and can write them all again, but only if it notices.
+struct FileMark {
+    bool exists = false;
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    timespec modified{};
+
+    bool operator==(const FileMark& o) const {
+        return exists == o.exists && device == o.device && inode == o.inode && size == o.size &&
+               modified.tv_sec == o.modified.tv_sec && modified.tv_nsec == o.modified.tv_nsec;
+    }
+};
+
+FileMark mark_of(const fs::path& p) {
+    struct stat st {};
+    if (::lstat(p.c_str(), &st) != 0) return {};
+    return {true, st.st_dev, st.st_ino, st.st_size, st.st_mtim};
+}
+
+fs::path companion(const fs::path& file, const char* suffix) {
+    fs::path p = file;
+    p += suffix;
+    return p;
+}
+
+bool looks_like_a_save(const fs::path& p) {
+    std::FILE* f = std::fopen(p.c_str(), "rb");
+    if (!f) return false;
+    char head[16] = {};
+    const bool full = std::fread(head, 1, sizeof head, f) == sizeof head;
+    std::fclose(f);
+    return full && std::memcmp(head, "SQLite format 3", 16) == 0;
+}
+
+fs::path set_aside(const fs::path& file, const char* why);
+
 class SqliteStore final : public StoreBackend {
 public:
-    SqliteStore(fs::path file, SaveJournal journal) : path_(std::move(file)), journal_(journal) { open(); }
+    SqliteStore(fs::path file, SaveJournal journal, bool set_aside_at_open = false)
+        : path_(std::move(file)), journal_(journal), set_aside_at_open_(set_aside_at_open) {
+        open();
+    }
 
     ~SqliteStore() override {
         insert_.reset();
         delete_.reset();
-        if (db_) sqlite3_wal_checkpoint_v2(db_.get(), nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+        if (!db_) return;
+        // A file that is no longer ours is never written to, not even by the closing checkpoint.
+        if (changed_from_outside()) close_without_checkpoint();
+        else sqlite3_wal_checkpoint_v2(db_.get(), nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
     }
+
+    bool set_aside_at_open() const override { return set_aside_at_open_; }
 
     std::vector<std::pair<std::string, StoredValue>> load_all() override {
         if (preloaded_) {
@@ -73,6 +120,7 @@ public:
 
     void write(const std::vector<StoreChange>& changes) override {
         if (changes.empty()) return;
+        make_sure_still_ours();
         try {
             exec("BEGIN IMMEDIATE");
             for (const StoreChange& change : changes) {
@@ -80,16 +128,24 @@ public:
                 else remove(change.key);
             }
             exec("COMMIT");
-        } catch (...) {
+        } catch (const StoreError&) {
             // A failed statement or COMMIT may leave the transaction open; some errors end it already.
             if (!sqlite3_get_autocommit(db_.get())) sqlite3_exec(db_.get(), "ROLLBACK", nullptr, nullptr, nullptr);
+            // A file cut short or written over under the game shows first as SQLite's error.
+            if (auto what = changed_from_outside()) start_over(*what);
             throw;
         }
+        remember_files();
     }
 
     void checkpoint() override {
+        make_sure_still_ours();
         const int rc = sqlite3_wal_checkpoint_v2(db_.get(), nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
-        if (rc != SQLITE_OK) fail(rc, "could not checkpoint");
+        if (rc != SQLITE_OK) {
+            if (auto what = changed_from_outside()) start_over(*what);
+            fail(rc, "could not checkpoint");
+        }
+        remember_files();
     }
 
 private:
@@ -145,6 +201,74 @@ private:
 
         insert_ = prepare("INSERT OR REPLACE INTO save (key, kind, value) VALUES (?1, ?2, ?3)");
         delete_ = prepare("DELETE FROM save WHERE key = ?1");
+        remember_files();
+    }
+
+    // The save and its write-ahead journal as this game left them. A stat or two per flush, and
+    // flushes come at most twice a second.
+    void remember_files() {
+        main_mark_ = mark_of(path_);
+        wal_mark_ = mark_of(companion(path_, "-wal"));
+    }
+
+    // What was done to the save from outside since this game last wrote it, if anything.
+    std::optional<std::string> changed_from_outside() const {
+        const FileMark now = mark_of(path_);
+        if (!now.exists) return "was deleted";
+        if (now.device != main_mark_.device || now.inode != main_mark_.inode)
+            return looks_like_a_save(path_) ? "was replaced by another save" : "was replaced by another file";
+        if (now.size < main_mark_.size) return "was cut short";
+        if (!(now == main_mark_)) return "was written over";
+        // Until a checkpoint the newest progress lives in the journal alone.
+        if (journal_ == SaveJournal::WriteAhead && !(mark_of(companion(path_, "-wal")) == wal_mark_))
+            return "had its journal (-wal) deleted or changed";
+        return std::nullopt;
+    }
+
+    void make_sure_still_ours() {
+        if (lost_) start_over(*lost_);
+        if (auto what = changed_from_outside()) start_over(*what);
+    }
+
+    void close_without_checkpoint() {
+        insert_.reset();
+        delete_.reset();
+        if (!db_) return;
+        int off = 0;
+        sqlite3_db_config(db_.get(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, &off);
+        db_.reset();
+    }
+
+    // The file under the game is not the one it wrote: keep whatever is there now aside, untouched,
+    // and begin a new save in its place for the store to write every key into. Throws SaveFileLost
+    // once the new save is open, StoreError (and tries again at the next write) when it cannot be.
+    [[noreturn]] void start_over(const std::string& what) {
+        lost_ = what;
+        close_without_checkpoint();
+        const std::string where = "the save " + path_.string() + " " + what + " while the game ran";
+        std::string kept;
+        try {
+            // Our own journal belongs to the file that is gone; replayed into the new one it would
+            // damage it, and the store holds all it held.
+            const fs::path wal = companion(path_, "-wal");
+            if (wal_mark_.exists && mark_of(wal) == wal_mark_) fs::remove(wal);
+            wal_mark_ = {};
+            // A save file still as this game left it (only its journal went) is used again; what
+            // is left beside it now is someone else's and goes aside with it.
+            auto holds_something = [](const fs::path& p) { return mark_of(p).exists && mark_of(p).size > 0; };
+            bool found = !(mark_of(path_) == main_mark_) && holds_something(path_);
+            for (const char* suffix : {"-wal", "-shm", "-journal"}) found = found || holds_something(companion(path_, suffix));
+            if (found) kept = "; what was found in its place was kept as " + set_aside(path_, "found").string();
+            open();
+            // Empty, as promised: a reused file must not keep a key the game has deleted since.
+            exec("DELETE FROM save");
+            remember_files();
+        } catch (const std::exception& e) {
+            close_without_checkpoint();
+            throw StoreError(where + "; a new save could not be started: " + e.what());
+        }
+        lost_.reset();
+        throw SaveFileLost(where + kept + "; every saved key was written again to a new save");
     }
 
     void set_persist_wal(bool on) {
@@ -339,16 +463,23 @@ private:
     StmtPtr delete_;
     std::optional<std::vector<std::pair<std::string, StoredValue>>> preloaded_;
     SaveJournal journal_;
+    bool set_aside_at_open_ = false;
+    FileMark main_mark_;
+    FileMark wal_mark_;
+    std::optional<std::string> lost_;  // what happened to the file, while no new one could be started
 };
 
 // The files beside a save that belong to it.
 constexpr const char* kCompanions[] = {"-wal", "-shm", "-journal"};
 
-// Picks "<file>.corrupt-<n>" such that neither it nor any of its companions exist yet.
-fs::path free_aside_name(const fs::path& file) {
+// Picks "<file>.<why>-<n>" such that neither it nor any of its companions exist yet.
+fs::path free_aside_name(const fs::path& file, const char* why) {
     for (int n = 1;; ++n) {
         fs::path candidate = file;
-        candidate += ".corrupt-" + std::to_string(n);
+        candidate += ".";
+        candidate += why;
+        candidate += "-";
+        candidate += std::to_string(n);
         std::error_code ec;
         bool taken = false;
         for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
@@ -360,8 +491,9 @@ fs::path free_aside_name(const fs::path& file) {
     }
 }
 
-fs::path set_aside(const fs::path& file) {
-    const fs::path aside = free_aside_name(file);
+// Renames the file and its companions aside, never over anything; returns the new name.
+fs::path set_aside(const fs::path& file, const char* why) {
+    const fs::path aside = free_aside_name(file, why);
     for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
         fs::path from = file;
         from += suffix;
@@ -370,7 +502,7 @@ fs::path set_aside(const fs::path& file) {
         std::error_code ec;
         if (!fs::exists(fs::symlink_status(from, ec))) continue;
         fs::rename(from, to, ec);
-        if (ec) throw StoreError("the save " + file.string() + " is damaged and could not be moved aside: " + ec.message());
+        if (ec) throw StoreError("the save " + file.string() + " could not be moved aside: " + ec.message());
         // An empty journal says nothing (the failed open may have just created it).
         if (*suffix && fs::file_size(to, ec) == 0) fs::remove(to, ec);
     }
@@ -413,11 +545,11 @@ std::unique_ptr<StoreBackend> open_sqlite_store(const std::filesystem::path& fil
         return open_or_leave_alone(file, journal);
     } catch (const DamagedSave& damage) {
         // The connection is closed by now, so the files can be moved.
-        const fs::path aside = set_aside(file);
+        const fs::path aside = set_aside(file, "corrupt");
         if (log)
             log(std::string(damage.what()) + "; it was moved to " + aside.string() + " and a new save was started");
         try {
-            return std::make_unique<SqliteStore>(file, journal);
+            return std::make_unique<SqliteStore>(file, journal, true);
         } catch (const DamagedSave& again) {
             throw StoreError(std::string("a new save could not be started: ") + again.what());
         }

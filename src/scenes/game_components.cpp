@@ -24,6 +24,7 @@
 #include "frontend/mode_selection.h"
 #include "frontend/my_level_selection.h"
 #include "frontend/pinch_and_zoom_menu.h"
+#include "frontend/save_aside_notice.h"
 #include "frontend/scroll_bar_handle_size.h"
 #include "frontend/share_button.h"
 #include "frontend/type_writer_effect.h"
@@ -66,6 +67,7 @@ void register_game_components(ComponentRegistry& r) {
     r.add<MainMenuScript>();
     r.add<ShareButton>();
     r.add<LevelLoadNotice>();
+    r.add<SaveAsideNotice>();
     r.add<DailyRewardsInterface>();
     r.add<DailyRewards>();
     r.add<DailyRewardUI>();

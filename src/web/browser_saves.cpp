@@ -54,11 +54,15 @@ void set_page_leaving_flush(std::function<void()> flush) { saves().leaving_flush
 
 extern "C" {
 
-// The folder has been read back (ok), or the browser's storage cannot be used (why).
+// The folder has been read back (ok 1; 2 when another tab of the game keeps it), or the
+// browser's storage cannot be used (why).
 EMSCRIPTEN_KEEPALIVE void tg_browser_saves_loaded(int ok, const char* why) {
     tg::BrowserSaves& s = tg::saves();
     if (s.storage != tg::SaveStorage::Loading) return;
-    if (ok) {
+    if (ok == 2) {
+        s.storage = tg::SaveStorage::OtherTab;
+        std::printf("truckgame: the game is open in another tab, which keeps the save; this one plays without saving\n");
+    } else if (ok) {
         s.storage = tg::SaveStorage::Persistent;
         std::printf("truckgame: saves are kept in this browser's storage\n");
     } else {

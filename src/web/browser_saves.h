@@ -1,7 +1,8 @@
 #pragma once
 // The save folder on the browser's persistent storage (IndexedDB): read once before the first
 // store opens, and copied back after every write the store makes. Where the browser cannot keep
-// it (a private window), the game says so once and plays on with the folder in memory.
+// it (a private window), the game says so once and plays on with the folder in memory. One tab
+// of the game keeps the save; a second one reads it and plays on without saving.
 #include <functional>
 #include <memory>
 #include <string>
@@ -10,10 +11,16 @@
 
 namespace tg {
 
-enum class SaveStorage { Loading, Persistent, MemoryOnly };
+enum class SaveStorage {
+    Loading,
+    Persistent,
+    MemoryOnly,
+    OtherTab,  // another tab of the game keeps the save: this one read it and never writes it back
+};
 
-// Mounts the browser's storage at `dir` and reads back what it holds; `ready` runs once that is
-// over, either way. Once per page.
+// Takes the save for this tab (a lock the browser frees when the tab goes), mounts the browser's
+// storage at `dir` and reads back what it holds; `ready` runs once that is over, either way.
+// Once per page.
 void open_browser_saves(const std::string& dir, std::function<void(SaveStorage)> ready);
 SaveStorage browser_save_storage();
 

@@ -97,6 +97,50 @@ mergeInto(LibraryManager.library, {
         console.log('truckgame: full screen refused (' + TgPage.why(e) + ')');
       }
     },
+    // Two tabs of the game would each write their own save over the other's: the first one
+    // holds a lock as long as it lives, and a later one is told (held false). Web Locks where the
+    // page is secure; elsewhere (plain http on a local network) tabs ask each other on a channel.
+    holdSave: function(name, then) {
+      var settled = false;
+      var settle = function(held) {
+        if (settled) return false;
+        settled = true;
+        then(held);
+        return true;
+      };
+      if (navigator.locks && typeof navigator.locks.request === 'function') {
+        var stop = typeof AbortController === 'function' ? new AbortController() : null;
+        navigator.locks.request(name, stop ? {signal: stop.signal} : {}, function() {
+          // Granted after the wait below gave up: this page has already gone on without it.
+          if (!settle(true)) return undefined;
+          return new Promise(function() {});
+        }).catch(function(e) {
+          if (!(e && e.name === 'AbortError')) console.warn('truckgame: cannot take the save\'s lock: ' + TgPage.why(e));
+          settle(!(e && e.name === 'AbortError'));
+        });
+        // A reloaded page's old one may hold the lock a moment longer; more than that is another tab.
+        setTimeout(function() {
+          if (settle(false) && stop) stop.abort();
+        }, 1500);
+        return;
+      }
+      if (typeof BroadcastChannel !== 'function') {
+        then(true);
+        return;
+      }
+      var channel = new BroadcastChannel(name);
+      var mine = false;
+      channel.onmessage = function(e) {
+        if (e.data === 'who keeps it?' && mine) channel.postMessage('I do');
+        else if (e.data === 'I do') settle(false);
+      };
+      channel.postMessage('who keeps it?');
+      setTimeout(function() {
+        if (settled) return;
+        mine = true;
+        settle(true);
+      }, 300);
+    },
     // A finger's first tap; a computer's mouse never takes the page full screen by itself.
     firstTap: function(e) {
       if (e && e.type === 'pointerup' && e.pointerType === 'mouse') return;
@@ -148,7 +192,9 @@ mergeInto(LibraryManager.library, {
       setTimeout(function() { loaded(0, TgPage.why(e)); }, 0);
       return;
     }
-    FS.syncfs(true, function(e) { loaded(e ? 0 : 1, e ? TgPage.why(e) : ''); });
+    TgPage.holdSave('truckgame save ' + dir, function(held) {
+      FS.syncfs(true, function(e) { loaded(e ? 0 : held ? 1 : 2, e ? TgPage.why(e) : ''); });
+    });
     // Saved when the page goes out of sight or away; the game's flush starts the copy.
     document.addEventListener('visibilitychange', function() {
       if (document.visibilityState === 'hidden') TgPage.leaving();

@@ -42,6 +42,7 @@ public:
     std::vector<std::pair<std::string, StoredValue>> load_all() override { return inner_->load_all(); }
     void write(const std::vector<StoreChange>& changes) override;
     void checkpoint() override;
+    bool set_aside_at_open() const override { return inner_->set_aside_at_open(); }
 
 private:
     std::unique_ptr<StoreBackend> inner_;

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
@@ -32,6 +33,22 @@ constexpr const char* kScriptsDir = "/qa";
 // Where a script from the address plays: a folder in memory only. An address is anyone's link,
 // and a test script sets coins, unlocks and settings as it likes; the player's save stays out of it.
 constexpr const char* kScriptDataDir = "/qa-data";
+// Where the bot plays (?autoplay): its own folder in memory too, so it never plays the player's game.
+constexpr const char* kBotDataDir = "/bot-data";
+// The first line of a packed script that is written to play on the player's own save, on purpose:
+// the browser test's delivery, whose coins must outlive a reload.
+constexpr std::string_view kOwnSaveLine = "# plays on the player's own save";
+
+bool plays_on_players_save(const std::filesystem::path& script) {
+    std::FILE* f = std::fopen(script.c_str(), "r");
+    if (!f) return false;
+    char line[64] = {};
+    const bool read = std::fgets(line, sizeof line, f) != nullptr;
+    std::fclose(f);
+    std::string_view first = read ? std::string_view(line) : std::string_view();
+    if (!first.empty() && first.back() == '\n') first.remove_suffix(1);
+    return first == kOwnSaveLine;
+}
 
 // What the frames play; it lives as long as the page (which keeps running after main returns).
 struct WebRun {
@@ -126,6 +143,8 @@ void keep_saves_of(tg::GameSession& session, tg::WindowedGame& game) {
     });
     if (tg::browser_save_storage() == tg::SaveStorage::MemoryOnly)
         game.window().show_notice("Progress is not kept in this browser", 4.0);
+    if (tg::browser_save_storage() == tg::SaveStorage::OtherTab)
+        game.window().show_notice("The game is open in another tab", 8.0);
 }
 
 }  // namespace
@@ -180,14 +199,19 @@ int main() {
     for (const std::string& e : address.errors) std::fprintf(stderr, "truckgame: %s\n", e.c_str());
     std::printf("truckgame: starting in the browser (%s)\n", query.empty() ? "no options" : query.c_str());
     g_speed = address.speed;
-    if (!address.options.script.empty()) {
-        std::filesystem::create_directories(kScriptDataDir, ec);
-        address.options.data_dir = kScriptDataDir;
+    const char* own_folder = nullptr;
+    if (!address.options.script.empty() && !plays_on_players_save(address.options.script)) own_folder = kScriptDataDir;
+    else if (address.options.script.empty() && address.options.autoplay) own_folder = kBotDataDir;
+    tg::start_browser_page();
+    if (own_folder) {
+        std::filesystem::create_directories(own_folder, ec);
+        address.options.data_dir = own_folder;
+        tg::start_web_game(address.options);
+        return 0;
     }
     // Every save is copied to the browser's storage after each write, and what that storage
     // holds is read back before the first store opens.
     tg::set_store_backend_wrapper(tg::persist_in_browser);
-    tg::start_browser_page();
     tg::open_browser_saves(kDataDir, [options = address.options](tg::SaveStorage) { tg::start_web_game(options); });
     return 0;
 }

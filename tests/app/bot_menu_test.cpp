@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 
 #include "app/bot_hands.h"
 #include "app/bot_menu.h"
@@ -125,6 +126,17 @@ TEST(BotMenu, AnAdvertOrTheConsentFormInTheWayIsAnsweredFirst) {
         }
         EXPECT_EQ(f.engine().active_scene_name(), "GamePlay");
     }
+}
+
+TEST(BotMenu, TheNoticeOfADamagedSaveIsReadFirst) {
+    TempDir dir;
+    std::ofstream(dir / "save.db", std::ios::binary) << std::string(5000, '\x5a');
+    GameFixture f(test_config(dir.path()));
+    MenuRun r = play_menu(f, 90.0);
+    ASSERT_EQ(r.end, BotProgress::Done) << r.stuck << " after " << joined(r.taps);
+    ASSERT_FALSE(r.taps.empty());
+    EXPECT_EQ(r.taps.front(), "read the notice about the save") << joined(r.taps);
+    EXPECT_EQ(f.engine().active_scene_name(), "GamePlay");
 }
 
 TEST(BotMenu, NothingToTapIsStuckWithTheScene) {

@@ -120,6 +120,17 @@ TEST(SyncedBackend, AsksForACopyAfterEachWriteThatReachedTheSave) {
     EXPECT_EQ(copies, 3);
 }
 
+// In the browser too the menu hears that the save found at start was set aside.
+TEST(SyncedBackend, SaysWhenTheSaveFoundAtStartWasSetAside) {
+    struct Damaged : tg::StoreBackend {
+        std::vector<std::pair<std::string, tg::StoredValue>> load_all() override { return {}; }
+        void write(const std::vector<tg::StoreChange>&) override {}
+        bool set_aside_at_open() const override { return true; }
+    };
+    tg::SaveStore store(std::make_unique<tg::SyncedBackend>(std::make_unique<Damaged>(), [] {}));
+    EXPECT_EQ(store.file_event(), tg::SaveFileEvent::SetAsideAtStart);
+}
+
 TEST(SyncedBackend, AsksForACopyOnceTheSaveHasClosed) {
     bool fail = false, closed = false, closed_before_copy = false;
     int copies = 0;

@@ -197,6 +197,7 @@ TEST(SqliteStore, DamagedFileIsSetAsideAndAFreshSaveStarts) {
         ASSERT_EQ(log.size(), 1u);
         EXPECT_NE(log[0].find(file.string()), std::string::npos) << log[0];
         EXPECT_TRUE(store->entries().empty());
+        EXPECT_EQ(store->file_event(), tg::SaveFileEvent::SetAsideAtStart) << "the player is told";
 
         const fs::path aside = with_suffix(file, ".corrupt-1");
         EXPECT_EQ(read_bytes(aside), damaged);
@@ -209,8 +210,10 @@ TEST(SqliteStore, DamagedFileIsSetAsideAndAFreshSaveStarts) {
         ASSERT_TRUE(store->flush());
         store.reset();
         log.clear();
-        EXPECT_EQ(open_store(file, &log)->get_int("Coins"), 3);
+        auto reopened = open_store(file, &log);
+        EXPECT_EQ(reopened->get_int("Coins"), 3);
         EXPECT_TRUE(log.empty()) << "the fresh save is healthy";
+        EXPECT_EQ(reopened->file_event(), tg::SaveFileEvent::None);
     }
 }
 
@@ -487,6 +490,202 @@ TEST(SqliteStoreJournal, ASaveChangesItsJournalWithNothingLost) {
         SaveStore second(tg::open_sqlite_store(file, {}, c.second));
         EXPECT_EQ(second.get_int("Coins"), coins);
     }
+}
+
+// What a running game's save may suffer from outside: another program, a sync tool or the player
+// deleting, cutting or swapping the file. The store holds every key, so it writes them all again
+// to a new file; whatever it finds in the file's place is kept aside untouched.
+struct OutsideHarm {
+    const char* name;
+    std::function<void(const fs::path& file, const fs::path& other_save)> harm;
+    const char* said;     // in the log line
+    bool kept_aside;      // what was found in the file's place is kept as save.db.found-1
+    bool write_ahead_only = false;
+};
+
+// A valid save of another game on this machine (another profile's folder, an older backup).
+fs::path make_other_save(const fs::path& dir) {
+    const fs::path other = dir / "other.db";
+    auto store = open_store(other);
+    store->set_int("Coin", 99999);
+    store->set_string("ProfileName", "Someone else");
+    return other;
+}
+
+void move_in(const fs::path& from_bytes, const fs::path& file, const std::string& bytes) {
+    const fs::path incoming = with_suffix(file, ".incoming");
+    if (!from_bytes.empty()) fs::copy_file(from_bytes, incoming);
+    else write_bytes(incoming, bytes);
+    fs::rename(incoming, file);
+}
+
+const OutsideHarm kOutsideHarms[] = {
+    {"deleted", [](const fs::path& f, const fs::path&) { fs::remove(f); }, "was deleted", false},
+    {"cut to nothing", [](const fs::path& f, const fs::path&) { fs::resize_file(f, 0); }, "was cut short", false},
+    {"cut in half", [](const fs::path& f, const fs::path&) { fs::resize_file(f, fs::file_size(f) / 2); },
+     "was cut short", true},
+    {"written over with garbage",
+     [](const fs::path& f, const fs::path&) { write_bytes(f, garbage(static_cast<std::size_t>(fs::file_size(f)), 7)); },
+     "was written over", true},
+    {"replaced by garbage", [](const fs::path& f, const fs::path&) { move_in({}, f, garbage(9000, 8)); },
+     "was replaced by another file", true},
+    {"replaced by another save", [](const fs::path& f, const fs::path& other) { move_in(other, f, {}); },
+     "was replaced by another save", true},
+    {"another save copied over it",
+     [](const fs::path& f, const fs::path& other) {
+         std::ofstream(f, std::ios::binary | std::ios::trunc) << read_bytes(other);
+     },
+     "was written over", true},
+    {"its journal deleted", [](const fs::path& f, const fs::path&) { fs::remove(with_suffix(f, "-wal")); },
+     "had its journal (-wal) deleted or changed", false, true},
+};
+
+// The keys a game has played into its save, the newest only in the journal.
+void play_some(SaveStore& store) {
+    for (int i = 0; i < 60; ++i) store.set_string("Key" + std::to_string(i), std::string(50, 'v'));
+    store.set_int("Coin", 750);
+    store.set_int("Doomed", 1);
+    ASSERT_TRUE(store.flush());
+    store.checkpoint();
+    store.delete_key("Doomed");
+    store.set_int("LevelUnlocked", 1);
+    store.set_string("ProfileName", "Ada");
+    ASSERT_TRUE(store.flush());
+    // A file's times tick in steps of a few milliseconds; a harm is never in the same one.
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+}
+
+void expect_every_key(SaveStore& store, int coins, std::size_t keys = 63) {
+    EXPECT_EQ(store.get_int("Coin"), coins);
+    EXPECT_EQ(store.get_int("LevelUnlocked"), 1);
+    EXPECT_EQ(store.get_string("ProfileName"), "Ada");
+    EXPECT_EQ(store.get_string("Key59"), std::string(50, 'v'));
+    EXPECT_EQ(store.find("Doomed"), nullptr) << "a key deleted before the harm stays deleted";
+    EXPECT_EQ(store.entries().size(), keys);
+}
+
+// The folder's files that hold something (the rollback journal stays beside the save, empty).
+std::vector<std::string> files_holding_data(const fs::path& dir) {
+    std::vector<std::string> out;
+    for (const auto& name : names_in(dir))
+        if (fs::file_size(dir / name) > 0) out.push_back(name);
+    return out;
+}
+
+TEST(SqliteStoreOutside, AHarmedSaveIsWrittenAgainWholeAndWhatWasFoundIsKeptAside) {
+    for (const tg::SaveJournal journal : {tg::SaveJournal::WriteAhead, tg::SaveJournal::Rollback}) {
+        for (const OutsideHarm& c : kOutsideHarms) {
+            if (c.write_ahead_only && journal != tg::SaveJournal::WriteAhead) continue;
+            SCOPED_TRACE(std::string(c.name) + (journal == tg::SaveJournal::Rollback ? ", rollback journal" : ""));
+            tgtest::TempDir dir, elsewhere;
+            const fs::path file = dir / "save.db";
+            const fs::path other = make_other_save(elsewhere.path());
+            const std::string other_bytes = read_bytes(other);
+            std::vector<std::string> log;
+            auto store = std::make_unique<SaveStore>(
+                tg::open_sqlite_store(file, [&](const std::string& l) { log.push_back(l); }, journal));
+            store->set_error_sink([&](const std::string& l) { log.push_back(l); });
+            play_some(*store);
+
+            c.harm(file, other);
+            const std::string found = fs::exists(file) ? read_bytes(file) : std::string();
+            store->set_int("Coin", 1000);
+            EXPECT_TRUE(store->flush()) << "the write after the harm went to the new file";
+            ASSERT_EQ(log.size(), 1u);
+            EXPECT_NE(log[0].find("the save " + file.string() + " " + c.said), std::string::npos) << log[0];
+            EXPECT_NE(log[0].find("every saved key was written again"), std::string::npos) << log[0];
+            EXPECT_EQ(store->file_event(), tg::SaveFileEvent::WrittenAgain);
+            store->set_int("Time", 3);
+            EXPECT_TRUE(store->flush());
+            EXPECT_EQ(log.size(), 1u) << "later writes are ordinary ones";
+            store.reset();
+
+            const fs::path kept = with_suffix(file, ".found-1");
+            std::vector<std::string> expected_names = {"save.db"};
+            if (c.kept_aside) {
+                expected_names.push_back("save.db.found-1");
+                EXPECT_EQ(read_bytes(kept), found) << "what was found is kept as it was found";
+                EXPECT_NE(log[0].find("kept as " + kept.string()), std::string::npos) << log[0];
+            }
+            EXPECT_EQ(files_holding_data(dir.path()), expected_names);
+            EXPECT_EQ(read_bytes(other), other_bytes) << "the other save itself was never touched";
+
+            log.clear();
+            SaveStore reopened(tg::open_sqlite_store(file, [&](const std::string& l) { log.push_back(l); }, journal));
+            EXPECT_TRUE(log.empty()) << log.front();
+            expect_every_key(reopened, 1000, 64);
+            EXPECT_EQ(reopened.get_int("Time"), 3);
+        }
+    }
+}
+
+// The game checkpoints at every scene change, pause and quit, so a harm is found even when there
+// is nothing left to write.
+TEST(SqliteStoreOutside, AHarmIsNoticedAtACheckpointWithNothingLeftToWrite) {
+    tgtest::TempDir dir, elsewhere;
+    const fs::path file = dir / "save.db";
+    const fs::path other = make_other_save(elsewhere.path());
+    std::vector<std::string> log;
+    auto store = open_store(file);
+    store->set_error_sink([&](const std::string& l) { log.push_back(l); });
+    play_some(*store);
+    move_in(other, file, {});
+    ASSERT_FALSE(store->has_dirty());
+    store->checkpoint();
+    EXPECT_EQ(log.size(), 1u);
+    EXPECT_EQ(store->file_event(), tg::SaveFileEvent::WrittenAgain);
+    store.reset();
+    EXPECT_EQ(read_bytes(with_suffix(file, ".found-1")), read_bytes(other));
+    expect_every_key(*open_store(file), 750);
+}
+
+TEST(SqliteStoreOutside, ASecondHarmIsTheSameAgainAndNeverTouchesTheFirstKeptFile) {
+    tgtest::TempDir dir, elsewhere;
+    const fs::path file = dir / "save.db";
+    const fs::path other = make_other_save(elsewhere.path());
+    std::vector<std::string> log;
+    auto store = open_store(file);
+    store->set_error_sink([&](const std::string& l) { log.push_back(l); });
+    play_some(*store);
+    move_in(other, file, {});
+    store->set_int("Coin", 800);
+    ASSERT_TRUE(store->flush());
+    EXPECT_EQ(store->take_file_event(), tg::SaveFileEvent::WrittenAgain);
+    EXPECT_EQ(store->file_event(), tg::SaveFileEvent::None) << "taken once";
+
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    move_in({}, file, garbage(5000, 9));
+    store->set_int("Coin", 900);
+    ASSERT_TRUE(store->flush());
+    EXPECT_EQ(log.size(), 2u);
+    EXPECT_EQ(store->file_event(), tg::SaveFileEvent::WrittenAgain);
+    store.reset();
+    EXPECT_EQ(read_bytes(with_suffix(file, ".found-1")), read_bytes(other));
+    EXPECT_EQ(read_bytes(with_suffix(file, ".found-2")), garbage(5000, 9));
+    expect_every_key(*open_store(file), 900);
+}
+
+TEST(SqliteStoreOutside, AFolderThatRefusesTheNewFileIsRetriedUntilItTakesIt) {
+    if (geteuid() == 0) GTEST_SKIP() << "root ignores file permissions";
+    tgtest::TempDir dir;
+    const fs::path folder = dir / "data";
+    const fs::path file = folder / "save.db";
+    std::vector<std::string> log;
+    auto store = open_store(file);
+    store->set_error_sink([&](const std::string& l) { log.push_back(l); });
+    play_some(*store);
+    fs::remove(file);
+    fs::permissions(folder, fs::perms::owner_write, fs::perm_options::remove);
+    store->set_int("Coin", 1000);
+    EXPECT_FALSE(store->flush());
+    EXPECT_FALSE(store->flush());
+    ASSERT_EQ(log.size(), 1u) << "said once";
+    EXPECT_NE(log[0].find("a new save could not be started"), std::string::npos) << log[0];
+    fs::permissions(folder, fs::perms::owner_write, fs::perm_options::add);
+    EXPECT_TRUE(store->flush());
+    EXPECT_EQ(log.size(), 2u);
+    store.reset();
+    expect_every_key(*open_store(file), 1000);
 }
 
 // The child saves a == b == c == i every iteration until killed; it reports after its first save.

@@ -1,8 +1,9 @@
 // The browser build in headless Chromium on a phone's landscape screen with touch: it loads, a
 // finger taps through the splash and the menu into the first level, the bot delivers level 1,
-// and a reload keeps the coins. Prints the load time, the download size and the drive's frame rate.
+// a reload keeps the coins of a delivery, and a second tab leaves the first one's save alone.
+// Prints the load time, the download size and the drive's frame rate.
 //
-// node browser_test.mjs [--root DIR] [--out DIR] [--chromium PATH] [--speed N] [--only abcde]
+// node browser_test.mjs [--root DIR] [--out DIR] [--chromium PATH] [--speed N] [--only abcdef]
 // The screenshots, the console's lines and the figures go to --out (build/web-test).
 import { existsSync } from 'node:fs';
 import { mkdir, writeFile } from 'node:fs/promises';
@@ -36,14 +37,14 @@ function parseArgs(argv) {
     // The bot's game clock against real time (?speed=N), so a slow software renderer still plays
     // level 1 in a bounded time and CPU.
     speed: 4,
-    only: 'abcde',
+    only: 'abcdef',
   };
   for (let i = 0; i < argv.length; ++i) {
     const a = argv[i], v = argv[i + 1];
     if (a === '--root' && v) { o.root = path.resolve(v); ++i; }
     else if (a === '--out' && v) { o.out = path.resolve(v); ++i; }
     else if (a === '--chromium' && v) { o.chromium = v; ++i; }
-    else if (a === '--only' && /^[abcde]+$/.test(v ?? '')) { o.only = v; ++i; }
+    else if (a === '--only' && /^[abcdef]+$/.test(v ?? '')) { o.only = v; ++i; }
     else if (a === '--speed' && /^\d+$/.test(v ?? '') && Number(v) >= 1) { o.speed = Number(v); ++i; }
     else throw new Error(`unknown or incomplete option "${a}"`);
   }
@@ -70,6 +71,17 @@ const kAt = {
 
 class StepFailed extends Error {}
 const fail = (why) => { throw new StepFailed(why); };
+
+// The player's save as the browser's storage holds it (null when there is none).
+const savedBytes = (page) => page.evaluate(() => new Promise((resolve, reject) => {
+  const open = indexedDB.open('/data');
+  open.onerror = () => reject(new Error('cannot open the save\'s storage'));
+  open.onsuccess = () => {
+    const get = open.result.transaction('FILE_DATA').objectStore('FILE_DATA').get('/data/save.db');
+    get.onerror = () => reject(new Error('cannot read the save'));
+    get.onsuccess = () => resolve(get.result ? Array.from(get.result.contents) : null);
+  };
+}));
 
 async function main() {
   const t0 = Date.now();
@@ -206,14 +218,24 @@ async function main() {
       game.expectNoErrors('while the bot played');
     });
 
-    await step('d. a reload keeps the coins', async () => {
-      if (delivered === null) fail('nothing to check: the bot did not deliver');
+    // The bot plays on a save folder of its own, so the delivery whose coins a reload must keep is
+    // a packed script's that plays on the player's own save on purpose (its first line says so).
+    await step('d. a reload keeps the coins a delivery paid (?script=own_save_delivery)', async () => {
       const from = game.mark();
-      await page.reload({ waitUntil: 'commit', timeout: 30_000 });
-      const up = await game.waitFor(/^bot t=\S+ menu: the drive is up, coins (\d+)$/, 120_000, 'the menu after the reload', from);
-      const coins = Number(up.match[1]);
-      if (coins !== delivered) fail(`the save did not survive the reload: ${coins} coins after it, ${delivered} before`);
-      game.expectNoErrors('after the reload');
+      await page.goto(`${base}?script=own_save_delivery`, { waitUntil: 'commit', timeout: 30_000 });
+      const before = await game.waitFor(/^key Coin: (?:int (\d+)|absent)$/, 120_000, 'the coins before the delivery', from);
+      await game.waitFor(/^truckgame: the script \/qa\/own_save_delivery\.qa is over, exit code 0$/, 600_000, 'the delivery script\'s end', from);
+      const after = game.lines.slice(before.index + 1).map((l) => l.text.match(/^key Coin: int (\d+)$/)).find((m) => m);
+      if (!after) fail('the delivery script did not say the coins after the delivery');
+      const paid = Number(after[1]);
+      if (paid <= Number(before.match[1] ?? 0)) fail(`the delivery paid nothing: coins ${before.match[1] ?? 0} before it, ${paid} after`);
+      await sleep(1500);  // the copy to the browser's storage after the script's last save
+      const again = game.mark();
+      await page.goto(`${base}?script=own_save_coins`, { waitUntil: 'commit', timeout: 30_000 });
+      const kept = await game.waitFor(/^key Coin: (?:int (\d+)|absent)$/, 120_000, 'the coins after the reload', again);
+      const coins = Number(kept.match[1] ?? 0);
+      if (coins !== paid) fail(`the save did not survive the reload: ${coins} coins after it, ${paid} before`);
+      game.expectNoErrors('while the delivery and the reload played');
     });
 
     await step('e. a script from the address leaves the player\'s save alone', async () => {
@@ -222,18 +244,42 @@ async function main() {
       await page.goto(`${base}?script=store_kinds`, { waitUntil: 'commit', timeout: 30_000 });
       await game.waitFor(/^truckgame: the script \/qa\/store_kinds\.qa is over, exit code 0$/, 120_000, 'the script\'s end', from);
       await sleep(1000);  // any copy to the browser's storage it would have asked for
-      const saved = await page.evaluate(() => new Promise((resolve, reject) => {
-        const open = indexedDB.open('/data');
-        open.onerror = () => reject(new Error('cannot open the save\'s storage'));
-        open.onsuccess = () => {
-          const get = open.result.transaction('FILE_DATA').objectStore('FILE_DATA').get('/data/save.db');
-          get.onerror = () => reject(new Error('cannot read the save'));
-          get.onsuccess = () => resolve(get.result ? Array.from(get.result.contents) : null);
-        };
-      }));
-      if (!saved) fail('no save of the player\'s in the browser\'s storage to look at (step c makes one)');
+      const saved = await savedBytes(page);
+      if (!saved) fail('no save of the player\'s in the browser\'s storage to look at (steps b and d make one)');
       if (Buffer.from(saved).includes('second line')) fail('the script wrote into the player\'s save (it renamed the player)');
       game.expectNoErrors('while the script ran');
+    });
+
+    await step('f. a second tab plays without saving and leaves the first one\'s save alone', async () => {
+      const from = game.mark();
+      await page.goto(base, { waitUntil: 'commit', timeout: 30_000 });
+      await game.waitFor(/^truckgame: saves are kept in this browser's storage$/, 60_000, 'the first tab keeping the save', from);
+      await game.waitFor(/\]\s+Analytics: MainMenuAnalytics:/, 60_000, 'the first tab\'s menu', from);
+      await sleep(2000);  // its launch's writes and their copy to the browser's storage
+      const before = await savedBytes(page);
+      if (!before) fail('the first tab has no save in the browser\'s storage');
+      const second = await context.newPage();
+      const other = new GameConsole(second);
+      try {
+        await second.goto(base, { waitUntil: 'commit', timeout: 30_000 });
+        await other.waitFor(/^truckgame: the game is open in another tab, which keeps the save; this one plays without saving$/,
+                            60_000, 'the second tab saying the game is open in another tab');
+        await other.waitFor(/^truckgame: first frame/, 60_000, 'the second tab\'s first frame');
+        await sleep(500);
+        // The notice over the game, at the top of the picture, shows in the screenshot.
+        await second.screenshot({ path: path.join(o.out, 'second-tab.png') });
+        // Its splash writes the launch's keys and its menu more; it must keep them to itself.
+        await other.waitFor(/\]\s+Analytics: MainMenuAnalytics:/, 60_000, 'the second tab\'s menu');
+        await sleep(1500);
+        if (other.errors.length) fail(`the second tab wrote error lines:\n${other.errors.slice(0, 5).map((l) => `    ${l.text}`).join('\n')}`);
+      } finally {
+        await second.close({ runBeforeUnload: true });
+      }
+      await sleep(1500);
+      const after = await savedBytes(page);
+      if (!after || Buffer.compare(Buffer.from(after), Buffer.from(before)) !== 0)
+        fail('the second tab changed the first tab\'s save in the browser\'s storage');
+      game.expectNoErrors('while a second tab played');
     });
     await context.close();
   } finally {
