@@ -67,6 +67,7 @@ const kAt = {
   cargoDelivery: [380, 500],
   level1: [240, 425],
   levelPlay: [1620, 910],
+  closeCalendar: [220, 200],
   exit: [95, 75],
   quit: [730, 700],
 };
@@ -245,9 +246,10 @@ async function main() {
       await screen.tap(kAt.splash);
       await game.waitFor(/\]\s+Analytics: MainMenuAnalytics:/, 30_000, 'the main menu', from);
       await sleep(800);
-      // Day 1 of the calendar opens over the profile unless an earlier step has claimed it.
-      if (!game.lines.slice(from).some((l) => /\]\s+Last claim was/.test(l.text)))
-        await screen.tapUntil('the calendar\'s day 1', kAt.claimDay1, game, /\]\s+Last claim was/, { tries: 3 });
+      // The calendar opens over the profile: day 1 to claim on a fresh save, else its close button.
+      if (game.lines.slice(from).some((l) => /\]\s+Last claim was/.test(l.text))) await screen.tap(kAt.closeCalendar);
+      else await screen.tapUntil('the calendar\'s day 1', kAt.claimDay1, game, /\]\s+Last claim was/, { tries: 3 });
+      await sleep(500);
       await screen.tapUntil('the profile\'s confirm', kAt.confirmProfile, game, /\]\s+Player name shown on/, { tries: 6, every: 1500 });
       await sleep(800);
       await screen.tap(kAt.exit);
