@@ -16,7 +16,7 @@ Bot::~Bot() = default;
 
 std::string Bot::where() const {
     if (phase_ == Phase::Menu) return "menu";
-    if (drive_ && drive_->report().level) return fmt::format("level {}", drive_->report().level);
+    if (drive_ && drive_->report().level) return fmt::format("{} {}", drive_->report().kind, drive_->report().level);
     return "drive";
 }
 
@@ -70,7 +70,7 @@ std::optional<int> Bot::watch() {
             if (p != BotProgress::Done) return std::nullopt;
             const LevelReport& r = drive_->report();
             delivered_.push_back(r);
-            say(where(), fmt::format("delivered, {:.1f} s left of {:.0f} s, coins {}", r.time_left, r.countdown, coins()));
+            say(where(), drive_->won_line(coins()));
             finished_drive_ = drive_->drive_id();
             drive_.reset();
             if (!last) return std::nullopt;

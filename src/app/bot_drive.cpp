@@ -120,6 +120,10 @@ float DeliveryDrive::traffic_gap(Engine& engine, const VehicleController& truck)
 DeliveryDrive::DeliveryDrive(Say say, std::uint64_t after_drive) : say_(std::move(say)), after_drive_(after_drive) {}
 DeliveryDrive::~DeliveryDrive() = default;
 
+std::string DeliveryDrive::won_line(int coins) const {
+    return fmt::format("delivered, {:.1f} s left of {:.0f} s, coins {}", report_.time_left, report_.countdown, coins);
+}
+
 BotProgress DeliveryDrive::stuck(std::string why) {
     stuck_reason_ = std::move(why);
     return BotProgress::Stuck;

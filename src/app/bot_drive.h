@@ -33,6 +33,7 @@ public:
     BotProgress step(Engine& engine, BotHands& hands, bool tap_next = true) override;
     const std::string& stuck_reason() const override { return stuck_reason_; }
     const LevelReport& report() const override { return report_; }
+    std::string won_line(int coins) const override;
     std::uint64_t drive_id() const override { return manager_ ? manager_->instance_id() : 0; }
 
     // Backing up more often than this on one leg: stuck for good.

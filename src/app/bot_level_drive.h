@@ -15,11 +15,14 @@ class Engine;
 
 // How one level went, for the bot's lines.
 struct LevelReport {
+    const char* kind = "level"; // what the game calls it: a "level", or a "mission"
     int level = 0;              // 1-based, as the drive shows it; 0 until the level is up
-    float countdown = 0.0f;     // seconds the level gives
+    float countdown = 0.0f;     // seconds the level gives; 0 for a mission that has no clock
+    bool time_bomb = false;     // the mission's clock is a time bomb
     float time_left = 0.0f;     // when delivered
     double started_at = 0.0;    // game time of the engine start
     double delivered_at = 0.0;  // game time of the delivery
+    std::string outcome;        // how a mission ended, as the drive stored it ("LevelComplete")
 };
 
 class BotLevelDrive {
@@ -31,6 +34,8 @@ public:
     virtual BotProgress step(Engine& engine, BotHands& hands, bool tap_next) = 0;
     virtual const std::string& stuck_reason() const = 0;
     virtual const LevelReport& report() const = 0;
+    // The line about the level won, with the player's coins after it.
+    virtual std::string won_line(int coins) const = 0;
     // Which drive this level was played on (an instance id); the next level is played on the
     // first drive to come up after it.
     virtual std::uint64_t drive_id() const = 0;

@@ -21,8 +21,33 @@ constexpr const char* kNextMission = "GameOverScript.NextMission";
 float ground(glm::vec3 a, glm::vec3 b) { return glm::length(glm::vec2(a.x - b.x, a.z - b.z)); }
 }  // namespace
 
-MissionDrive::MissionDrive(Say say, std::uint64_t after_drive) : say_(std::move(say)), after_drive_(after_drive) {}
+MissionDrive::MissionDrive(Say say, std::uint64_t after_drive) : say_(std::move(say)), after_drive_(after_drive) {
+    report_.kind = "mission";
+}
 MissionDrive::~MissionDrive() = default;
+
+std::string MissionDrive::won_line(int) const {
+    const LevelReport& r = report_;
+    std::string clock = "no countdown";
+    if (r.countdown > 0.0f && r.time_bomb)
+        clock = fmt::format("{:.1f} s left of the {:.0f} s time bomb", r.time_left, r.countdown);
+    else if (r.countdown > 0.0f)
+        clock = fmt::format("{:.1f} s left of {:.0f} s", r.time_left, r.countdown);
+    return fmt::format("{}, {:.1f} s from the engine start, {}", r.outcome, r.delivered_at - r.started_at, clock);
+}
+
+void MissionDrive::read_clock() {
+    const GamePlayScript& gs = *script_;
+    // The first reading is the mission's whole time (the clock starts with the mission's first frame).
+    if (gs.isStart) {
+        if (report_.countdown <= 0.0f) report_.countdown = gs.TotalTime;
+        report_.time_left = gs.TotalTime;
+    } else if (gs.isTimeBomb) {
+        if (report_.countdown <= 0.0f) report_.countdown = gs.BombBlastTime;
+        report_.time_bomb = true;
+        report_.time_left = gs.BombBlastTime;
+    }
+}
 
 BotProgress MissionDrive::stuck(std::string why) {
     stuck_reason_ = std::move(why);
@@ -78,7 +103,6 @@ BotProgress MissionDrive::step(Engine& engine, BotHands& hands, bool tap_next) {
         script_ = gs;
         drive_id_ = gs->instance_id();
         report_.level = gs->LevelIndex + 1;
-        report_.countdown = gs->isStart ? gs->TotalTime : (gs->isTimeBomb ? gs->BombBlastTime : 0.0f);
         GameObject* content = gs->Level.at(static_cast<std::size_t>(gs->LevelIndex)).PlayerStartPoint->parent();
         if (GameObject* route = content->find("Route"))
             for (auto& p : route->children()) goals_.push_back(p->world_position());
@@ -92,6 +116,7 @@ BotProgress MissionDrive::step(Engine& engine, BotHands& hands, bool tap_next) {
         hands.let_go();
         std::string outcome = engine.store().get_string(keys::GameOver);
         if (outcome != "LevelComplete") return stuck(fmt::format("failed: the mission ended with \"{}\"", outcome));
+        report_.outcome = outcome;
         report_.delivered_at = now;
         phase_ = Phase::Won;
         if (!tap_next) return BotProgress::Done;
@@ -103,6 +128,7 @@ BotProgress MissionDrive::step(Engine& engine, BotHands& hands, bool tap_next) {
     }
     if (phase_ != Phase::Won && phase_ != Phase::Ending && !script_)
         return stuck("the mission went away before it ended");
+    if (script_) read_clock();
     bool tapped = false;
     switch (phase_) {
         case Phase::Loading: break;
@@ -130,9 +156,6 @@ BotProgress MissionDrive::step(Engine& engine, BotHands& hands, bool tap_next) {
         }
         case Phase::Driving:
             if (hands.tapping()) break;
-            // What the clock showed last, for the line about the win.
-            if (script_->isStart) report_.time_left = script_->TotalTime;
-            else if (script_->isTimeBomb) report_.time_left = script_->BombBlastTime;
             return drive(hands);
         case Phase::Ending: break;
         case Phase::Won: {

@@ -26,6 +26,10 @@ public:
     BotProgress step(Engine& engine, BotHands& hands, bool tap_next) override;
     const std::string& stuck_reason() const override { return stuck_reason_; }
     const LevelReport& report() const override { return report_; }
+    // How the mission ended, how long it took and the time its clock had left: "LevelComplete,
+    // 31.2 s from the engine start, no countdown", or "87.4 s left of 150 s", or "42.0 s left of
+    // the 90 s time bomb". A mission pays no coins.
+    std::string won_line(int coins) const override;
     std::uint64_t drive_id() const override { return drive_id_; }
 
     static constexpr int kMostRetries = 12;  // backing up more often than this: stuck for good
@@ -34,6 +38,8 @@ private:
     enum class Phase { Loading, Starting, Objective, Driving, Ending, Won };
     BotProgress stuck(std::string why);
     BotProgress drive(BotHands& hands);
+    // What the mission's clock shows, while it runs.
+    void read_clock();
     // Taps the button bound to `operation` once it can be tapped; Stuck after the bot's patience.
     BotProgress tap_when_shown(Engine& engine, BotHands& hands, const char* operation, const char* what, bool& tapped);
 

@@ -524,6 +524,13 @@ bool SimulatedAdNetwork::on_screen(const BannerView& view) const {
     return s.loaded && s.visible && !s.destroyed;
 }
 
+std::optional<Rect> SimulatedAdNetwork::screen_rect(const BannerView& view) const {
+    if (!on_screen(view)) return std::nullopt;
+    const GameObject* drawn = static_cast<const SimBanner&>(view).state().placeholder.get();
+    if (!drawn || !drawn->active_in_hierarchy()) return std::nullopt;
+    return layout_rect(*drawn);
+}
+
 bool SimulatedAdNetwork::on_screen(const FullScreenAd& ad) const { return core_->shown.get() == &ad; }
 
 const std::vector<SimulatedAdNetwork::LoadRecord>& SimulatedAdNetwork::load_requests() const {

@@ -15,6 +15,7 @@
 
 #include "kits/ads_settings.h"
 #include "platform/ads_service.h"
+#include "platform/ui.h"
 
 namespace tg {
 
@@ -59,6 +60,8 @@ public:
     bool answer_consent_form(bool consent);
 
     bool on_screen(const BannerView& view) const;
+    // Where a banner on screen is drawn (and takes the taps), in reference pixels; none when it is off screen.
+    std::optional<Rect> screen_rect(const BannerView& view) const;
     bool on_screen(const FullScreenAd& ad) const;
 
     struct LoadRecord {

@@ -1,5 +1,6 @@
 // The page's side of the browser services (src/web/browser_*.cpp): saves on IndexedDB, the
-// device's tilt, the first tap, sharing and new tabs. Linked with --js-library.
+// device's tilt, the first tap, sharing, new tabs and the thanks screen after Quit. Linked with
+// --js-library.
 mergeInto(LibraryManager.library, {
   $TgPage__deps: ['$callUserCallback'],
   $TgPage: {
@@ -228,6 +229,38 @@ mergeInto(LibraryManager.library, {
       return 1;
     }
     return 0;
+  },
+
+  // The thanks screen of shell.html, in the game's own font from the packed files; its Play
+  // again hides it and starts the game again.
+  tg_js_thanks_show__deps: ['$TgPage', '$FS'],
+  tg_js_thanks_show: function() {
+    var screen = document.getElementById('thanks');
+    var again = document.getElementById('thanks-again');
+    if (!screen || !again) {
+      console.error('truckgame: the page has no thanks screen');
+      return;
+    }
+    if (!TgPage.thanksFont && typeof FontFace === 'function') {
+      TgPage.thanksFont = true;
+      try {
+        var bold = FS.readFile('/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf');
+        var face = new FontFace('TgGame', bold, {weight: '700'});
+        document.fonts.add(face);
+        face.load().catch(function() {});
+      } catch (e) {
+        console.warn('truckgame: the thanks screen uses the browser\'s font (' + TgPage.why(e) + ')');
+      }
+    }
+    if (!again.tgWired) {
+      again.tgWired = true;
+      again.addEventListener('click', function() {
+        if (screen.hidden) return;
+        screen.hidden = true;
+        callUserCallback(function() { _tg_browser_play_again(); });
+      });
+    }
+    screen.hidden = false;
   },
 
   tg_js_open_tab: function(urlPtr) {

@@ -23,6 +23,7 @@
 #include "platform/engine.h"
 #include "web/browser_page.h"
 #include "web/browser_saves.h"
+#include "web/browser_thanks.h"
 
 namespace {
 
@@ -89,8 +90,34 @@ void end_run(const char* why) {
     if (g_run && g_run->game) g_run->game->shutdown();
 }
 
+void play_again(WebRun& run);
+
+// The player quit from the menu. The game ends as it does on a computer (the save written, the
+// sounds stopped), but a page cannot close itself: it thanks the player instead, and Play again
+// starts the game again on the same save, from the splash, as a relaunch does.
+void thank_the_player(WebRun& run) {
+    run.game->engine().audio().paused = true;
+    run.game->frame(0.0);  // one more frame, so the sounds hear the pause
+    run.game->shutdown();
+    tg::show_thanks_screen([&run] { play_again(run); });
+}
+
+void play_again(WebRun& run) {
+    run.prev_ms = 0.0;
+    try {
+        run.game->launch();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "truckgame: %s\n", e.what());
+        end_run("stopped");
+        return;
+    }
+    std::printf("truckgame: playing again from the scene \"%s\"\n", run.game->engine().active_scene_name().c_str());
+}
+
 void play_frame() {
     WebRun& run = *g_run;
+    // Nothing plays behind the thanks screen.
+    if (tg::thanks_screen_shown()) return;
     static bool first = true;
     if (first) {
         // The page's load time, for the player's patience and the browser test's figures.
@@ -113,7 +140,9 @@ void play_frame() {
         double dt = run.prev_ms > 0.0 ? (now - run.prev_ms) / 1000.0 : 1.0 / 60.0;
         dt = std::min(dt, static_cast<double>(tg::kMaxFrameTime));
         run.prev_ms = now;
-        if (!run.game->frame(dt)) end_run("the game has quit");
+        if (run.game->frame(dt)) return;
+        if (run.session && run.session->device().quit_requested) thank_the_player(run);
+        else end_run("the game has quit");
     } catch (const std::exception& e) {
         std::fprintf(stderr, "truckgame: %s\n", e.what());
         end_run("stopped");

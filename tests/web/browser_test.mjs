@@ -1,9 +1,10 @@
 // The browser build in headless Chromium on a phone's landscape screen with touch: it loads, a
 // finger taps through the splash and the menu into the first level, the bot delivers level 1,
-// a reload keeps the coins of a delivery, and a second tab leaves the first one's save alone.
-// Prints the load time, the download size and the drive's frame rate.
+// a reload keeps the coins of a delivery, a second tab leaves the first one's save alone, and
+// Exit, Quit thanks the player with Play again. Prints the load time, the download size and the
+// drive's frame rate.
 //
-// node browser_test.mjs [--root DIR] [--out DIR] [--chromium PATH] [--speed N] [--only abcdef]
+// node browser_test.mjs [--root DIR] [--out DIR] [--chromium PATH] [--speed N] [--only abcdefg]
 // The screenshots, the console's lines and the figures go to --out (build/web-test).
 import { existsSync } from 'node:fs';
 import { mkdir, writeFile } from 'node:fs/promises';
@@ -37,14 +38,14 @@ function parseArgs(argv) {
     // The bot's game clock against real time (?speed=N), so a slow software renderer still plays
     // level 1 in a bounded time and CPU.
     speed: 4,
-    only: 'abcdef',
+    only: 'abcdefg',
   };
   for (let i = 0; i < argv.length; ++i) {
     const a = argv[i], v = argv[i + 1];
     if (a === '--root' && v) { o.root = path.resolve(v); ++i; }
     else if (a === '--out' && v) { o.out = path.resolve(v); ++i; }
     else if (a === '--chromium' && v) { o.chromium = v; ++i; }
-    else if (a === '--only' && /^[abcdef]+$/.test(v ?? '')) { o.only = v; ++i; }
+    else if (a === '--only' && /^[abcdefg]+$/.test(v ?? '')) { o.only = v; ++i; }
     else if (a === '--speed' && /^\d+$/.test(v ?? '') && Number(v) >= 1) { o.speed = Number(v); ++i; }
     else throw new Error(`unknown or incomplete option "${a}"`);
   }
@@ -67,6 +68,9 @@ const kAt = {
   cargoDelivery: [380, 500],
   level1: [240, 425],
   levelPlay: [1620, 910],
+  closeCalendar: [220, 200],
+  exit: [95, 75],
+  quit: [730, 700],
 };
 
 class StepFailed extends Error {}
@@ -280,6 +284,52 @@ async function main() {
       if (!after || Buffer.compare(Buffer.from(after), Buffer.from(before)) !== 0)
         fail('the second tab changed the first tab\'s save in the browser\'s storage');
       game.expectNoErrors('while a second tab played');
+    });
+
+    await step('g. Exit, then Quit, thanks the player; Play again starts at the splash', async () => {
+      const from = game.mark();
+      await page.goto(base, { waitUntil: 'commit', timeout: 30_000 });
+      await game.waitFor(/^truckgame: first frame/, 90_000, 'the game\'s first frame', from);
+      await screen.tap(kAt.splash);
+      await game.waitFor(/\]\s+Analytics: MainMenuAnalytics:/, 30_000, 'the main menu', from);
+      await sleep(800);
+      // The calendar opens over the profile: day 1 to claim on a fresh save, else its close button.
+      if (game.lines.slice(from).some((l) => /\]\s+Last claim was/.test(l.text))) await screen.tap(kAt.closeCalendar);
+      else await screen.tapUntil('the calendar\'s day 1', kAt.claimDay1, game, /\]\s+Last claim was/, { tries: 3 });
+      await sleep(500);
+      await screen.tapUntil('the profile\'s confirm', kAt.confirmProfile, game, /\]\s+Player name shown on/, { tries: 6, every: 1500 });
+      await sleep(800);
+      await screen.tap(kAt.exit);
+      await sleep(800);
+      await screen.tapUntil('the exit dialog\'s Quit', kAt.quit, game, /^truckgame: the player quit/, { tries: 3, every: 1500 });
+      await sleep(500);
+      const thanks = await page.evaluate(() => {
+        const s = document.getElementById('thanks');
+        const b = document.getElementById('thanks-again');
+        if (!s || s.hidden || !b) return null;
+        const r = b.getBoundingClientRect();
+        const top = document.elementFromPoint(r.left + r.width / 2, r.top + r.height / 2);
+        return { text: s.innerText, x: r.left + r.width / 2, y: r.top + r.height / 2, w: r.width, h: r.height, onTop: top === b };
+      });
+      if (!thanks) fail('no thanks screen after Quit: the page shows the stopped game');
+      await page.screenshot({ path: path.join(o.out, 'thanks.png') });
+      if (!/Thanks for playing/.test(thanks.text)) fail(`the screen after Quit says "${thanks.text}", not "Thanks for playing"`);
+      if (!/Play again/.test(thanks.text) || !thanks.onTop) fail('the thanks screen has no Play again to tap');
+      if (thanks.w < 44 || thanks.h < 44) fail(`Play again is ${thanks.w.toFixed(0)}x${thanks.h.toFixed(0)} CSS px, less than a finger's 44`);
+      const f0 = await screen.frameCount();
+      await sleep(1000);
+      if ((await screen.frameCount()) !== f0) fail('the game kept playing frames behind the thanks screen');
+      const again = game.mark();
+      await screen.tapPage(thanks.x, thanks.y);
+      const back = await game.waitFor(/^truckgame: playing again from the scene "(\w+)"$/, 10_000, 'the game starting again', again);
+      if (back.match[1] !== 'Splash') fail(`Play again started at the scene "${back.match[1]}", not at the splash`);
+      if (await page.evaluate(() => !document.getElementById('thanks').hidden)) fail('the thanks screen stayed over the game');
+      await sleep(1000);
+      await lookAt('splash-again.png', 'splash after Play again');
+      const menu = await game.waitFor(/\]\s+Analytics: MainMenuAnalytics:/, 30_000, 'the main menu after the splash', again);
+      // The splash fills its bar for 3 s before the menu loads.
+      if (menu.at - back.at < 2500) fail(`the menu came ${(menu.at - back.at) / 1000} s after Play again: the splash was skipped`);
+      game.expectNoErrors('while quitting and playing again');
     });
     await context.close();
   } finally {

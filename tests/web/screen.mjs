@@ -67,6 +67,11 @@ export class Screen {
   // One finger down at a reference point and up again a few frames later, as a tap lasts.
   async tap(at) {
     const { x, y } = await this.toPage(at);
+    await this.tapPage(x, y);
+  }
+
+  // The same at a point of the page, in CSS pixels (the page's own screens, over the game).
+  async tapPage(x, y) {
     await this.cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [{ x, y, id: 1, radiusX: 4, radiusY: 4, force: 1 }] });
     await this.frames(3);
     await this.cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
