@@ -5,7 +5,7 @@
 #include "app/game_session.h"
 #include "app/headless.h"
 #include "drive/gameplay_manager.h"
-#include "state/keys.h"
+#include "state/progress.h"
 
 namespace tg {
 
@@ -20,7 +20,7 @@ std::string Bot::where() const {
     return "drive";
 }
 
-int Bot::coins() const { return session_.store().get_int(keys::Coin); }
+int Bot::coins() const { return Progress(session_.store()).coins(); }
 
 void Bot::say(const std::string& where, const std::string& what) {
     print_(fmt::format("bot t={:.1f}s {}: {}", session_.engine().time().time, where, what));

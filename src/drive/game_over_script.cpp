@@ -7,6 +7,7 @@
 #include "services/sound_manager.h"
 #include "services/transitions.h"
 #include "state/keys.h"
+#include "state/progress.h"
 
 namespace tg {
 
@@ -37,8 +38,9 @@ void GameOverScript::start() {
     TimeTxt->text = "Time Left: " + GamePlayManager::countdown_text(stored_time(store()));
     MissionTxt->text = "Mission " + std::to_string(mission_ + 1);
     // A win opens the next numbered level when this one was the furthest open.
-    if (won_ && store().get_int(keys::LevelUnlocked) == mission_ && mission_ < kLastMission)
-        store().set_int(keys::LevelUnlocked, mission_ + 1);
+    Progress progress(store());
+    if (won_ && progress.highest_unlocked() == mission_ && mission_ < kLastMission)
+        progress.set_highest_unlocked(mission_ + 1);
     NextBtn->set_active(won_ && mission_ < kLastMission);
     RetryBtn->set_active(!won_);
 }

@@ -16,6 +16,7 @@
 #include "services/sound_manager.h"
 #include "services/transitions.h"
 #include "state/keys.h"
+#include "state/progress.h"
 
 namespace tg {
 
@@ -37,7 +38,7 @@ void GamePlayManager::awake() {
     engine().device().sleep_timeout = kSleepNever;
     if (Environment) Environment->set_active(true);
     LevelIndex = clamp_to(store().get_int(keys::LevelIndex), Level.size(), "level", log());
-    UnlockIndex = store().get_int(keys::LevelUnlocked);
+    UnlockIndex = Progress(store()).highest_unlocked();
     if (store().get_int(keys::TrafficIntensity) == 0 && TraficSystem) TraficSystem->set_active(false);
 }
 
@@ -208,11 +209,12 @@ void GamePlayManager::LevelCompleted() {
     CompleteSound->play();
     store().set_int(keys::LevelEarning, 250);
     store().set_int(keys::Earning, 500);
-    int unlocked = store().get_int(keys::LevelUnlocked);
+    Progress progress(store());
+    int unlocked = progress.highest_unlocked();
     int played = store().get_int(keys::LevelIndex);
     if (unlocked == played) {
-        store().set_int(keys::LevelUnlocked, unlocked + 1);
-        store().set_int(keys::indexed(keys::BuyLevel, played + 1), 1);
+        progress.set_highest_unlocked(unlocked + 1);
+        progress.open_delivery_level(played + 1);
     }
     truck()->KillEngine();
     start_routine("LoadComplete", LoadComplete());
@@ -226,8 +228,7 @@ Routine GamePlayManager::LoadComplete() {
     LevelEarningTxt->text = std::to_string(level_earning);
     TotalEarningTxt->text = std::to_string(earning);
     TotalBonus = level_earning + earning;
-    checkbonus = store().get_int(keys::Coin) + TotalBonus;
-    store().set_int(keys::Coin, checkbonus);
+    checkbonus = Progress(store()).earn(TotalBonus);
     AdsManager::instance->hideTopLeftBanner();
     AdsManager::instance->showRectangleBannerBottomLeft();
     co_await wait_seconds(0.001);

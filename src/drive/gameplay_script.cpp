@@ -8,6 +8,7 @@
 #include "platform/save_store.h"
 #include "services/transitions.h"
 #include "state/keys.h"
+#include "state/progress.h"
 
 namespace tg {
 
@@ -33,7 +34,7 @@ void GamePlayScript::awake() {
         log().info("Saved LevelIndex " + std::to_string(stored) + " is outside the missions, playing index " +
                    std::to_string(LevelIndex));
     }
-    UnlockIndex = store().get_int(keys::LevelUnlocked);
+    UnlockIndex = Progress(store()).highest_unlocked();
     int truck = store().get_int(keys::Vehicle);
     if (!Vehicles.empty() && (truck < 0 || truck >= static_cast<int>(Vehicles.size()))) {
         int kept = std::clamp(truck, 0, static_cast<int>(Vehicles.size()) - 1);

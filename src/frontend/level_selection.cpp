@@ -5,6 +5,7 @@
 #include "services/sound_manager.h"
 #include "services/transitions.h"
 #include "state/keys.h"
+#include "state/progress.h"
 
 namespace tg {
 
@@ -46,8 +47,8 @@ void LevelSelection::on_destroy() {
 void LevelSelection::start() { ModeNameTxt->text = store().get_string(keys::ModeName); }
 
 void LevelSelection::on_enable() {
-    store().set_int(keys::indexed(keys::SelectedUnlock, 0), 1);
-    TotalEarningTxt->text = " $ " + std::to_string(store().get_int(keys::Coin));
+    Progress(store()).open_numbered_level(0);
+    TotalEarningTxt->text = coin_label_spaced(Progress(store()).coins());
     start_routine("CheckUnlock", CheckUnlock());
 }
 
@@ -57,12 +58,13 @@ Routine LevelSelection::CheckUnlock() {
 }
 
 void LevelSelection::CheckLocking() {
-    if (store().get_int(keys::LevelUnlocked) == 0) {
-        store().set_int(keys::LevelUnlocked, 0);
-        LevelIndex = store().get_int(keys::LevelUnlocked);
+    Progress progress(store());
+    if (progress.highest_unlocked() == 0) {
+        progress.set_highest_unlocked(0);
+        LevelIndex = progress.highest_unlocked();
     } else {
-        if (store().get_int(keys::LevelUnlocked) > kLevels - 1) store().set_int(keys::LevelUnlocked, kLevels - 1);
-        LevelIndex = store().get_int(keys::LevelUnlocked);
+        if (progress.highest_unlocked() > kLevels - 1) progress.set_highest_unlocked(kLevels - 1);
+        LevelIndex = progress.highest_unlocked();
     }
     showDes();
 }
@@ -128,15 +130,17 @@ void LevelSelection::GiveReward() {
     SoundManager::instance->ButtonClick();
     LevelIndexWatchVideo = store().get_int(keys::Watchvideo);
     log().info(std::to_string(LevelIndexWatchVideo));
-    store().set_int(keys::LevelUnlocked, LevelIndexWatchVideo);
-    store().set_int(keys::indexed(keys::SelectedUnlock, LevelIndexWatchVideo), 1);
+    Progress progress(store());
+    progress.set_highest_unlocked(LevelIndexWatchVideo);
+    progress.open_numbered_level(LevelIndexWatchVideo);
     UnlockLevel();
 }
 
 void LevelSelection::UnlockLevel() {
     log().info(std::to_string(LevelIndex));
-    int u = store().get_int(keys::LevelUnlocked);
-    if (u < 0 || u >= kLevels || store().get_int(keys::indexed(keys::SelectedUnlock, u)) != 1) return;
+    Progress progress(store());
+    int u = progress.highest_unlocked();
+    if (u < 0 || u >= kLevels || !progress.numbered_level_open(u)) return;
     if (u == 0) log().info("FirstLevel");
     if (GameObject* c = card(u)) {
         c->child(kLockMark)->set_active(false);
@@ -147,8 +151,9 @@ void LevelSelection::UnlockLevel() {
 
 void LevelSelection::watchVideoAd() {
     SoundManager::instance->ButtonClick();
-    int unlocked = store().get_int(keys::LevelUnlocked);
-    if (unlocked == store().get_int(keys::LevelIndex)) store().set_int(keys::LevelUnlocked, unlocked + 1);
+    Progress progress(store());
+    int unlocked = progress.highest_unlocked();
+    if (unlocked == store().get_int(keys::LevelIndex)) progress.set_highest_unlocked(unlocked + 1);
     CheckLocking();
     store().set_int(keys::LevelIndex, store().get_int(keys::LevelIndex) + 1);
     PlayBtn->set_active(true);
@@ -161,7 +166,8 @@ void LevelSelection::watchVideoAd() {
 }
 
 void LevelSelection::UnlcokLevels() {
-    for (int i = 0; i < kLevels; ++i) store().set_int(keys::indexed(keys::SelectedUnlock, i), 1);
+    Progress progress(store());
+    for (int i = 0; i < kLevels; ++i) progress.open_numbered_level(i);
 }
 
 void LevelSelection::LockOk() {

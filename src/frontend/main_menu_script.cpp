@@ -10,6 +10,7 @@
 #include "services/sound_manager.h"
 #include "services/transitions.h"
 #include "state/keys.h"
+#include "state/progress.h"
 
 namespace tg {
 
@@ -76,7 +77,7 @@ void MainMenuScript::start() {
 }
 
 void MainMenuScript::update() {
-    TotalEarningTxt->text = " $ " + std::to_string(store().get_int(keys::Coin));
+    TotalEarningTxt->text = coin_label_spaced(Progress(store()).coins());
     mark_sounds();
 }
 
@@ -269,7 +270,7 @@ void MainMenuScript::AdNotAvailable() {
 }
 
 void MainMenuScript::GiveCoinsReward() {
-    store().set_int(keys::Coin, store().get_int(keys::Coin) + kCoinReward);
+    Progress(store()).earn(kCoinReward);
     coinRewardCheck = false;
 }
 

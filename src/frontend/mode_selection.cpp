@@ -4,6 +4,7 @@
 #include "services/game_variant.h"
 #include "services/sound_manager.h"
 #include "state/keys.h"
+#include "state/progress.h"
 
 namespace tg {
 
@@ -19,7 +20,7 @@ void ModeSelection::awake() {
 
 void ModeSelection::start() { log().info(store().get_string(keys::ModeName)); }
 
-void ModeSelection::on_enable() { TotalEarningTxt->text = " $ " + std::to_string(store().get_int(keys::Coin)); }
+void ModeSelection::on_enable() { TotalEarningTxt->text = coin_label_spaced(Progress(store()).coins()); }
 
 void ModeSelection::SelectMode(int ModeIndex) {
     SoundManager::instance->ButtonClick();

@@ -6,6 +6,7 @@
 #include "services/sound_manager.h"
 #include "services/transitions.h"
 #include "state/keys.h"
+#include "state/progress.h"
 
 namespace tg {
 
@@ -24,7 +25,7 @@ constexpr const char* kObjectives[MyLevelSelection::kLevels] = {
     "Arrows Go To The Destination And Deliver The Logs.",
 };
 
-bool playable(SaveStore& store, int level) { return store.get_int(keys::indexed(keys::BuyLevel, level)) == 1; }
+bool playable(SaveStore& store, int level) { return Progress(store).delivery_level_open(level); }
 
 }  // namespace
 
@@ -54,12 +55,13 @@ void MyLevelSelection::show_open(int index) {
 
 void MyLevelSelection::on_enable() {
     if (store().get_int(keys::intoFirstLevel) == 0) {
-        store().set_int(keys::indexed(keys::BuyLevel, 0), 1);
+        Progress(store()).open_delivery_level(0);
         store().set_int(keys::intoFirstLevel, 1);
     }
     // Completing the last level leaves 5, one past the last card.
-    if (store().get_int(keys::LevelUnlocked) > kLevels - 1) store().set_int(keys::LevelUnlocked, kLevels - 1);
-    LevelIndex = store().get_int(keys::LevelUnlocked);
+    Progress progress(store());
+    if (progress.highest_unlocked() > kLevels - 1) progress.set_highest_unlocked(kLevels - 1);
+    LevelIndex = progress.highest_unlocked();
     setOffGlow();
     if (GameObject* c = card(LevelIndex)) {
         set_child(*c, kOpenGlow, true);
@@ -158,9 +160,10 @@ void MyLevelSelection::LSReward() {
 }
 
 void MyLevelSelection::GiveReward() {
-    store().set_int(keys::indexed(keys::BuyLevel, tempindex), 1);
-    store().set_int(keys::LevelUnlocked, tempindex);
-    LevelIndex = store().get_int(keys::LevelUnlocked);
+    Progress progress(store());
+    progress.open_delivery_level(tempindex);
+    progress.set_highest_unlocked(tempindex);
+    LevelIndex = progress.highest_unlocked();
     CheckLock(LevelIndex);
     // Paid: a later advert, whoever asks for it, must not unlock another level.
     LSRewarcCheck = false;
@@ -177,7 +180,8 @@ void MyLevelSelection::ShowLock() {
 }
 
 void MyLevelSelection::BuyAllLevels() {
-    for (int i = 0; i < kLevels; ++i) store().set_int(keys::indexed(keys::BuyLevel, i), 1);
+    Progress progress(store());
+    for (int i = 0; i < kLevels; ++i) progress.open_delivery_level(i);
 }
 
 void MyLevelSelection::BackBtn() {

@@ -9,13 +9,12 @@
 #include "services/sound_manager.h"
 #include "services/transitions.h"
 #include "state/keys.h"
+#include "state/progress.h"
 
 namespace tg {
 
 namespace {
 
-const std::array<std::string_view, 6> kOwnershipKeys = {keys::Vehicle1, keys::Vehicle2, keys::Vehicle3,
-                                                        keys::Vehicle4, keys::Vehicle5, keys::Vehicle6};
 // The names the garage shows when neither the scene nor the truck file gives them.
 const std::array<const char*, 6> kDefaultNames = {"VUVAV 1997", "VUVAV 1998", "VUVAV 1999",
                                                   "VUVAV 2000", "VUVAV 2001", "VUVAV 2002"};
@@ -63,7 +62,7 @@ void VehicleSelection::fill_from_truck_data() {
 }
 
 void VehicleSelection::on_enable() {
-    store().set_int(keys::Vehicle1, 1);
+    Progress(store()).own_truck(0);
     isLocked = false;
     // The kept truck is shown whole, as a player left it: name, marker, model, price and buttons
     // agree (truck 1 on the first visit). No click: nothing was pressed.
@@ -72,7 +71,7 @@ void VehicleSelection::on_enable() {
 }
 
 void VehicleSelection::update() {
-    TotalEarningTxt->text = " $ " + std::to_string(store().get_int(keys::Coin));
+    TotalEarningTxt->text = coin_label_spaced(Progress(store()).coins());
     setLocks();
     move_stat_bars();
 }
@@ -93,7 +92,7 @@ void VehicleSelection::move_stat_bars() {
 // --- Ownership and locks ---------------------------------------------------------------------
 
 bool VehicleSelection::owned(int index) const {
-    return store().get_int(kOwnershipKeys.at(static_cast<std::size_t>(index))) == 1;
+    return Progress(store()).owns_truck(index);
 }
 
 int VehicleSelection::charged_price(int index) const {
@@ -132,7 +131,7 @@ void VehicleSelection::show_truck(int n) {
 std::string VehicleSelection::price_text(int n) const {
     if (n == 0) return kOwn;
     if (owned(n)) return kPurchased;
-    return "$" + std::to_string(vehicleprice.at(n)) + " ";
+    return coin_label_trailing(vehicleprice.at(n));
 }
 
 void VehicleSelection::choose(int n) {
@@ -223,7 +222,7 @@ void VehicleSelection::BackButtonFun() {
 
 void VehicleSelection::showDialogs() {
     int n = activeObjectIdx;
-    if (n >= 1 && n < kTrucks && !owned(n) && store().get_int(keys::Coin) > charged_price(n)) {
+    if (n >= 1 && n < kTrucks && !owned(n) && Progress(store()).coins() > charged_price(n)) {
         unlockDialog->set_active(true);
         start_routine("OffDialog1", OffDialog1());
         UnlockYesFun();
@@ -236,11 +235,9 @@ void VehicleSelection::showDialogs() {
 void VehicleSelection::unlockFunction() {
     int n = activeObjectIdx;
     if (n < 1 || n >= kTrucks) return;
-    int coins = store().get_int(keys::Coin);
-    int price = charged_price(n);
-    if (coins < price) return;
-    store().set_int(keys::Coin, coins - price);
-    store().set_int(kOwnershipKeys.at(n), 1);
+    Progress progress(store());
+    if (!progress.try_spend(charged_price(n))) return;
+    progress.own_truck(n);
     buyBtn->set_active(false);
     (*advert_buttons()[n - 1])->set_active(false);
     vehiclepricetxt->text = kPurchased;
@@ -249,7 +246,7 @@ void VehicleSelection::unlockFunction() {
 
 void VehicleSelection::UnlockYesFun() {
     unlockFunction();
-    TotalEarningTxt->text = "$" + std::to_string(store().get_int(keys::Coin)) + " ";
+    TotalEarningTxt->text = coin_label_trailing(Progress(store()).coins());
     unlockDialog->set_active(false);
 }
 
@@ -321,7 +318,7 @@ void VehicleSelection::GiveReward() {
     int n = activeObjectIdx;
     if (n < 1 || n >= kTrucks) return;
     after_advert_granted(n);
-    store().set_int(kOwnershipKeys.at(n), 1);
+    Progress(store()).own_truck(n);
     buyBtn->set_active(false);
     (*advert_buttons()[n - 1])->set_active(false);
     (*time_bars()[n - 1])->set_active(true);
@@ -333,7 +330,7 @@ void VehicleSelection::GiveReward() {
 
 void VehicleSelection::GiveTruckRewardOnDailyReward() {
     log().info(" Vehicle Unlock Called");
-    store().set_int(keys::Vehicle6, 1);
+    Progress(store()).own_truck(5);
     buyBtn->set_active(false);
     AdBtn5->set_active(false);
     vehiclepricetxt->text = kPurchased;

@@ -8,7 +8,7 @@
 #include "platform/engine.h"
 #include "rewards/truck_prize.h"
 #include "services/transitions.h"
-#include "state/keys.h"
+#include "state/progress.h"
 
 namespace tg {
 
@@ -177,7 +177,7 @@ void DailyRewardsInterface::OnClaimPrize(int day) {
     if (r.reward > 0) {
         textReward->text = "YOU GOT NOW  " + std::to_string(r.reward);
         dayText->text = "DAY " + std::to_string(day);
-        store().set_int(keys::Coin, store().get_int(keys::Coin) + r.reward);
+        Progress(store()).earn(r.reward);
     }
 }
 

@@ -1,7 +1,7 @@
 #include "rewards/truck_prize.h"
 
 #include "frontend/vehicle_selection.h"
-#include "state/keys.h"
+#include "state/progress.h"
 
 namespace tg {
 
@@ -11,7 +11,7 @@ void give_daily_truck_prize(SaveStore& store, Log& log) {
         return;
     }
     log.info(" Vehicle Unlock Called");
-    store.set_int(keys::Vehicle6, 1);
+    Progress(store).own_truck(5);
 }
 
 }  // namespace tg
