@@ -19,15 +19,11 @@
 #include "desktop/frame_capture.h"
 #include "platform/input_router.h"
 #include "desktop/ui_renderer.h"
-#include "desktop/url_opener.h"
+#include "desktop/desktop_page_services.h"
 #include "desktop/world_renderer.h"
 #include "platform/audio.h"
 #include "platform/engine.h"
 #include "platform/log.h"
-#ifdef __EMSCRIPTEN__
-#include "web/browser_links.h"
-#include "web/browser_page.h"
-#endif
 
 namespace tg {
 
@@ -107,7 +103,7 @@ struct DesktopApp::Impl {
     std::unique_ptr<WorldRenderer> world;
     std::unique_ptr<UiRenderer> ui;
     std::unique_ptr<AudioDevice> audio;
-    std::unique_ptr<UrlOpener> opener;
+    std::shared_ptr<PageServices> page;
     std::unique_ptr<InputRouter> router;
     std::vector<SDL_Event> queued;
     std::set<SDL_Scancode> keys_down;
@@ -168,7 +164,7 @@ struct DesktopApp::Impl {
         world = std::make_unique<WorldRenderer>();
         ui = std::make_unique<UiRenderer>(*fonts, log, o.images_dir);
         audio = std::make_unique<AudioDevice>(log);
-        opener = std::make_unique<UrlOpener>(log);
+        page = o.page_services ? o.page_services : std::make_shared<DesktopPageServices>(log);
     }
 
     void detach() {
@@ -181,8 +177,8 @@ struct DesktopApp::Impl {
         ui.reset();
         world.reset();
         audio.reset();
-        if (opener) opener->reap(false);
-        opener.reset();
+        if (page) page->close();
+        page.reset();
         for (auto& [id, pad] : pads) SDL_GameControllerClose(pad);
         pads.clear();
         if (accelerometer) SDL_SensorClose(accelerometer);
@@ -315,14 +311,12 @@ struct DesktopApp::Impl {
             in.acceleration = gravity_from(data);
             in.tilt_sensor = true;
         }
-#ifdef __EMSCRIPTEN__
         // A phone's browser gives its sensors through the page's events instead.
         if (!in.tilt_sensor)
-            if (std::optional<glm::vec3> g = browser_tilt()) {
+            if (std::optional<glm::vec3> g = page->tilt()) {
                 in.acceleration = *g;
                 in.tilt_sensor = true;
             }
-#endif
         for (auto& [id, pad] : pads) {
             float dpad = (SDL_GameControllerGetButton(pad, SDL_CONTROLLER_BUTTON_DPAD_RIGHT) ? 1.0f : 0.0f) -
                          (SDL_GameControllerGetButton(pad, SDL_CONTROLLER_BUTTON_DPAD_LEFT) ? 1.0f : 0.0f);
@@ -416,10 +410,9 @@ struct DesktopApp::Impl {
     void render() {
         Engine& e = *engine;
         auto& shared = e.device().shared_texts;
-        for (; shares_seen < shared.size(); ++shares_seen) share(e, shared[shares_seen]);
-#ifdef __EMSCRIPTEN__
-        for (const ShareResult& r : take_share_results()) shared_answer(e, r);
-#endif
+        PageServices::Notice say = [this, &e](const std::string& text) { show_notice(e, text); };
+        for (; shares_seen < shared.size(); ++shares_seen) page->share(shared[shares_seen], e.log(), say);
+        page->poll(e.log(), say);
         if (!minimized) {
             glm::ivec2 size = drawable_size();
             CanvasFit fit = fit_canvas(size);
@@ -428,8 +421,7 @@ struct DesktopApp::Impl {
         }
         audio->sync(e);
         auto& urls = e.device().opened_urls;
-        for (; urls_seen < urls.size(); ++urls_seen) opener->open(urls[urls_seen]);
-        opener->reap(false);
+        for (; urls_seen < urls.size(); ++urls_seen) page->open_url(urls[urls_seen]);
         bool hold = e.device().sleep_timeout == kSleepNever;
         if (hold != screensaver_held) {
             screensaver_held = hold;
@@ -437,33 +429,6 @@ struct DesktopApp::Impl {
         }
     }
 
-#ifdef __EMSCRIPTEN__
-    // The browser's share sheet where it has one, else its clipboard; it answers later.
-    void share(Engine&, const std::string& text) { browser_share(text); }
-
-    void shared_answer(Engine& e, const ShareResult& r) {
-        switch (r.outcome) {
-            case ShareOutcome::Shared: e.log().info("shared text handed to the share sheet"); return;
-            case ShareOutcome::Dismissed: e.log().info("the share sheet was closed without sharing"); return;
-            case ShareOutcome::Copied:
-                e.log().info("shared text copied to the clipboard");
-                show_notice(e, "Link copied - paste it to share");
-                return;
-            case ShareOutcome::Failed:
-                e.log().error("cannot share or copy the text: " + r.detail + (r.text.empty() ? "" : ": " + r.text));
-                show_notice(e, "Could not copy the link");
-                return;
-        }
-    }
-#else
-    // A computer has no share sheet: the text goes to the clipboard, and a notice says so.
-    void share(Engine& e, const std::string& text) {
-        bool copied = SDL_SetClipboardText(text.c_str()) == 0;
-        if (copied) e.log().info("shared text copied to the clipboard");
-        else e.log().error(std::string("cannot put the shared text on the clipboard: ") + SDL_GetError());
-        show_notice(e, copied ? "Link copied - paste it to share" : "Could not copy the link");
-    }
-#endif
     static constexpr double kNoticeSeconds = 2.5;
 
     void show_notice(Engine& e, std::string text, double seconds = kNoticeSeconds) {

@@ -1,6 +1,6 @@
 #pragma once
 // An engine in a window: SDL2 window and OpenGL 3.3 context, the renderer, input, audio and the
-// desktop's web opener. Whoever runs the game makes the engine and hands it over.
+// page services (web opener, sharing, extra tilt). Whoever runs the game makes the engine and hands it over.
 #include <filesystem>
 #include <memory>
 #include <stdexcept>
@@ -13,6 +13,7 @@ class Engine;
 class Log;
 struct WorldStats;
 class WorldRenderer;
+class PageServices;
 
 // How the window opens.
 struct WindowOptions {
@@ -23,6 +24,8 @@ struct WindowOptions {
     std::filesystem::path images_dir;  // the pictures that images name: NAME.png
     // Show the game only: the player's input and the window's focus do not reach it (a replay).
     bool watch_only = false;
+    // Where links and shared texts go and extra tilt comes from; empty: the computer's own.
+    std::shared_ptr<PageServices> page_services;
 };
 
 // No window could be opened (no display, no video driver, no OpenGL 3.3).

@@ -52,7 +52,8 @@ std::string printable(std::string_view text) {
     return out;
 }
 
-// The page has its own opener (src/web/browser_links.cpp): a new tab, no child process.
+// A page starts no child processes; it opens addresses through the page services it hands the
+// window (src/web/browser_page_services.cpp), never through this.
 #ifndef __EMSCRIPTEN__
 UrlOpener::~UrlOpener() { reap(false); }
 
@@ -85,6 +86,15 @@ void UrlOpener::reap(bool wait) {
         return r != 0;
     });
 }
+#else
+UrlOpener::~UrlOpener() = default;
+
+bool UrlOpener::open(const std::string& url) {
+    log_.error("cannot open \"" + printable(url) + "\": a page has no program to open it with");
+    return false;
+}
+
+void UrlOpener::reap(bool) {}
 #endif
 
 }  // namespace tg

@@ -33,19 +33,15 @@ std::vector<ShareResult> take_share_results() {
 
 // The page has no child processes: an address opens in a tab of its own, which gets no hold on
 // the game's page.
-UrlOpener::~UrlOpener() = default;
-
-bool UrlOpener::open(const std::string& url) {
+bool browser_open_tab(const std::string& url, Log& log) {
     if (!is_web_address(url)) {
-        log_.info("refused to open \"" + printable(url) + "\": only http and https addresses of printable ASCII are opened");
+        log.info("refused to open \"" + printable(url) + "\": only http and https addresses of printable ASCII are opened");
         return false;
     }
     tg_js_open_tab(url.c_str());
-    log_.info("opened " + url + " in a new tab");
+    log.info("opened " + url + " in a new tab");
     return true;
 }
-
-void UrlOpener::reap(bool) {}
 
 }  // namespace tg
 

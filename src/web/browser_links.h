@@ -1,10 +1,12 @@
 #pragma once
-// The browser's ways out of the game: texts to the share sheet or the clipboard (web addresses
-// open through UrlOpener, whose browser version lives beside this).
+// The browser's ways out of the game: web addresses to a new tab, texts to the share sheet or the
+// clipboard.
 #include <string>
 #include <vector>
 
 namespace tg {
+
+class Log;
 
 enum class ShareOutcome { Shared, Copied, Dismissed, Failed };
 
@@ -14,6 +16,8 @@ struct ShareResult {
     std::string text;    // the text, where nothing else can show it
 };
 
+// Opens `url` in a new tab; refuses, with a log line, what is not a web address.
+bool browser_open_tab(const std::string& url, Log& log);
 // Hands `text` to the browser's share sheet where there is one, else to the clipboard. The
 // browser answers later: take_share_results.
 void browser_share(const std::string& text);

@@ -22,6 +22,7 @@
 #include "app/windowed_game.h"
 #include "platform/engine.h"
 #include "web/browser_page.h"
+#include "web/browser_page_services.h"
 #include "web/browser_saves.h"
 #include "web/browser_thanks.h"
 
@@ -152,7 +153,9 @@ void play_frame() {
 // Opens the canvas for `session` and launches the game; false once the reason is printed.
 bool open_game(WebRun& run, tg::GameSession& session) {
     try {
-        run.game = std::make_unique<tg::WindowedGame>(session, tg::window_options(run.options, session.config()));
+        tg::WindowOptions window = tg::window_options(run.options, session.config());
+        window.page_services = std::make_shared<tg::BrowserPageServices>(session.log());
+        run.game = std::make_unique<tg::WindowedGame>(session, window);
         run.game->launch();
     } catch (const std::exception& e) {
         std::fprintf(stderr, "truckgame: %s\n", e.what());
