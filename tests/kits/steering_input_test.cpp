@@ -225,3 +225,63 @@ TEST(SteeringInput, TheDashboardsGaugeShowsTheSpeedInItsRange) {
     ASSERT_LT(f.truck().speed_kmh, -2.0f);
     EXPECT_NEAR(bar.value(), std::abs(f.truck().speed_kmh), 0.5f);
 }
+
+// ---- The buttons' action, read from the scene once --------------------------------------------
+
+namespace {
+// A scene of the input and one held button doing `action`, in buttons mode.
+std::string one_button(const std::string& action) {
+    return R"({"name":"T","objects":[{"name":"Controls","components":[{"type":"Canvas"},{"type":"VehicleInput"}],
+        "children":[{"name":"Pedal","components":[{"type":"Button"},{"type":"VehicleButton","action":")" +
+           action + R"("}]}]}]})";
+}
+}  // namespace
+
+TEST(SteeringInput, EveryActionTextDrivesItsControl) {
+    struct Case {
+        const char* text;
+        VehicleButton::Action action;
+        float throttle, brake, steer;
+        bool handbrake;
+    };
+    // One frame of a held steering button: a fiftieth of the way to the lock over half a second.
+    const float step = 0.02f / 0.5f;
+    for (const Case& c : {Case{"Throttle", VehicleButton::Action::Throttle, 1, 0, 0, false},
+                          Case{"Brake", VehicleButton::Action::Brake, 0, 1, 0, false},
+                          Case{"Handbrake", VehicleButton::Action::Handbrake, 0, 0, 0, true},
+                          Case{"Left", VehicleButton::Action::Left, 0, 0, -step, false},
+                          Case{"Right", VehicleButton::Action::Right, 0, 0, step, false}}) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(VehicleButton::parse_action(c.text), c.action);
+        EngineFixture f;
+        f.dt = 0.02;
+        f.load(one_button(c.text));
+        f.engine->steering().mode = SteeringMode::Buttons;
+        auto* b = f.engine->find("Controls/Pedal")->get_component<VehicleButton>();
+        EXPECT_EQ(b->kind(), c.action);
+        b->pressing = true;
+        f.frames(1);
+        const VehicleControls& got = f.engine->find("Controls")->get_component<VehicleInput>()->controls;
+        EXPECT_FLOAT_EQ(got.throttle, c.throttle);
+        EXPECT_FLOAT_EQ(got.brake, c.brake);
+        EXPECT_NEAR(got.steer, c.steer, 1e-4f);
+        EXPECT_EQ(got.handbrake, c.handbrake);
+    }
+}
+
+TEST(SteeringInput, AButtonWithAnUnknownActionIsRefusedWhenItsSceneLoads) {
+    for (const char* text : {"left", "Accelerate", ""}) {
+        SCOPED_TRACE(text);
+        EXPECT_FALSE(VehicleButton::parse_action(text));
+        EngineFixture f;
+        try {
+            f.load(one_button(text));
+            ADD_FAILURE() << "loaded";
+        } catch (const SceneError& e) {
+            std::string what = e.what();
+            EXPECT_NE(what.find("Controls/Pedal"), std::string::npos) << what;
+            EXPECT_NE(what.find("VehicleButton.action"), std::string::npos) << what;
+            EXPECT_NE(what.find(std::string("\"") + text + "\" is not an action"), std::string::npos) << what;
+        }
+    }
+}

@@ -21,25 +21,12 @@ glm::vec3 flat_unit(glm::vec3 d) {
 }
 }  // namespace
 
-bool Pedestrian::attach() {
-    if (!net_) {
-        net_ = TrafficNetwork::shared_of(engine());
-        if (net_) net_->agents().pedestrians.push_back(this);
-    }
-    return net_ != nullptr;
-}
+void Pedestrian::on_enable() { net_.join(*this); }
 
-void Pedestrian::on_enable() { attach(); }
-
-void Pedestrian::on_disable() {
-    if (!net_) return;
-    auto& all = net_->agents().pedestrians;
-    all.erase(std::remove(all.begin(), all.end(), this), all.end());
-    net_.reset();
-}
+void Pedestrian::on_disable() { net_.leave(); }
 
 void Pedestrian::start() {
-    if (state_ != State::Idle || !attach()) return;
+    if (state_ != State::Idle || !net_.join(*this)) return;
     TrafficSlot slot = net_->nearest_walkway(position());
     glm::vec3 f = game_object().world_rotation() * glm::vec3(0.0f, 0.0f, 1.0f);
     slot.heading = glm::degrees(std::atan2(f.x, f.z));
@@ -51,7 +38,7 @@ glm::vec3 Pedestrian::position() const { return game_object().world_position(); 
 glm::vec3 Pedestrian::forward() const { return flat_unit(game_object().world_rotation() * glm::vec3(0.0f, 0.0f, 1.0f)); }
 
 void Pedestrian::place(const TrafficSlot& slot) {
-    if (!attach() || slot.lane < 0 || slot.lane >= static_cast<int>(net_->walkways().size())) return;
+    if (!net_.join(*this) || slot.lane < 0 || slot.lane >= static_cast<int>(net_->walkways().size())) return;
     const TrafficPath& p = net_->walkways()[static_cast<std::size_t>(slot.lane)].path;
     glm::vec3 facing{std::sin(glm::radians(slot.heading)), 0.0f, std::cos(glm::radians(slot.heading))};
     decided_ = -1;

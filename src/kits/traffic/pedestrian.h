@@ -1,13 +1,13 @@
 #pragma once
 // A pedestrian: walks a pavement, turns corners, and at a zebra crossing may wait at the kerb
 // until no car is close, then crosses. Cars see it while it is on the road.
-#include <memory>
 #include <optional>
 #include <vector>
 
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 
+#include "kits/traffic/traffic_membership.h"
 #include "kits/traffic/traffic_network.h"
 #include "platform/component.h"
 
@@ -55,8 +55,7 @@ private:
     void set_pose(glm::vec3 at, glm::vec3 dir);
     void swing_limbs(float metres);
 
-    bool attach();
-    std::shared_ptr<TrafficNetwork> net_;
+    TrafficMembership<Pedestrian, &TrafficAgents::pedestrians> net_;
     State state_ = State::Idle;
     int walkway_ = -1;
     float along_ = 0.0f;

@@ -69,14 +69,6 @@ const TrafficTruckBoxes& truck_view(const Engine& engine, const TrafficNetwork& 
 
 }  // namespace
 
-bool TrafficCar::attach() {
-    if (!net_) {
-        net_ = TrafficNetwork::shared_of(engine());
-        if (net_) net_->agents().cars.push_back(this);
-    }
-    return net_ != nullptr;
-}
-
 void TrafficCar::awake() {
     if (!colors.empty()) {
         std::uniform_int_distribution<std::size_t> pick(0, colors.size() - 1);
@@ -88,19 +80,16 @@ void TrafficCar::awake() {
     if (indicatorRight) indicatorRight->set_active(false);
 }
 
-void TrafficCar::on_enable() { attach(); }
+void TrafficCar::on_enable() { net_.join(*this); }
 
 void TrafficCar::on_disable() {
-    if (!net_) return;
-    auto& cars = net_->agents().cars;
-    cars.erase(std::remove(cars.begin(), cars.end(), this), cars.end());
-    net_.reset();
+    if (!net_.leave()) return;
     granted_ = false;
     junction_ = -1;
 }
 
 void TrafficCar::start() {
-    if (placed() || !attach()) return;
+    if (placed() || !net_.join(*this)) return;
     TrafficSlot slot = net_->nearest_lane(position(), forward());
     if (slot.lane >= 0) place(slot);
 }
@@ -115,7 +104,7 @@ glm::vec3 TrafficCar::forward() const {
 }
 
 void TrafficCar::place(const TrafficSlot& slot) {
-    if (!attach() || slot.lane < 0 || slot.lane >= static_cast<int>(net_->lanes().size())) return;
+    if (!net_.join(*this) || slot.lane < 0 || slot.lane >= static_cast<int>(net_->lanes().size())) return;
     const TrafficLane& lane = net_->lanes()[static_cast<std::size_t>(slot.lane)];
     plan_.clear();
     plan_.push_back({&lane.path, slot.lane, -1});

@@ -4,11 +4,11 @@
 // whatever is ahead on its way (another car, a pedestrian on a crossing, the player's truck),
 // waits its turn at junctions, and blinks its indicators before it turns.
 #include <deque>
-#include <memory>
 #include <vector>
 
 #include <glm/glm.hpp>
 
+#include "kits/traffic/traffic_membership.h"
 #include "kits/traffic/traffic_network.h"
 #include "kits/vehicle/vehicle_controller.h"
 #include "platform/component.h"
@@ -91,7 +91,6 @@ private:
         int lane = -1;      // a lane leg: its index; a turn leg: the lane it leaves
         int turn = -1;      // a turn leg: which of the lane's `next`
     };
-    bool attach();
     void extend_plan();
     float acceleration_for(float gap, float lead_speed, float desired) const;
     float plan_acceleration(float dt);
@@ -104,7 +103,7 @@ private:
     void update_signal(float dt);
     float leg_left() const;
 
-    std::shared_ptr<TrafficNetwork> net_;
+    TrafficMembership<TrafficCar, &TrafficAgents::cars> net_;
     std::deque<Leg> plan_;  // current leg first
     float s_ = 0.0f;        // metres along the current leg
     float speed_ = 0.0f;

@@ -30,6 +30,22 @@ bool over(const Engine& engine, const GameObject& o, glm::vec2 at) {
 }
 }  // namespace
 
+std::optional<VehicleButton::Action> VehicleButton::parse_action(std::string_view text) {
+    if (text == "Throttle") return Action::Throttle;
+    if (text == "Brake") return Action::Brake;
+    if (text == "Left") return Action::Left;
+    if (text == "Right") return Action::Right;
+    if (text == "Handbrake") return Action::Handbrake;
+    return std::nullopt;
+}
+
+void VehicleButton::awake() { kind_ = parse_action(action).value_or(Action::None); }
+
+std::optional<FieldProblem> VehicleButton::check_scene_data() const {
+    if (parse_action(action)) return std::nullopt;
+    return FieldProblem{"action", "\"" + action + "\" is not an action (Throttle, Brake, Left, Right or Handbrake)"};
+}
+
 void VehicleButton::update() {
     auto* b = get_component<Button>();
     bool down = b && b->pressed;
@@ -118,11 +134,14 @@ void VehicleInput::late_update() {
     for (auto& h : buttons_) {
         VehicleButton* b = h.get();
         if (!b || !b->pressing || !b->is_active_and_enabled()) continue;
-        if (b->action == "Throttle") c.throttle = 1.0f;
-        else if (b->action == "Brake") c.brake = 1.0f;
-        else if (b->action == "Handbrake") c.handbrake = true;
-        else if (b->action == "Left") left = true;
-        else if (b->action == "Right") right = true;
+        switch (b->kind()) {
+            case VehicleButton::Action::Throttle: c.throttle = 1.0f; break;
+            case VehicleButton::Action::Brake: c.brake = 1.0f; break;
+            case VehicleButton::Action::Handbrake: c.handbrake = true; break;
+            case VehicleButton::Action::Left: left = true; break;
+            case VehicleButton::Action::Right: right = true; break;
+            case VehicleButton::Action::None: break;
+        }
     }
 
     // Keys steer like the buttons; the pad stick is proportional past its dead zone.

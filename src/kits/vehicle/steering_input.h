@@ -6,7 +6,9 @@
 // Steering by the global setting (engine.steering().mode): the wheel, the left/right buttons, or
 // tilt. Keys and a pad steer in every mode, and a connected pad takes over from tilt. Throttle and
 // brake come from the pedal buttons, keys and pad in every mode.
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include <glm/glm.hpp>
 
@@ -22,6 +24,11 @@ namespace tg {
 class VehicleButton : public Component {
     TG_COMPONENT(VehicleButton)
 public:
+    // None: a text the kit does not know, set by code; a scene file with one fails to load.
+    enum class Action { None, Throttle, Brake, Left, Right, Handbrake };
+    // The action a scene text names, if it names one.
+    static std::optional<Action> parse_action(std::string_view text);
+
     std::string action = "Throttle";  // Throttle, Brake, Left, Right, Handbrake
     bool pressing = false;
     template <class V>
@@ -29,9 +36,15 @@ public:
         v.field("action", action);
         v.field("pressing", pressing);
     }
+    // `action` read once, when the button wakes: the inputs look at this every frame.
+    Action kind() const { return kind_; }
+
+    void awake() override;
     void update() override;
+    std::optional<FieldProblem> check_scene_data() const override;
 
 private:
+    Action kind_ = Action::Throttle;
     bool finger_ = false;
 };
 
