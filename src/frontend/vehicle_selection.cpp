@@ -293,12 +293,12 @@ void VehicleSelection::OnVsReward3() { if (ready_to_unlock(3)) { RewardCheck = t
 void VehicleSelection::OnVsReward4() { if (ready_to_unlock(4)) { RewardCheck = true; Reward(); } }
 void VehicleSelection::OnVsReward5() { if (ready_to_unlock(5)) { RewardCheck = true; Reward(); } }
 
-// A request that shows no advert is over at once: its flag must not wait for another screen's
-// advert to pay this truck.
 RewardedRequest VehicleSelection::advert_request() {
     return {internetPanel, adnotavailpanel, kNoticeTime, &RewardCheck};
 }
 
+// A request that shows no advert is over at once: its flag must not wait for another screen's
+// advert to pay this truck.
 void VehicleSelection::Reward() {
     if (request_rewarded_advert(*this, advert_request()) != RequestAnswer::Asked) RewardCheck = false;
 }
