@@ -101,6 +101,8 @@ const GameObject* tagged_within(const GameObject& root, std::string_view tag) {
 
 std::optional<FieldProblem> GamePlayManager::check_scene_data() const {
     if (Level.empty()) return FieldProblem{"Level", "needs at least one level"};
+    for (auto [field, pay] : {std::pair{"LevelPay", LevelPay}, {"BonusPay", BonusPay}})
+        if (pay < 0) return FieldProblem{field, fmt::format("must be 0 or more coins, got {}: a delivery would take coins", pay)};
     for (std::size_t i = 0; i < Level.size(); ++i) {
         const Levels& level = Level[i];
         std::string at = "Level[" + std::to_string(i) + "]";
@@ -207,8 +209,8 @@ void GamePlayManager::LevelCompleted() {
     if (outcome_ == Outcome::Completed || outcome_ == Outcome::Failed) return;
     outcome_ = Outcome::Completed;
     CompleteSound->play();
-    store().set_int(keys::LevelEarning, 250);
-    store().set_int(keys::Earning, 500);
+    store().set_int(keys::LevelEarning, LevelPay);
+    store().set_int(keys::Earning, BonusPay);
     Progress progress(store());
     int unlocked = progress.highest_unlocked();
     int played = store().get_int(keys::LevelIndex);

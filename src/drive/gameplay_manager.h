@@ -75,6 +75,8 @@ public:
     bool isStart = false;
     Handle<GameObject> PausePanel, LevelCompletePanel, LevelFailPanel, FadePanel;
     Handle<Text> LevelEarningTxt, TotalEarningTxt;
+    int LevelPay = 250;  // fixed pay of a completed delivery, saved as LevelEarning
+    int BonusPay = 500;  // its bonus, saved as Earning
     std::string Click;
     Handle<AudioSource> CompleteSound, FailSound;
     int TotalBonus = 0;
@@ -213,6 +215,8 @@ public:
         v.field("FadePanel", FadePanel);
         v.field("LevelEarningTxt", LevelEarningTxt);
         v.field("TotalEarningTxt", TotalEarningTxt);
+        v.field("LevelPay", LevelPay);
+        v.field("BonusPay", BonusPay);
         v.field("Click", Click);
         v.field("CompleteSound", CompleteSound);
         v.field("FailSound", FailSound);

@@ -7,6 +7,7 @@
 #include "rewards/daily_rewards_interface.h"
 #include "services/ads_manager.h"
 #include "services/analytics_reporter.h"
+#include "services/rewarded_request.h"
 #include "services/sound_manager.h"
 #include "services/transitions.h"
 #include "state/keys.h"
@@ -252,30 +253,18 @@ void MainMenuScript::PlayClick() {
     store().set_int(keys::Traffic, 1);
 }
 
-void MainMenuScript::GiveReward() {
-    if (!engine().device().network_reachable) {
-        internetPanel->set_active(true);
-        start_routine("netPanelOff", netPanelOff());
-    } else if (!AdsManager::instance->CheckIfRewardVideoRewardInterIsLoaded()) {
-        AdNotAvailable();
-    } else {
-        coinRewardCheck = true;
-        AdsManager::instance->ShowRewardVideoRewardInter();
-    }
+RewardedRequest MainMenuScript::advert_request() {
+    return {internetPanel, adnotavailpanel, kNoticeTime, &coinRewardCheck};
 }
 
-void MainMenuScript::AdNotAvailable() {
-    adnotavailpanel->set_active(true);
-    start_routine("adnotavailpanelOff", adnotavailpanelOff());
-}
+void MainMenuScript::GiveReward() { request_rewarded_advert(*this, advert_request()); }
+void MainMenuScript::AdNotAvailable() { show_not_available(*this, advert_request()); }
 
 void MainMenuScript::GiveCoinsReward() {
     Progress(store()).earn(kCoinReward);
     coinRewardCheck = false;
 }
 
-Routine MainMenuScript::netPanelOff() { return timed_hide(internetPanel, kNoticeTime); }
-Routine MainMenuScript::adnotavailpanelOff() { return timed_hide(adnotavailpanel, kNoticeTime); }
 
 // --- Scene data ------------------------------------------------------------------------------
 

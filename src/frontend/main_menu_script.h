@@ -12,6 +12,8 @@
 
 namespace tg {
 
+struct RewardedRequest;
+
 // Memory classes of the device: quality level and traffic intensity by system memory.
 struct MemoryClass {
     const char* name;
@@ -120,8 +122,6 @@ public:
     void GiveReward();
     void AdNotAvailable();
     void GiveCoinsReward();
-    Routine netPanelOff();
-    Routine adnotavailpanelOff();
 
     // Settings.
     void SettingBtn();
@@ -242,6 +242,8 @@ public:
     static constexpr std::size_t kMinFlags = 8;
 
 private:
+    // This screen's notices, their time and its flag, for the rewarded advert request.
+    RewardedRequest advert_request();
     // The first child of a choice button is its selection mark.
     static void set_mark(const Handle<GameObject>& button, bool on);
     void apply_control(int mode);

@@ -3,6 +3,7 @@
 #include "services/ads_manager.h"
 #include "services/analytics_reporter.h"
 #include "services/loading_sequences.h"
+#include "services/rewarded_request.h"
 #include "services/sound_manager.h"
 #include "services/transitions.h"
 #include "state/keys.h"
@@ -147,17 +148,11 @@ Routine MyLevelSelection::LoadBar(float maxLoadingTime) {
     return progress_bar(LoadingSlider, LoadingText, maxLoadingTime);
 }
 
-void MyLevelSelection::LSReward() {
-    if (!engine().device().network_reachable) {
-        internetPanel->set_active(true);
-        start_routine("netPanelOff", netPanelOff());
-    } else if (!AdsManager::instance->CheckIfRewardVideoRewardInterIsLoaded()) {
-        AdNotAvailable();
-    } else {
-        LSRewarcCheck = true;
-        AdsManager::instance->ShowRewardVideoRewardInter();
-    }
+RewardedRequest MyLevelSelection::advert_request() {
+    return {internetPanel, adnotavailpanel, kNoticeTime, &LSRewarcCheck};
 }
+
+void MyLevelSelection::LSReward() { request_rewarded_advert(*this, advert_request()); }
 
 void MyLevelSelection::GiveReward() {
     Progress progress(store());
@@ -169,10 +164,7 @@ void MyLevelSelection::GiveReward() {
     LSRewarcCheck = false;
 }
 
-void MyLevelSelection::AdNotAvailable() {
-    adnotavailpanel->set_active(true);
-    start_routine("adnotavailpanelOff", adnotavailpanelOff());
-}
+void MyLevelSelection::AdNotAvailable() { show_not_available(*this, advert_request()); }
 
 void MyLevelSelection::ShowLock() {
     LockPanel->set_active(true);
@@ -192,8 +184,6 @@ void MyLevelSelection::BackBtn() {
     ModeScript->set_active(true);
 }
 
-Routine MyLevelSelection::netPanelOff() { return timed_hide(internetPanel, kNoticeTime); }
-Routine MyLevelSelection::adnotavailpanelOff() { return timed_hide(adnotavailpanel, kNoticeTime); }
 Routine MyLevelSelection::lockPanelpanelOff() { return timed_hide(LockPanel, kNoticeTime); }
 
 std::optional<FieldProblem> MyLevelSelection::check_scene_data() const {

@@ -11,6 +11,8 @@
 
 namespace tg {
 
+struct RewardedRequest;
+
 class MyLevelSelection : public Component {
     TG_COMPONENT(MyLevelSelection)
 public:
@@ -58,8 +60,6 @@ public:
     Routine Loadnext();
     Routine LoadScene(float maxLoadingTime);
     Routine LoadBar(float maxLoadingTime);
-    Routine netPanelOff();
-    Routine adnotavailpanelOff();
     Routine lockPanelpanelOff();
 
     std::optional<FieldProblem> check_scene_data() const override;
@@ -113,6 +113,8 @@ public:
     static std::string objective_text(int index);
 
 private:
+    // This screen's notices, their time and its flag, for the rewarded advert request.
+    RewardedRequest advert_request();
     // Card `index` of TotalLevels, or nullptr outside the array.
     GameObject* card(int index) const;
     static void set_child(GameObject& card, std::size_t child, bool on);

@@ -6,6 +6,7 @@
 #include "rewards/truck_cooldowns.h"
 #include "services/ads_manager.h"
 #include "services/loading_sequences.h"
+#include "services/rewarded_request.h"
 #include "services/sound_manager.h"
 #include "services/transitions.h"
 #include "state/keys.h"
@@ -262,8 +263,6 @@ void VehicleSelection::CashOKBtnFun() {
 
 Routine VehicleSelection::OffDialog() { return timed_hide(insuficientCash, kDialogTime); }
 Routine VehicleSelection::OffDialog1() { return timed_hide(unlockDialog, kDialogTime); }
-Routine VehicleSelection::netPanelOff() { return timed_hide(internetPanel, kNoticeTime); }
-Routine VehicleSelection::adnotavailpanelOff() { return timed_hide(adnotavailpanel, kNoticeTime); }
 
 // --- Advert unlock ---------------------------------------------------------------------------
 
@@ -294,25 +293,17 @@ void VehicleSelection::OnVsReward3() { if (ready_to_unlock(3)) { RewardCheck = t
 void VehicleSelection::OnVsReward4() { if (ready_to_unlock(4)) { RewardCheck = true; Reward(); } }
 void VehicleSelection::OnVsReward5() { if (ready_to_unlock(5)) { RewardCheck = true; Reward(); } }
 
+RewardedRequest VehicleSelection::advert_request() {
+    return {internetPanel, adnotavailpanel, kNoticeTime, &RewardCheck};
+}
+
 // A request that shows no advert is over at once: its flag must not wait for another screen's
 // advert to pay this truck.
 void VehicleSelection::Reward() {
-    if (!engine().device().network_reachable) {
-        RewardCheck = false;
-        internetPanel->set_active(true);
-        start_routine("netPanelOff", netPanelOff());
-    } else if (AdsManager::instance->CheckIfRewardVideoRewardInterIsLoaded()) {
-        AdsManager::instance->ShowRewardVideoRewardInter();
-    } else {
-        RewardCheck = false;
-        AdNotAvailable();
-    }
+    if (request_rewarded_advert(*this, advert_request()) != RequestAnswer::Asked) RewardCheck = false;
 }
 
-void VehicleSelection::AdNotAvailable() {
-    adnotavailpanel->set_active(true);
-    start_routine("adnotavailpanelOff", adnotavailpanelOff());
-}
+void VehicleSelection::AdNotAvailable() { show_not_available(*this, advert_request()); }
 
 void VehicleSelection::GiveReward() {
     int n = activeObjectIdx;

@@ -15,6 +15,8 @@
 
 namespace tg {
 
+struct RewardedRequest;
+
 class VehicleSelection : public Component {
     TG_COMPONENT(VehicleSelection)
 public:
@@ -110,8 +112,6 @@ public:
     Routine loadloading();
     Routine OffDialog();
     Routine OffDialog1();
-    Routine netPanelOff();
-    Routine adnotavailpanelOff();
 
     // The charged price of truck `index` (1 to 5); truck 1 is never sold.
     int charged_price(int index) const;
@@ -213,6 +213,8 @@ public:
     static constexpr const char* kPurchased = "Purchased";
 
 private:
+    // This screen's notices, their time and its flag, for the rewarded advert request.
+    RewardedRequest advert_request();
     // Shows model n alone (the step shared by choosing and browsing).
     void show_truck(int n);
     // The choose step of Truck1..Truck6 and of the arrows, also used when the garage is shown again.
