@@ -41,12 +41,9 @@ void CutSceneManager::DisableAllControls() {
         cam->set_enabled(false);
         took_camera_ = true;
     }
-    if (gm.AllControls->active_self()) {
-        gm.AllControls->set_active(false);
-        took_controls_ = true;
-    }
-    gm.MiniMapCanvas->alpha = 0.0f;
-    took_minimap_ = true;
+    GamePlayManager::DriveHold held = gm.hold_drive(GamePlayManager::HoldReason::Cutscene);
+    took_.controls = took_.controls || held.controls;
+    took_.minimap = took_.minimap || held.minimap;
 }
 
 void CutSceneManager::EnableAllControls() {
@@ -54,9 +51,9 @@ void CutSceneManager::EnableAllControls() {
     if (!gm) return;
     if (took_camera_)
         if (Camera* cam = drive_camera(*gm)) cam->set_enabled(true);
-    if (took_controls_ && gm->AllControls) gm->AllControls->set_active(true);
-    if (took_minimap_ && gm->MiniMapCanvas) gm->MiniMapCanvas->alpha = 1.0f;
-    took_camera_ = took_controls_ = took_minimap_ = false;
+    gm->release_drive(took_);
+    took_camera_ = false;
+    took_ = {};
 }
 
 Routine CutSceneManager::Wait1() {

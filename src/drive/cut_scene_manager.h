@@ -5,6 +5,7 @@
 #include <optional>
 #include <vector>
 
+#include "drive/gameplay_manager.h"
 #include "platform/component.h"
 
 namespace tg {
@@ -34,7 +35,8 @@ public:
     }
 
 private:
-    bool took_camera_ = false, took_controls_ = false, took_minimap_ = false;
+    bool took_camera_ = false;
+    GamePlayManager::DriveHold took_;  // what the drive gave up to the cutscene
 };
 
 // The cutscene's companion; the skip button switches it off with the manager.

@@ -240,9 +240,8 @@ void GamePlayManager::LevelFailed() {
     if (level_over()) return;
     outcome_ = Outcome::Failed;
     FailSound->play();
-    AllControls->set_active(false);
+    hold_drive(HoldReason::Failed);
     truck()->KillEngine();
-    set_minimap_alpha(0.0f);
     FadePanel->set_active(true);
     start_routine("LoadFailed", LoadFailed());
     if (engine().device().network_reachable) AnalyticsReporter::LevelFail(engine(), std::to_string(LevelIndex));
@@ -253,7 +252,77 @@ Routine GamePlayManager::LoadFailed() { return timed_show(LevelFailPanel, 2.0f);
 void GamePlayManager::LevelCompleteSound() { CompleteSound->play(); }
 void GamePlayManager::LevelFailSound() { FailSound->play(); }
 
-void GamePlayManager::set_minimap_alpha(float a) { MiniMapCanvas->alpha = a; }
+// ---- Holding and releasing the drive ------------------------------------------------------------
+
+GamePlayManager::DriveHold GamePlayManager::share_of(HoldReason why) {
+    switch (why) {
+        case HoldReason::Coupling:
+        case HoldReason::Delivery:
+        case HoldReason::Pause:
+            return {.countdown = true, .controls = true, .minimap = true, .truck = true};
+        case HoldReason::Failed:
+        case HoldReason::Cutscene:
+            return {.countdown = false, .controls = true, .minimap = true, .truck = false};
+    }
+    return {};
+}
+
+GamePlayManager::DriveHold GamePlayManager::hold_drive(HoldReason why) {
+    DriveHold held = share_of(why);
+    // The cutscene takes only controls that were shown, so its release never shows hidden ones.
+    if (why == HoldReason::Cutscene) held.controls = AllControls && AllControls->active_self();
+    if (held.countdown) isStart = false;
+    if (held.controls) show_drive_controls(false);
+    if (held.minimap) show_minimap(false);
+    if (held.truck) {
+        Rigidbody* body = truck_body();
+        if (why == HoldReason::Pause && body && !paused_motion_)
+            paused_motion_ = BodyMotion{body->velocity(), body->angular_velocity(), body->is_kinematic()};
+        freeze_truck();
+    }
+    return held;
+}
+
+void GamePlayManager::release_drive(const DriveHold& held) {
+    if (held.controls) show_drive_controls(true);
+    if (held.minimap) show_minimap(true);
+    if (held.countdown) isStart = true;
+    if (!held.truck) return;
+    // The truck goes on as it was: at its speed, or still frozen when the pause came during a
+    // coupling or a delivery.
+    Rigidbody* body = truck_body();
+    if (paused_motion_ && body) {
+        body->set_kinematic(paused_motion_->kinematic);
+        if (!paused_motion_->kinematic) {
+            body->set_velocity(paused_motion_->velocity);
+            body->set_angular_velocity(paused_motion_->angular_velocity);
+        }
+        paused_motion_.reset();
+    } else {
+        unfreeze_truck();
+    }
+}
+
+void GamePlayManager::freeze_truck() {
+    if (Rigidbody* body = truck_body()) body->set_kinematic(true);
+}
+
+void GamePlayManager::unfreeze_truck() {
+    if (Rigidbody* body = truck_body()) body->set_kinematic(false);
+}
+
+void GamePlayManager::show_drive_controls(bool on) {
+    if (AllControls) AllControls->set_active(on);
+}
+
+void GamePlayManager::show_minimap(bool on) {
+    if (MiniMapCanvas) MiniMapCanvas->alpha = on ? 1.0f : 0.0f;
+}
+
+void GamePlayManager::show_forward_gear() {
+    if (Gearboxup) Gearboxup->set_active(true);
+    if (Gearboxdown) Gearboxdown->set_active(false);
+}
 
 // ---- In-drive buttons ----------------------------------------------------------------------------
 
@@ -278,12 +347,7 @@ void GamePlayManager::play_track(int track) {
 
 void GamePlayManager::PauseClick() {
     SoundManager::instance->ButtonClick();
-    isStart = false;
-    AllControls->set_active(false);
-    set_minimap_alpha(0.0f);
-    Rigidbody* body = truck_body();
-    if (!paused_motion_) paused_motion_ = BodyMotion{body->velocity(), body->angular_velocity(), body->is_kinematic()};
-    body->set_kinematic(true);
+    hold_drive(HoldReason::Pause);
     PausePanel->set_active(true);
     if (engine().device().network_reachable) AnalyticsReporter::LevelPause(engine(), std::to_string(LevelIndex));
     AdsManager::instance->hideTopLeftBanner();
@@ -294,23 +358,8 @@ void GamePlayManager::PauseClick() {
 void GamePlayManager::Resume() {
     engine().set_time_scale(1.0f);
     SoundManager::instance->ButtonClick();
-    isStart = true;
-    AllControls->set_active(true);
     PausePanel->set_active(false);
-    set_minimap_alpha(1.0f);
-    // The truck goes on as it was: at its speed, or still frozen when the pause came during a
-    // coupling or a delivery.
-    Rigidbody* body = truck_body();
-    if (paused_motion_) {
-        body->set_kinematic(paused_motion_->kinematic);
-        if (!paused_motion_->kinematic) {
-            body->set_velocity(paused_motion_->velocity);
-            body->set_angular_velocity(paused_motion_->angular_velocity);
-        }
-        paused_motion_.reset();
-    } else {
-        body->set_kinematic(false);
-    }
+    release_drive(share_of(HoldReason::Pause));
     AdsManager::instance->hideBottomLeftBanner();
     AdsManager::instance->showBannerTopLeft();
 }
@@ -318,9 +367,9 @@ void GamePlayManager::Resume() {
 void GamePlayManager::Restart() {
     engine().set_time_scale(1.0f);
     SoundManager::instance->ButtonClick();
-    set_minimap_alpha(0.0f);
+    show_minimap(false);
     PausePanel->set_active(false);
-    AllControls->set_active(true);
+    show_drive_controls(true);
     start_routine("loadRestart", loadRestart());
     AdsManager::instance->hideAllBanners();
 }
@@ -328,7 +377,7 @@ void GamePlayManager::Restart() {
 void GamePlayManager::Home() {
     engine().set_time_scale(1.0f);
     SoundManager::instance->ButtonClick();
-    set_minimap_alpha(0.0f);
+    show_minimap(false);
     PausePanel->set_active(false);
     start_routine("LoadHome", LoadHome());
     AdsManager::instance->hideAllBanners();

@@ -141,6 +141,33 @@ public:
     // START ENGINE has been tapped; until then no pedal moves the truck.
     bool engine_started() const { return engine_started_; }
 
+    // Holding the drive: the countdown, the on-screen controls, the minimap and the truck's body
+    // stop while something else has the screen. Each reason takes its own share; the hold says
+    // what it took, and its release gives back exactly that.
+    enum class HoldReason {
+        Coupling,  // the trailer legs come up: everything, the truck frozen where it stands
+        Delivery,  // the cargo is set down: everything, for good
+        Pause,     // everything; the truck's motion is kept for the resume
+        Failed,    // the controls and the minimap; the countdown ends on its own
+        Cutscene,  // the controls (when they were shown) and the minimap
+    };
+    struct DriveHold {
+        bool countdown = false, controls = false, minimap = false, truck = false;
+    };
+    // What a hold for this reason would take, the controls counted as shown.
+    static DriveHold share_of(HoldReason why);
+    // In this order: the countdown stops, the controls and the minimap go, the truck freezes.
+    DriveHold hold_drive(HoldReason why);
+    // In this order: the controls and the minimap come back, the countdown runs, the truck moves
+    // (at the speed the pause kept, when it kept one).
+    void release_drive(const DriveHold& held);
+    void freeze_truck();
+    void unfreeze_truck();
+    void show_drive_controls(bool on);
+    void show_minimap(bool on);
+    // Gearbox buttons as for a forward gear.
+    void show_forward_gear();
+
     // A level that cannot be won is refused at load: its start, cargo, delivery point, route
     // lines and a countdown above 0.
     std::optional<FieldProblem> check_scene_data() const override;
@@ -258,7 +285,6 @@ public:
 
 private:
     void play_track(int track);
-    void set_minimap_alpha(float a);
 
     // What the truck's body was doing when the pause froze it, for the resume to give back.
     struct BodyMotion {

@@ -37,23 +37,20 @@ void PlayerScript::spawner_and_camera(bool on) {
 
 Routine PlayerScript::Contact(Handle<GameObject> other) {
     GamePlayManager& gm = *GamePlayManager::instance;
-    Rigidbody* body = get_component<Rigidbody>();
     if (other->compare_tag("Container")) {
         log().info("Container Attached");
         ContainerAttached = true;
         other->set_tag("Untagged");
-        gm.isStart = false;
         gm.ReverseSound->stop();
         gm.AttachTrailer->play();
-        gm.AllControls->set_active(false);
+        // The cargo's collider goes before the truck freezes: the physics world keeps that order.
         if (auto* box = other->get_component<BoxCollider>()) box->set_enabled(false);
-        if (body) body->set_kinematic(true);
+        GamePlayManager::DriveHold held = gm.hold_drive(GamePlayManager::HoldReason::Coupling);
         MinimapIcon::remove_from(engine(), *other);
         spawner_and_camera(false);
         set_active(other->child(1), true);
         set_active(other->child(2), false);
         set_active(other->child(3), false);
-        gm.MiniMapCanvas->alpha = 0.0f;
         co_await wait_seconds(kLegsLeadIn);
         gm.PullTrailerLegs->play();
         if (GameObject* legs = other->child(0))
@@ -63,18 +60,17 @@ Routine PlayerScript::Contact(Handle<GameObject> other) {
         other->set_active(false);
         if (gm.LevelIndex >= 0 && gm.LevelIndex <= 6 && static_cast<std::size_t>(gm.LevelIndex) < BackTrailers.size())
             set_active(BackTrailers[static_cast<std::size_t>(gm.LevelIndex)].get(), true);
-        if (body) body->set_kinematic(false);
+        // The truck moves again as soon as the legs are up; the rest comes back once the gear is set.
+        gm.unfreeze_truck();
+        held.truck = false;
         spawner_and_camera(true);
         set_active(other->child(1), false);
         if (VehicleController* v = VehicleController::player(engine())) v->change_gear(0);
-        gm.Gearboxup->set_active(true);
-        gm.Gearboxdown->set_active(false);
+        gm.show_forward_gear();
         // A level that ended meanwhile (the time ran out) keeps its end: no controls, no countdown.
         if (!gm.level_over()) {
-            gm.AllControls->set_active(true);
+            gm.release_drive(held);
             gm.Dashboard->set_active(true);
-            gm.MiniMapCanvas->alpha = 1.0f;
-            gm.isStart = true;
         }
         if (GamePlayManager::Levels* level = gm.current_level()) {
             set_active(level->FinishPoint.get(), true);
@@ -96,15 +92,12 @@ Routine PlayerScript::Contact(Handle<GameObject> other) {
     // A delivery point reached after the level ended (the time ran out) pays nothing.
     if (other->compare_tag("Finish") && gm.begin_delivery()) {
         other->set_tag("Untagged");
-        gm.isStart = false;
         MinimapIcon::remove_from(engine(), *other);
         spawner_and_camera(false);
         set_active(game_object().child(0), true);
         if (auto* box = other->get_component<BoxCollider>()) box->set_enabled(false);
         if (auto* mesh = other->get_component<MeshRenderer>()) mesh->set_enabled(false);
-        gm.AllControls->set_active(false);
-        if (body) body->set_kinematic(true);
-        gm.MiniMapCanvas->alpha = 0.0f;
+        gm.hold_drive(GamePlayManager::HoldReason::Delivery);
         co_await wait_seconds(kDeliverySeconds);
         gm.LevelCompleted();
     }
