@@ -5,12 +5,12 @@
 #include <chrono>
 #include <memory>
 
-#include "app/autopilot.h"
-#include "app/bot.h"
-#include "app/bot_route.h"
-#include "app/game_session.h"
-#include "app/session_config.h"
+#include "bot/autopilot.h"
+#include "bot/bot.h"
+#include "bot/bot_route.h"
 #include "kits/vehicle/vehicle_controller.h"
+#include "session/game_session.h"
+#include "session/session_config.h"
 
 namespace {
 

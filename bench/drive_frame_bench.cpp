@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "app/autopilot.h"
-#include "app/game_session.h"
-#include "app/session_config.h"
+#include "bot/autopilot.h"
 #include "drive/cut_scene_manager.h"
 #include "drive/gameplay_manager.h"
 #include "kits/vehicle/vehicle_controller.h"
 #include "platform/engine.h"
+#include "session/game_session.h"
+#include "session/session_config.h"
 
 namespace {
 

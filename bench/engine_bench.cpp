@@ -5,9 +5,9 @@
 
 #include <cstdint>
 
-#include "app/game_session.h"
-#include "app/session_config.h"
 #include "scenes/game_components.h"
+#include "session/game_session.h"
+#include "session/session_config.h"
 
 namespace {
 

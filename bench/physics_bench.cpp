@@ -6,11 +6,11 @@
 
 #include <fmt/format.h>
 
-#include "app/game_session.h"
-#include "app/session_config.h"
 #include "kits/vehicle/vehicle_controller.h"
 #include "platform/physics.h"
 #include "scenes/scene_loader.h"
+#include "session/game_session.h"
+#include "session/session_config.h"
 
 namespace {
 

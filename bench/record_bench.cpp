@@ -6,10 +6,10 @@
 
 #include <unistd.h>
 
-#include "app/record_reader.h"
-#include "app/recorder.h"
-#include "app/replayer.h"
-#include "app/session_config.h"
+#include "replay/record_reader.h"
+#include "replay/recorder.h"
+#include "replay/replayer.h"
+#include "session/session_config.h"
 
 namespace {
 

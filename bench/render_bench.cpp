@@ -19,12 +19,12 @@
 #include <time.h>
 #include <unistd.h>
 
-#include "app/game_session.h"
-#include "app/options.h"
-#include "app/session_config.h"
 #include "app/windowed_game.h"
 #include "desktop/world_renderer.h"
 #include "drive/cut_scene_manager.h"
+#include "session/game_session.h"
+#include "session/options.h"
+#include "session/session_config.h"
 
 namespace {
 

@@ -7,14 +7,14 @@
 #include <string>
 #include <vector>
 
-#include "app/game_session.h"
-#include "app/session_config.h"
 #include "kits/traffic/pedestrian.h"
-#include "kits/vehicle/vehicle_controller.h"
 #include "kits/traffic/traffic_car.h"
 #include "kits/traffic/traffic_despawn.h"
 #include "kits/traffic/traffic_network.h"
+#include "kits/vehicle/vehicle_controller.h"
 #include "platform/engine.h"
+#include "session/game_session.h"
+#include "session/session_config.h"
 
 namespace {
 

@@ -5,11 +5,11 @@
 // before the timing starts. Counters: traffic cars and pedestrians alive.
 #include <benchmark/benchmark.h>
 
-#include "app/game_session.h"
-#include "app/session_config.h"
 #include "kits/traffic/pedestrian.h"
 #include "kits/traffic/traffic_spawner.h"
 #include "platform/save_store.h"
+#include "session/game_session.h"
+#include "session/session_config.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "app/options.h"
 #include "platform/engine.h"
+#include "session/options.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::vector<std::string> args(1);

@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <string_view>
 
-#include "app/qa_errors.h"
-#include "app/qa_parser.h"
-#include "app/qa_setup.h"
+#include "qa/qa_errors.h"
+#include "qa/qa_parser.h"
+#include "qa/qa_setup.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static const tg::QaCommands& commands = tg::qa_game_commands();

@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/record_reader.h"
 #include "platform/time_state.h"
+#include "replay/record_reader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::string text(reinterpret_cast<const char*>(data), size);

@@ -4,13 +4,13 @@
 #include <cstdint>
 #include <string>
 
-#include "app/session_config.h"
 #include "kits/ads_network.h"
 #include "kits/analytics_file.h"
 #include "platform/component_registry.h"
 #include "platform/engine.h"
 #include "scenes/game_components.h"
 #include "scenes/scene_loader.h"
+#include "session/session_config.h"
 
 namespace {
 

@@ -5,11 +5,11 @@
 #include <string>
 #include <system_error>
 
-#include "app/bot.h"
-#include "app/bot_missions.h"
-#include "app/console_session.h"
-#include "app/recorder.h"
-#include "app/session_config.h"
+#include "bot/bot.h"
+#include "bot/bot_missions.h"
+#include "replay/recorder.h"
+#include "session/console_session.h"
+#include "session/session_config.h"
 
 namespace tg {
 

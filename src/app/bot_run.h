@@ -4,9 +4,9 @@
 #include <functional>
 #include <memory>
 
-#include "app/game_session.h"
-#include "app/headless.h"
-#include "app/options.h"
+#include "session/game_session.h"
+#include "session/headless.h"
+#include "session/options.h"
 
 namespace tg {
 

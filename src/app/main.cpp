@@ -3,13 +3,13 @@
 #include <vector>
 
 #include "app/bot_run.h"
-#include "app/console_session.h"
-#include "app/headless.h"
-#include "app/options.h"
 #include "app/qa_runner.h"
-#include "app/recorder.h"
-#include "app/replayer.h"
-#include "app/session_config.h"
+#include "replay/recorder.h"
+#include "replay/replayer.h"
+#include "session/console_session.h"
+#include "session/headless.h"
+#include "session/options.h"
+#include "session/session_config.h"
 
 #ifdef TG_HAVE_DESKTOP
 #include "app/windowed_game.h"

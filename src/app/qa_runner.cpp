@@ -7,15 +7,15 @@
 
 #include <fmt/format.h>
 
-#include "app/console_session.h"
-#include "app/game_session.h"
-#include "app/headless.h"
-#include "app/line_reader.h"
-#include "app/qa_errors.h"
-#include "app/qa_parser.h"
-#include "app/qa_setup.h"
-#include "app/recorder.h"
-#include "app/session_config.h"
+#include "platform/line_reader.h"
+#include "qa/qa_errors.h"
+#include "qa/qa_parser.h"
+#include "qa/qa_setup.h"
+#include "replay/recorder.h"
+#include "session/console_session.h"
+#include "session/game_session.h"
+#include "session/headless.h"
+#include "session/session_config.h"
 
 namespace tg {
 

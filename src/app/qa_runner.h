@@ -7,8 +7,8 @@
 #include <iosfwd>
 #include <string_view>
 
-#include "app/options.h"
-#include "app/qa_commands.h"
+#include "qa/qa_commands.h"
+#include "session/options.h"
 
 namespace tg {
 

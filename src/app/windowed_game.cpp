@@ -4,9 +4,9 @@
 #include <chrono>
 #include <cstdio>
 
-#include "app/console_session.h"
-#include "app/headless.h"
-#include "app/watched_step.h"
+#include "session/console_session.h"
+#include "session/headless.h"
+#include "session/watched_step.h"
 
 namespace tg {
 

@@ -4,11 +4,11 @@
 #include <filesystem>
 #include <memory>
 
-#include "app/game_session.h"
-#include "app/headless.h"
-#include "app/options.h"
-#include "app/replayer.h"
 #include "desktop/desktop_app.h"
+#include "replay/replayer.h"
+#include "session/game_session.h"
+#include "session/headless.h"
+#include "session/options.h"
 
 namespace tg {
 

@@ -13,14 +13,14 @@
 
 #include <emscripten.h>
 
-#include "app/address_options.h"
 #include "app/bot_run.h"
-#include "app/console_session.h"
 #include "app/qa_runner.h"
-#include "app/session_config.h"
-#include "app/watched_step.h"
 #include "app/windowed_game.h"
 #include "platform/engine.h"
+#include "session/address_options.h"
+#include "session/console_session.h"
+#include "session/session_config.h"
+#include "session/watched_step.h"
 #include "web/browser_page.h"
 #include "web/browser_page_services.h"
 #include "web/browser_saves.h"

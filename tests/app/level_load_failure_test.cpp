@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/bot.h"
+#include "bot/bot.h"
 #include "support/assets_copy.h"
 #include "support/engine_fixture.h"
 #include "support/run_binary.h"

@@ -7,11 +7,11 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/game_session.h"
 #include "app/qa_runner.h"
-#include "app/qa_setup.h"
-#include "app/session_config.h"
-#include "qa_probe.h"
+#include "qa/qa_probe.h"
+#include "qa/qa_setup.h"
+#include "session/game_session.h"
+#include "session/session_config.h"
 #include "support/engine_fixture.h"
 #include "support/temp_dir.h"
 

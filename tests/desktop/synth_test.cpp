@@ -3,9 +3,9 @@
 
 #include <gtest/gtest.h>
 
-#include "app/game_session.h"
-#include "app/session_config.h"
 #include "desktop/synth.h"
+#include "session/game_session.h"
+#include "session/session_config.h"
 
 namespace {
 

@@ -6,11 +6,11 @@
 #include <glm/gtc/quaternion.hpp>
 #include <gtest/gtest.h>
 
-#include "app/session_config.h"
 #include "kits/vehicle/vehicle_controller.h"
 #include "platform/audio_system.h"
 #include "platform/save_store.h"
 #include "platform/ui.h"
+#include "session/session_config.h"
 #include "state/keys.h"
 
 namespace tgtest {

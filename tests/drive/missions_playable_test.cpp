@@ -2,7 +2,7 @@
 // inputs) drives along the city's roads to the finish line before any countdown or bomb runs out.
 #include <gtest/gtest.h>
 
-#include "app/autopilot.h"
+#include "bot/autopilot.h"
 #include "drive/missions_world.h"
 #include "kits/vehicle/vehicle_controller.h"
 #include "platform/save_store.h"

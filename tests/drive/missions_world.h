@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "app/game_session.h"
 #include "drive/gameplay_script.h"
+#include "session/game_session.h"
 
 namespace tgtest {
 

@@ -7,8 +7,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/session_config.h"
 #include "frontend/menu_scene_file.h"
+#include "session/session_config.h"
 #include "support/engine_fixture.h"
 
 namespace tgtest {

@@ -7,11 +7,11 @@
 
 #include <fmt/format.h>
 
-#include "app/session_config.h"
 #include "frontend/display_name.h"
 #include "frontend/loading_instructions.h"
 #include "frontend/type_writer_effect.h"
 #include "platform/ui.h"
+#include "session/session_config.h"
 #include "state/keys.h"
 #include "support/engine_fixture.h"
 

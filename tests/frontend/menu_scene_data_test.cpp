@@ -7,9 +7,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "frontend/scene_checks.h"
-#include "app/session_config.h"
 #include "frontend/menu_scene_file.h"
+#include "frontend/scene_checks.h"
+#include "session/session_config.h"
 #include "support/engine_fixture.h"
 
 namespace tgtest {

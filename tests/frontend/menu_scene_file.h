@@ -8,7 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/session_config.h"
+#include "session/session_config.h"
 #include "support/engine_fixture.h"
 
 namespace tgtest {

@@ -1,8 +1,8 @@
 // The menu's dump shows the delivery level screen's level data under its titled separator.
 #include <nlohmann/json.hpp>
 
-#include "app/qa_dump.h"
 #include "menu_fixture.h"
+#include "qa/qa_dump.h"
 
 using namespace tgtest;
 

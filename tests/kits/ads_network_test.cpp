@@ -3,9 +3,9 @@
 
 #include <fstream>
 
-#include "app/session_config.h"
 #include "kits/ads_network.h"
 #include "platform/ui.h"
+#include "session/session_config.h"
 #include "support/engine_fixture.h"
 #include "support/temp_dir.h"
 

@@ -4,10 +4,10 @@
 #include <sstream>
 #include <string>
 
-#include "app/session_config.h"
 #include "kits/vehicle/trailer.h"
 #include "kits/vehicle/vehicle_controller.h"
 #include "platform/truck_data.h"
+#include "session/session_config.h"
 #include "support/engine_fixture.h"
 
 namespace tgtest {

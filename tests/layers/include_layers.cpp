@@ -24,12 +24,20 @@ const LayerTable& allowed_includes() {
         {"scenes", {"frontend", "rewards", "drive", "services", "state", "kits", "platform"}},
         // Draws the engine's and the kits' state; the app puts a session into its window.
         {"desktop", {"kits", "platform"}},
-        // The top room: main, the session, and for now the QA scripts, the bot and the replay,
-        // which will get folders of their own beside it.
-        {"app", {"scenes", "frontend", "rewards", "drive", "services", "state", "desktop", "kits", "platform"}},
+        // One run of the game on a data folder, and the command line it runs with.
+        {"session", {"scenes", "frontend", "rewards", "drive", "services", "state", "kits", "platform"}},
+        // The bot sees and taps what a player sees; the QA language drives with its autopilot, and a
+        // replay runs a record's QA commands again.
+        {"bot", {"session", "scenes", "frontend", "rewards", "drive", "services", "state", "kits", "platform"}},
+        {"qa", {"bot", "session", "scenes", "frontend", "rewards", "drive", "services", "state", "kits", "platform"}},
+        {"replay", {"qa", "bot", "session", "scenes", "frontend", "rewards", "drive", "services", "state", "kits",
+                    "platform"}},
+        // The top room: main(), the runners of the command line and the choice of window or headless.
+        {"app", {"replay", "qa", "bot", "session", "scenes", "frontend", "rewards", "drive", "services", "state",
+                 "desktop", "kits", "platform"}},
         // The browser's entry point runs the app's sessions in the desktop's window and hands the
         // window the page's services.
-        {"web", {"app", "desktop", "platform"}},
+        {"web", {"app", "session", "desktop", "platform"}},
     };
     return table;
 }

@@ -3,8 +3,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/session_config.h"
 #include "platform/truck_data.h"
+#include "session/session_config.h"
 #include "support/assets_copy.h"
 
 using namespace tg;

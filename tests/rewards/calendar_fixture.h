@@ -9,8 +9,8 @@
 
 #include <fmt/format.h>
 
-#include "app/session_config.h"
 #include "rewards/daily_rewards_interface.h"
+#include "session/session_config.h"
 #include "state/keys.h"
 #include "support/engine_fixture.h"
 

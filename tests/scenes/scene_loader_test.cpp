@@ -9,10 +9,10 @@
 #include <nlohmann/json.hpp>
 
 #include "../platform/probe.h"
-#include "app/session_config.h"
 #include "platform/ui.h"
 #include "scenes/city_builder.h"
 #include "scenes/game_components.h"
+#include "session/session_config.h"
 #include "support/engine_fixture.h"
 
 using namespace tg;

@@ -4,12 +4,12 @@
 
 #include <algorithm>
 
-#include "app/game_session.h"
-#include "app/session_config.h"
 #include "drive/gameplay_manager.h"
 #include "drive/gameplay_script.h"
 #include "scenes/city_builder.h"
 #include "scenes/game_components.h"
+#include "session/game_session.h"
+#include "session/session_config.h"
 #include "support/engine_fixture.h"
 
 using namespace tg;

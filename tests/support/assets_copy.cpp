@@ -4,7 +4,7 @@
 #include <iterator>
 #include <stdexcept>
 
-#include "app/session_config.h"
+#include "session/session_config.h"
 
 namespace tgtest {
 

@@ -2,8 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/session_config.h"
 #include "scenes/game_components.h"
+#include "session/session_config.h"
 
 namespace tgtest {
 

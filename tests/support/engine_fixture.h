@@ -5,11 +5,11 @@
 #include <memory>
 #include <string>
 
-#include "app/game_session.h"
 #include "platform/component_registry.h"
 #include "platform/engine.h"
 #include "scenes/scene_loader.h"
 #include "services/reward_routing.h"
+#include "session/game_session.h"
 
 namespace tgtest {
 

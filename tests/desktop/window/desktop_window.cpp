@@ -7,9 +7,9 @@
 #include <sys/wait.h>
 #include <stdexcept>
 
-#include "app/session_config.h"
 #include "platform/engine.h"
 #include "platform/ui.h"
+#include "session/session_config.h"
 
 extern char** environ;
 

@@ -10,8 +10,8 @@
 #include <SDL.h>
 #include <glm/glm.hpp>
 
-#include "app/game_session.h"
 #include "app/windowed_game.h"
+#include "session/game_session.h"
 #include "support/temp_dir.h"
 
 namespace tgtest {

@@ -2,12 +2,12 @@
 // gives the browser's), and shows the notices they ask for.
 #include <gtest/gtest.h>
 
-#include "app/session_config.h"
 #include "app/windowed_game.h"
 #include "desktop/frame_capture.h"
 #include "desktop/page_services.h"
 #include "platform/engine.h"
 #include "platform/log.h"
+#include "session/session_config.h"
 #include "support/temp_dir.h"
 
 namespace {

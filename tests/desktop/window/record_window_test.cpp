@@ -5,13 +5,13 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/record_reader.h"
-#include "app/recorder.h"
-#include "app/replayer.h"
 #include "desktop/frame_capture.h"
 #include "desktop_window.h"
 #include "platform/engine.h"
 #include "platform/ui.h"
+#include "replay/record_reader.h"
+#include "replay/recorder.h"
+#include "replay/replayer.h"
 
 namespace {
 

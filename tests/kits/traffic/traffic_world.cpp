@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "app/session_config.h"
 #include "platform/physics.h"
 #include "platform/render.h"
 #include "scenes/city_traffic.h"
+#include "session/session_config.h"
 
 namespace tgtest {
 

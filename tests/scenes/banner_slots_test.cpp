@@ -1,0 +1,253 @@
+// Where the game shows a banner, no control lies under it: on every screen of the menu and of
+// both drives a player reaches, each banner on screen is measured against every control that
+// would take a touch there if the banner were not drawn (1920x1080 reference layout).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+
+#include <fmt/format.h>
+
+#include "bot/bot_hands.h"
+#include "drive/gameplay_manager.h"
+#include "drive/gameplay_script.h"
+#include "kits/ads_network.h"
+#include "kits/vehicle/steering_input.h"
+#include "platform/ui.h"
+#include "services/ads_manager.h"
+#include "support/engine_fixture.h"
+
+namespace tgtest {
+namespace {
+
+using tg::GameObject;
+using tg::Rect;
+
+std::string text_of(const Rect& r) {
+    return fmt::format("({:.0f},{:.0f})-({:.0f},{:.0f})", r.min.x, r.min.y, r.max.x, r.max.y);
+}
+
+// Something a finger works: a button, a slider, a text field, a scroll bar or the steering wheel.
+bool is_control(const GameObject& o) {
+    if (auto* b = o.get_component<tg::Button>(); b && b->enabled()) return true;
+    if (auto* s = o.get_component<tg::Slider>(); s && s->enabled()) return true;
+    if (auto* f = o.get_component<tg::InputField>(); f && f->enabled()) return true;
+    if (auto* sb = o.get_component<tg::Scrollbar>(); sb && sb->enabled()) return true;
+    if (auto* w = o.get_component<tg::SteeringWheel>(); w && w->enabled()) return true;
+    return false;
+}
+
+bool takes_input(const GameObject& o) {
+    if (!o.active_in_hierarchy() || !tg::group_interactable(o)) return false;
+    if (auto* b = o.get_component<tg::Button>(); b && b->enabled()) return b->interactable;
+    if (auto* s = o.get_component<tg::Slider>(); s && s->enabled()) return s->interactable;
+    if (auto* f = o.get_component<tg::InputField>(); f && f->enabled()) return f->interactable;
+    return true;
+}
+
+const GameObject* control_of(const GameObject* w) {
+    for (; w; w = w->parent())
+        if (is_control(*w)) return w;
+    return nullptr;
+}
+
+bool under(const GameObject& o, const GameObject* root) {
+    for (const GameObject* p = &o; p; p = p->parent())
+        if (p == root) return true;
+    return false;
+}
+
+// The control a touch at `p` would reach with the advert network's drawings taken away: the
+// engine's hit rule (topmost blocking widget, clipped by its scroll views) over the game's own.
+const GameObject* control_at(const tg::Engine& engine, glm::vec2 p, const GameObject* ads) {
+    auto order = tg::ui_draw_order(engine);
+    for (auto it = order.rbegin(); it != order.rend(); ++it) {
+        const GameObject& o = **it;
+        if (under(o, ads) || !tg::blocks_taps(o) || !tg::layout_rect(o).contains(p)) continue;
+        if (auto clip = tg::ui_clip_rect(o); clip && !clip->contains(p)) continue;
+        const GameObject* c = control_of(&o);
+        return c && takes_input(*c) ? c : nullptr;
+    }
+    return nullptr;
+}
+
+class BannerSlots : public ::testing::Test {
+protected:
+    std::unique_ptr<GameFixture> game;
+
+    void launch(tg::GameVariant variant) {
+        tg::SessionConfig c = test_config();
+        c.variant = variant;
+        game.reset();
+        game = std::make_unique<GameFixture>(c);
+        game->dt = 1.0 / 30.0;
+        for (int i = 0; i < 600 && scene() != "MainMenu"; ++i) game->frames(1);
+        ASSERT_EQ(scene(), "MainMenu");
+        settle();
+    }
+    tg::Engine& engine() { return game->engine(); }
+    std::string scene() { return engine().active_scene_name(); }
+
+    // Runs `seconds`, closing full-screen adverts as a player does, so banners that were asked
+    // for have loaded and nothing covers the screen.
+    void run(double seconds) {
+        double end = engine().time().unscaled_time + seconds;
+        while (engine().time().unscaled_time + game->dt * 0.5 < end) {
+            game->frames(1);
+            if (game->session.ads().shown()) game->session.ads().close_shown();
+        }
+        game->frames(1);
+    }
+    void settle() { run(1.5); }
+
+    // Taps the one button bound to `operation` where a player can tap it.
+    void tap(const std::string& operation) {
+        tg::Button* b = tg::tappable_bound_to(engine(), operation);
+        ASSERT_NE(b, nullptr) << scene() << ": " << tg::why_none_tappable(engine(), operation);
+        ASSERT_TRUE(tg::tap_button(engine(), *b)) << operation;
+        game->frames(1);
+    }
+
+    // The banners on screen now, by slot name, with where they are drawn.
+    std::vector<std::pair<std::string, Rect>> banners() {
+        std::vector<std::pair<std::string, Rect>> out;
+        tg::AdsManager& ads = *tg::AdsManager::instance;
+        for (int slot = 0; slot < tg::AdsManager::kSlotCount; ++slot)
+            if (const auto& view = ads.bannerViews[static_cast<std::size_t>(slot)])
+                if (auto r = game->session.ads().screen_rect(*view)) out.emplace_back(tg::AdsManager::slot_name(slot), *r);
+        return out;
+    }
+
+    // Checks the screen: the banners it shows are `slots`, and no control a player could touch
+    // lies under any of them.
+    void look(const std::string& screen, const std::set<std::string>& slots) {
+        settle();
+        std::string where = fmt::format("scene \"{}\", {}", scene(), screen);
+        auto shown = banners();
+        std::set<std::string> names;
+        for (auto& [name, rect] : shown) names.insert(name);
+        EXPECT_EQ(names, slots) << where << ": the banners on screen";
+        const GameObject* ads = engine().find(tg::SimulatedAdNetwork::kOverlayName);
+        for (auto& [slot, banner] : shown) {
+            std::set<const GameObject*> reported;
+            for (const GameObject* o : tg::ui_draw_order(engine())) {
+                if (under(*o, ads) || !is_control(*o) || reported.count(o)) continue;
+                Rect r = tg::layout_rect(*o);
+                Rect both{glm::max(r.min, banner.min), glm::min(r.max, banner.max)};
+                if (both.max.x <= both.min.x || both.max.y <= both.min.y) continue;
+                // Every 4 px of the overlap, where a finger on the control would land on the banner.
+                constexpr float kStep = 4.0f;
+                int nx = std::max(1, static_cast<int>(std::ceil(both.size().x / kStep)));
+                int ny = std::max(1, static_cast<int>(std::ceil(both.size().y / kStep)));
+                for (int i = 0; i < nx && !reported.count(o); ++i)
+                    for (int j = 0; j < ny && !reported.count(o); ++j) {
+                        glm::vec2 p = both.min + (glm::vec2(i, j) + 0.5f) * both.size() / glm::vec2(nx, ny);
+                        if (control_at(engine(), p, ads) != o) continue;
+                        reported.insert(o);
+                        ADD_FAILURE() << where << ": " << o->path() << " " << text_of(r) << " lies under the " << slot
+                                      << " banner " << text_of(banner) << " (a touch at " << p.x << "," << p.y
+                                      << " lands on the banner)";
+                    }
+            }
+        }
+    }
+
+    // The menu from a first launch to the main menu: the calendar over the profile, the profile.
+    void through_profile() {
+        look("the reward calendar over the profile", {"Top"});
+        tap("DailyRewardsInterface.BackBtn");
+        look("the profile", {"Top"});
+        tap("MainMenuScript.AvatarExitClick");
+        look("the profile's exit dialog", {"Top"});
+        tap("MainMenuScript.AvatarExitNoClick");
+        tap("MainMenuScript.SelectProfile");
+        game->frames(2);
+        tap("DailyRewardsInterface.BackBtn");
+        look("the main menu", {"Top"});
+    }
+    void to_modes() {
+        tap("MainMenuScript.PlayClick");
+        look("the garage", {"Top"});
+        tap("VehicleSelection.NextBtnFun");
+        run(4.5);
+        look("the modes", {"Top"});
+        tap("ModeSelection.SelectMode(1)");
+    }
+};
+
+TEST_F(BannerSlots, NoControlOfTheMenuOrTheDeliveryDriveLiesUnderABanner) {
+    launch(tg::GameVariant::Delivery);
+    through_profile();
+    tap("MainMenuScript.DailyRewardClick");
+    look("the reward calendar", {"Top"});
+    tap("DailyRewardsInterface.BackBtn");
+    tap("MainMenuScript.SettingBtn");
+    run(4.5);
+    look("the settings", {"Top"});
+    tap("MainMenuScript.SettingOffBtn");
+    tap("MainMenuScript.ExitClick");
+    look("the exit dialog", {"RectangleBottomLeft"});
+    tap("MainMenuScript.ExitNoClick");
+    to_modes();
+    look("the delivery levels", {"Top"});
+    tap("MyLevelSelection.LevelSelect(0)");
+    tap("MyLevelSelection.PlayClick");
+    run(4.5);
+    ASSERT_EQ(scene(), "GamePlay");
+    look("the drive as it opens", {"TopLeft"});
+    run(11.0);  // the first level's opening cutscene
+    look("the drive before the engine start", {"TopLeft"});
+    tap("GamePlayManager.StartEngineClick");
+    look("the drive", {"TopLeft"});
+    tap("GamePlayManager.ShowSideMirrors");
+    tap("GamePlayManager.SwitchControlls");
+    look("the drive with side mirrors and steering buttons", {"TopLeft"});
+    tap("GamePlayManager.SwitchControlls");
+    look("the drive with tilt steering", {"TopLeft"});
+    tap("GamePlayManager.PauseClick");
+    look("the pause panel", {"RectangleBottomLeft"});
+    tap("GamePlayManager.Resume");
+    look("the drive after a pause", {"TopLeft"});
+    tg::GamePlayManager::instance->LevelCompleted();
+    look("the complete panel", {"RectangleBottomLeft"});
+    tap("GamePlayManager.Restart");
+    run(4.5);
+    ASSERT_EQ(scene(), "GamePlay");
+    run(11.0);
+    tap("GamePlayManager.StartEngineClick");
+    tg::GamePlayManager::instance->TotalTime = 0.2f;
+    run(3.0);
+    look("the fail panel", {"RectangleBottomLeft"});
+}
+
+TEST_F(BannerSlots, NoControlOfTheMissionsDriveOrItsGameOverLiesUnderABanner) {
+    launch(tg::GameVariant::Missions);
+    through_profile();
+    to_modes();
+    look("the numbered levels", {"Top"});
+    tap("LevelSelection.LoadLevel(0)");
+    tap("LevelSelection.PlayClick");
+    run(4.5);
+    ASSERT_EQ(scene(), "GamePlay");
+    // The menu's top banner stays up: the missions drive changes no banner.
+    look("the mission's engine start", {"Top"});
+    tap("GamePlayScript.StartEngineClick");
+    run(1.0);
+    look("the mission's objective", {"Top"});
+    tap("GamePlayScript.ObjectiveOkClick");
+    look("the mission drive", {"Top"});
+    tap("GamePlayScript.PauseClick");
+    look("the mission's pause dialog", {"Top"});
+    tap("GamePlayScript.Resume");
+    tg::GamePlayScript::instance->LevelComplete();
+    run(1.0);
+    ASSERT_EQ(scene(), "GameOver");
+    look("the mission's end", {"Top"});
+}
+
+}  // namespace
+}  // namespace tgtest
