@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include "bot/bot_clock.h"
 #include "bot/bot_hands.h"
 #include "bot/bot_overlays.h"
 #include "bot/bot_route.h"
@@ -121,7 +122,7 @@ DeliveryDrive::DeliveryDrive(Say say, std::uint64_t after_drive) : say_(std::mov
 DeliveryDrive::~DeliveryDrive() = default;
 
 std::string DeliveryDrive::won_line(int coins) const {
-    return fmt::format("delivered, {:.1f} s left of {:.0f} s, coins {}", report_.time_left, report_.countdown, coins);
+    return fmt::format("delivered, {} s left of {} s, coins {}", report_.time_left, report_.countdown, coins);
 }
 
 BotProgress DeliveryDrive::stuck(std::string why) {
@@ -207,16 +208,28 @@ BotProgress DeliveryDrive::step(Engine& engine, BotHands& hands, bool tap_next) 
         waiting_since_ = -1.0;
         manager_ = gm;
         report_.level = gm->LevelIndex + 1;
-        report_.countdown = gm->current_level()->Time;
         phase_ = Phase::Starting;
     }
     if (!manager_) return stuck("the drive went away in the middle of the level");
     GamePlayManager& gm = *manager_;
     GamePlayManager::Levels* level = gm.current_level();
-    if (phase_ != Phase::Complete && phase_ != Phase::Left && (shown(gm.LevelFailPanel) || gm.TotalTime < 0.0f)) {
+    // What the screen shows: the countdown, and the controls, which go while the truck is held (the
+    // coupling, the delivery) and when the time has run out.
+    bool controls = shown(gm.AllControls);
+    if (std::optional<int> clock = countdown_on_screen(gm.timeRemaning); clock && phase_ >= Phase::Leg1) {
+        report_.time_left = *clock;
+        if (!start_said_) {
+            start_said_ = true;
+            report_.countdown = *clock;
+            say_(fmt::format("engine started, {} s on the countdown", report_.countdown));
+        }
+    }
+    bool driving = phase_ == Phase::Leg1 || phase_ == Phase::Leg2;
+    bool ran_out = driving && start_said_ && report_.time_left == 0 && !controls;
+    if (phase_ != Phase::Complete && phase_ != Phase::Left && (shown(gm.LevelFailPanel) || ran_out)) {
         hands.let_go();
         VehicleController* truck = gm.truck();
-        return stuck(fmt::format("failed: the countdown of {:.0f} s ran out{}", report_.countdown,
+        return stuck(fmt::format("failed: the countdown of {} s ran out{}", report_.countdown,
                                  pilot_ && truck ? fmt::format(", {:.0f} m short of the {}", pilot_->distance_left(*truck),
                                                                phase_ == Phase::Leg2 ? "delivery" : "cargo")
                                                  : std::string()));
@@ -226,8 +239,6 @@ BotProgress DeliveryDrive::step(Engine& engine, BotHands& hands, bool tap_next) 
         say_(std::string(cleared));
         return BotProgress::Working;
     }
-    Rigidbody* body = gm.truck_body();
-    bool frozen = body && body->is_kinematic();
     switch (phase_) {
         case Phase::Loading: break;
         case Phase::Starting: {
@@ -245,13 +256,12 @@ BotProgress DeliveryDrive::step(Engine& engine, BotHands& hands, bool tap_next) 
             report_.started_at = now;
             if (!level->Way1) return stuck(fmt::format("level {} has no route line to the cargo", report_.level));
             start_leg(engine, *level->Way1);
-            say_(fmt::format("engine started, {:.0f} s on the countdown", report_.countdown));
             phase_ = Phase::Leg1;
             break;
         }
         case Phase::Leg1:
             if (hands.tapping()) break;
-            if (frozen || shown(level->Way2)) {
+            if (!controls || shown(level->Way2)) {
                 hands.let_go();
                 say_("coupled the cargo");
                 phase_ = Phase::Coupling;
@@ -259,14 +269,14 @@ BotProgress DeliveryDrive::step(Engine& engine, BotHands& hands, bool tap_next) 
             }
             return drive_leg(engine, hands);
         case Phase::Coupling:
-            if (!frozen && gm.isStart && shown(level->Way2)) {
+            if (controls && shown(level->Way2)) {
                 start_leg(engine, *level->Way2);
-                say_(fmt::format("on to the delivery, {:.1f} s left", gm.TotalTime));
+                say_(fmt::format("on to the delivery, {} s left", report_.time_left));
                 phase_ = Phase::Leg2;
             }
             break;
         case Phase::Leg2:
-            if (frozen || shown(gm.LevelCompletePanel)) {
+            if (!controls || shown(gm.LevelCompletePanel)) {
                 hands.let_go();
                 phase_ = Phase::Delivering;
                 break;
@@ -275,7 +285,6 @@ BotProgress DeliveryDrive::step(Engine& engine, BotHands& hands, bool tap_next) 
         case Phase::Delivering:
             if (shown(gm.LevelCompletePanel)) {
                 waiting_since_ = -1.0;
-                report_.time_left = gm.TotalTime;
                 report_.delivered_at = now;
                 phase_ = Phase::Complete;
                 if (!tap_next) return BotProgress::Done;

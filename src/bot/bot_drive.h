@@ -73,6 +73,7 @@ private:
     double leg_end_at_ = -1.0;
     bool extended_ = false;
     double waiting_since_ = -1.0;  // for a button to tap
+    bool start_said_ = false;      // the countdown was first seen running
     double car_wait_since_ = -1.0;  // behind a traffic car
     float blocker_along_ = 1.0f;    // how the nearest car in the way faces: 1 the truck's way, -1 at it
     // The traffic cars of the last glance, with how each was seen moving.

@@ -17,9 +17,10 @@ class Engine;
 struct LevelReport {
     const char* kind = "level"; // what the game calls it: a "level", or a "mission"
     int level = 0;              // 1-based, as the drive shows it; 0 until the level is up
-    float countdown = 0.0f;     // seconds the level gives; 0 for a mission that has no clock
+    // Whole seconds as the countdown on screen shows them.
+    int countdown = 0;          // its first reading; 0 for a mission that has no clock
     bool time_bomb = false;     // the mission's clock is a time bomb
-    float time_left = 0.0f;     // when delivered
+    int time_left = 0;          // its last reading (when delivered)
     double started_at = 0.0;    // game time of the engine start
     double delivered_at = 0.0;  // game time of the delivery
     std::string outcome;        // how a mission ended, as the drive stored it ("LevelComplete")

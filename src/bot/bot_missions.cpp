@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include "bot/bot_clock.h"
 #include "bot/bot_hands.h"
 #include "bot/bot_overlays.h"
 #include "kits/vehicle/vehicle_controller.h"
@@ -29,24 +30,21 @@ MissionDrive::~MissionDrive() = default;
 std::string MissionDrive::won_line(int) const {
     const LevelReport& r = report_;
     std::string clock = "no countdown";
-    if (r.countdown > 0.0f && r.time_bomb)
-        clock = fmt::format("{:.1f} s left of the {:.0f} s time bomb", r.time_left, r.countdown);
-    else if (r.countdown > 0.0f)
-        clock = fmt::format("{:.1f} s left of {:.0f} s", r.time_left, r.countdown);
+    if (r.countdown > 0 && r.time_bomb)
+        clock = fmt::format("{} s left of the {} s time bomb", r.time_left, r.countdown);
+    else if (r.countdown > 0)
+        clock = fmt::format("{} s left of {} s", r.time_left, r.countdown);
     return fmt::format("{}, {:.1f} s from the engine start, {}", r.outcome, r.delivered_at - r.started_at, clock);
 }
 
 void MissionDrive::read_clock() {
-    const GamePlayScript& gs = *script_;
-    // The first reading is the mission's whole time (the clock starts with the mission's first frame).
-    if (gs.isStart) {
-        if (report_.countdown <= 0.0f) report_.countdown = gs.TotalTime;
-        report_.time_left = gs.TotalTime;
-    } else if (gs.isTimeBomb) {
-        if (report_.countdown <= 0.0f) report_.countdown = gs.BombBlastTime;
-        report_.time_bomb = true;
-        report_.time_left = gs.BombBlastTime;
-    }
+    // The clock on screen: its first reading is the mission's whole time. The objective said
+    // whether it is a time bomb.
+    std::optional<int> shown = countdown_on_screen(script_->timeRemaning);
+    if (!shown) return;
+    if (report_.countdown <= 0) report_.countdown = *shown;
+    report_.time_bomb = report_.time_bomb || script_->isTimeBomb;
+    report_.time_left = *shown;
 }
 
 BotProgress MissionDrive::stuck(std::string why) {

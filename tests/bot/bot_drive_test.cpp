@@ -74,12 +74,13 @@ TEST(BotDrive, DeliversEachLevelAndTapsNextOnToTheNext) {
     for (std::size_t i = 0; i < 2; ++i) {
         const LevelReport& r = g.delivered[i];
         EXPECT_EQ(r.level, static_cast<int>(i) + 1);
-        EXPECT_GT(r.time_left, 0.0f);
+        EXPECT_GT(r.time_left, 0);
         EXPECT_GT(r.delivered_at, r.started_at);
-        std::printf("level %d: %.1f s of %.0f s used\n", r.level, r.countdown - r.time_left, r.countdown);
+        std::printf("level %d: %d s of %d s used\n", r.level, r.countdown - r.time_left, r.countdown);
     }
-    EXPECT_EQ(g.delivered[0].countdown, 200.0f);
-    EXPECT_EQ(g.delivered[1].countdown, 240.0f);
+    // The countdown as the screen first shows it running: a frame in, 200 s reads 3:19.
+    EXPECT_EQ(g.delivered[0].countdown, 199);
+    EXPECT_EQ(g.delivered[1].countdown, 239);
     // Each level in its order: the engine, the cargo, the delivery; paid and unlocked.
     for (const char* step : {"level 1: engine started", "level 1: coupled the cargo", "level 1: on to the delivery",
                              "level 1: delivered", "level 2: engine started", "level 2: coupled the cargo",
@@ -89,7 +90,7 @@ TEST(BotDrive, DeliversEachLevelAndTapsNextOnToTheNext) {
     EXPECT_EQ(g.coins, 100 + 2 * 750) << joined(g.lines);
     // The line of a delivery: game time, time left of the countdown, coins.
     EXPECT_TRUE(said(g, "level 2: delivered, ")) << joined(g.lines);
-    EXPECT_TRUE(said(g, " s left of 240 s, coins 1600")) << joined(g.lines);
+    EXPECT_TRUE(said(g, " s left of 239 s, coins 1600")) << joined(g.lines);
 }
 
 TEST(BotDrive, ACountdownTooShortFailsTheRunWithTheReason) {
@@ -98,7 +99,7 @@ TEST(BotDrive, ACountdownTooShortFailsTheRunWithTheReason) {
     EXPECT_EQ(g.code, 1) << joined(g.lines);
     EXPECT_TRUE(g.delivered.empty());
     ASSERT_FALSE(g.lines.empty());
-    EXPECT_NE(g.lines.back().find("level 1: failed: the countdown of 25 s ran out"), std::string::npos) << joined(g.lines);
+    EXPECT_NE(g.lines.back().find("level 1: failed: the countdown of 24 s ran out"), std::string::npos) << joined(g.lines);
     EXPECT_NE(g.lines.back().find("short of the cargo"), std::string::npos) << joined(g.lines);
     EXPECT_EQ(g.coins, 100);  // only the calendar's
 }

@@ -100,7 +100,8 @@ TEST(BotMissions, PlaysTheFirstThreeMissionsToGameOver) {
 
 TEST(BotMissions, AWinAgainstTheClockSaysTheTimeLeft) {
     // Numbered level 10, then Next mission on to mission 14: mission 11 runs a countdown of 150 s
-    // and mission 14 a time bomb of 90 s, each from its first frame; the others have no clock.
+    // and mission 14 a time bomb of 90 s, each from its first frame (so the screen first shows 149
+    // and 89 s); the others have no clock.
     MissionRun r = play(5, 0, 10);
     ASSERT_EQ(r.code, 0) << joined(r.lines);
     ASSERT_EQ(r.won.size(), 5u) << joined(r.lines);
@@ -108,12 +109,12 @@ TEST(BotMissions, AWinAgainstTheClockSaysTheTimeLeft) {
         int mission;
         const char* clock;  // the end of the line; empty: no clock
         double seconds;
-    } cases[] = {{10, "", 0}, {11, " s left of 150 s", 150}, {12, "", 0}, {13, "", 0}, {14, " s left of the 90 s time bomb", 90}};
+    } cases[] = {{10, "", 0}, {11, " s left of 149 s", 150}, {12, "", 0}, {13, "", 0}, {14, " s left of the 89 s time bomb", 90}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mission);
         std::string line = win_line(r, c.mission);
         std::smatch m;
-        std::string clock = *c.clock ? std::string("(\\d+\\.\\d)") + c.clock : "no countdown";
+        std::string clock = *c.clock ? std::string("(\\d+)") + c.clock : "no countdown";
         ASSERT_TRUE(std::regex_match(line, m,
                                      std::regex("^bot t=\\S+s mission " + std::to_string(c.mission) +
                                                 ": LevelComplete, (\\d+\\.\\d) s from the engine start, " + clock + "$")))
