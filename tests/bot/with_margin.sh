@@ -11,7 +11,7 @@ if [ "$code" -ne 0 ]; then
   echo "bot margin: the bot exited with $code" >&2
   exit 1
 fi
-# Lines read: "bot t=149.9s level 1: delivered, 109.7 s left of 231 s, coins 850"
+# Lines read: "bot t=168.9s level 1: delivered, 100 s left of 230 s, coins 850"
 printf '%s\n' "$out" | awk -v min="$min" '
   / level [0-9]+: delivered, / {
     left = total = 0
