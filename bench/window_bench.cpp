@@ -57,11 +57,12 @@ tg::Options window_game(const std::filesystem::path& data, const char* scene) {
 // From nothing to the splash's first frame shown, as a player's start opens the window (the
 // display followed, not unthrottled); each iteration on a fresh data folder.
 void BM_WindowFirstFrame(benchmark::State& state) {
-    double session_ms = 0, window_ms = 0, launch_ms = 0, frame_ms = 0;
+    double session_ms = 0, window_ms = 0, launch_ms = 0, frame_ms = 0, cpu = 0;
     for (auto _ : state) {
         tg::bench::TempFolder data;
         tg::Options o = window_game(data.path(), nullptr);
         auto t0 = std::chrono::steady_clock::now();
+        double c0 = cpu_ms();
         std::unique_ptr<tg::GameSession> session = tg::open_console_session(tg::session_config_from(o));
         if (!session) {
             state.SkipWithError("the game's files could not be read");
@@ -74,6 +75,7 @@ void BM_WindowFirstFrame(benchmark::State& state) {
         double c = ms_since(t0);
         app->frame(1.0 / 60.0);
         double d = ms_since(t0);
+        cpu += cpu_ms() - c0;
         state.SetIterationTime(d / 1e3);
         session_ms += a;
         window_ms += b - a;
@@ -85,6 +87,8 @@ void BM_WindowFirstFrame(benchmark::State& state) {
     }
     using C = benchmark::Counter;
     state.counters["first_frame_ms"] = C((session_ms + window_ms + launch_ms + frame_ms), C::kAvgIterations);
+    // The whole process's processor time to then: the threads making the sounds included.
+    state.counters["first_frame_cpu_ms"] = C(cpu, C::kAvgIterations);
     state.counters["session_ms"] = C(session_ms, C::kAvgIterations);
     state.counters["window_ms"] = C(window_ms, C::kAvgIterations);
     state.counters["launch_ms"] = C(launch_ms, C::kAvgIterations);
