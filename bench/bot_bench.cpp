@@ -1,5 +1,6 @@
-// The bot against game time: its whole game headless (the menu and every level), and one leg of
-// the first level on CityPreview. Reported as game seconds per real second (the aim is 500).
+// The bot against game time: its whole game headless (the menu and every level) on a fresh
+// install, with no traffic and with the most traffic, and one leg of the first level on
+// CityPreview. Reported as game seconds per real second (the aim is 500).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -8,6 +9,7 @@
 #include "bot/autopilot.h"
 #include "bot/bot.h"
 #include "bot/bot_route.h"
+#include "bot_game.h"
 #include "kits/vehicle/vehicle_controller.h"
 #include "session/game_session.h"
 #include "session/session_config.h"
@@ -51,6 +53,25 @@ void BM_BotWholeGame(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_BotWholeGame)->Arg(60)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+// The whole game on a save whose slider the player set: 0 (the traffic switched off, 4096 MB) and
+// 20 on 8192 MB (35 cars and 7 pedestrians), on CI's seeds; the driving frames' ticks beside.
+void bot_game(benchmark::State& state, const tg::bench::BotGame& game) {
+    for (auto _ : state) {
+        std::string why;
+        tg::bench::BotRun run = tg::bench::play_bot(game, why);
+        if (run.code != 0) {
+            state.SkipWithError(why.c_str());
+            return;
+        }
+        report(state, run.game_s, run.real_s);
+        tg::bench::report_frames(state, run.drive_us);
+    }
+}
+void BM_BotWholeGameNoTraffic(benchmark::State& state) { bot_game(state, tg::bench::kNoTraffic); }
+BENCHMARK(BM_BotWholeGameNoTraffic)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+void BM_BotWholeGameMostTraffic(benchmark::State& state) { bot_game(state, tg::bench::kMostTraffic); }
+BENCHMARK(BM_BotWholeGameMostTraffic)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 void BM_BotCityLeg(benchmark::State& state) {
     for (auto _ : state) {

@@ -3,6 +3,8 @@
 // level (a fresh save: traffic intensity 0; the opening cutscene skipped). The truck stands at
 // its start, or drives the first level's way towards the cargo yard with the autopilot's pedals
 // and steering (what a player's inputs would do; the autopilot's own share is a few microseconds).
+// With the most traffic, the bot plays the first level on its own route and each driving frame's
+// tick is timed: mean, median, 90th and 99th percentile in microseconds.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -14,6 +16,7 @@
 #include "drive/gameplay_manager.h"
 #include "kits/vehicle/vehicle_controller.h"
 #include "platform/engine.h"
+#include "bot_game.h"
 #include "session/game_session.h"
 #include "session/session_config.h"
 
@@ -107,5 +110,22 @@ void BM_GamePlayLevel1Driving(benchmark::State& state) {
     if (session) drive(state, *session);
 }
 BENCHMARK(BM_GamePlayLevel1Driving)->Unit(benchmark::kMillisecond)->Iterations(1200);
+
+// The first level as the bot plays it with the most traffic (8192 MB, slider 20, CI's seed 7):
+// the menu, then the drive from its start to the delivery; only the driving frames are counted.
+void BM_BotLevel1MostTrafficFrames(benchmark::State& state) {
+    tg::bench::BotGame game = tg::bench::kMostTraffic;
+    game.levels = 1;
+    for (auto _ : state) {
+        std::string why;
+        tg::bench::BotRun run = tg::bench::play_bot(game, why);
+        if (run.code != 0) {
+            state.SkipWithError(why.c_str());
+            return;
+        }
+        tg::bench::report_frames(state, run.drive_us);
+    }
+}
+BENCHMARK(BM_BotLevel1MostTrafficFrames)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 }  // namespace
