@@ -77,6 +77,9 @@ namespace physics_detail {
 
 // Marks a loose object whose bounds stand still (btCollisionObject's third user index).
 constexpr int kParked = 1;
+// What a Bullet object's user pointer is (its first user index): a Collider or a Rigidbody.
+constexpr int kLooseObject = 1;
+constexpr int kBodyObject = 2;
 
 // Bullet's world refreshes the bounds of every object each step, the city's thousands of boxes
 // too; a parked object keeps the bounds it was given when it last moved.
@@ -150,6 +153,7 @@ struct PhysicsWorld::Impl {
     // A static solid box or a trigger: an object of its own, placed from its transform each step.
     struct Loose {
         Collider* collider = nullptr;
+        BoxCollider* box = nullptr;  // the same collider when it is a box (the only shape placed)
         std::unique_ptr<btBoxShape> shape;
         std::unique_ptr<btCollisionObject> object;
         glm::vec3 half{0.0f};
@@ -177,6 +181,8 @@ struct PhysicsWorld::Impl {
     std::map<std::uint64_t, Body> bodies;
     std::map<std::uint64_t, Collider*> colliders;
     std::map<std::uint64_t, Loose> loose;
+    std::vector<Loose*> loose_in_order;  // the map's values, walked every step; made again when it changes
+    bool loose_changed = true;
     std::map<VehicleId, Vehicle> vehicles;
     VehicleId next_vehicle = 1;
 
@@ -199,8 +205,9 @@ struct PhysicsWorld::Impl {
     // Which collider of a Bullet object a contact point or ray hit names.
     Collider* collider_of(const btCollisionObject* o, int child) {
         auto* user = static_cast<Object*>(o->getUserPointer());
-        if (auto* c = dynamic_cast<Collider*>(user)) return c;
-        if (auto* rb = dynamic_cast<Rigidbody*>(user)) {
+        if (o->getUserIndex() == kLooseObject) return static_cast<Collider*>(user);
+        if (o->getUserIndex() == kBodyObject) {
+            auto* rb = static_cast<Rigidbody*>(user);
             Body* b = body_of(rb);
             if (!b || b->solids.empty()) return nullptr;
             if (child < 0 || child >= static_cast<int>(b->solids.size())) child = 0;

@@ -68,7 +68,7 @@ void PhysicsWorld::Impl::refresh_loose_bounds(Loose& l) {
 }
 
 void PhysicsWorld::Impl::place_loose(Loose& l) {
-    auto* box = dynamic_cast<BoxCollider*>(l.collider);
+    BoxCollider* box = l.box;
     if (!box) return;
     // A box whose object and ancestors have not moved stays where it is (most of a city).
     if (l.placed.unchanged(*box, nullptr) && l.in_world) return;
@@ -94,7 +94,12 @@ void PhysicsWorld::Impl::place_loose(Loose& l) {
 
 void PhysicsWorld::Impl::place_colliders() {
     for (auto& [id, b] : bodies) refresh_children(b);
-    for (auto& [id, l] : loose) place_loose(l);
+    if (loose_changed) {
+        loose_in_order.clear();
+        for (auto& [id, l] : loose) loose_in_order.push_back(&l);
+        loose_changed = false;
+    }
+    for (Loose* l : loose_in_order) place_loose(*l);
 }
 
 }  // namespace tg

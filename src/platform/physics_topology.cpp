@@ -38,12 +38,16 @@ void PhysicsWorld::Impl::sort_loose(std::uint64_t collider_id) {
     if (is_loose && it == loose.end()) {
         Loose l;
         l.collider = c;
+        l.box = dynamic_cast<BoxCollider*>(c);
         l.object = std::make_unique<btCollisionObject>();
         l.object->setUserPointer(static_cast<Object*>(c));
+        l.object->setUserIndex(kLooseObject);
         loose.emplace(collider_id, std::move(l));
+        loose_changed = true;
     } else if (!is_loose && it != loose.end()) {
         remove_loose(it->second);
         loose.erase(it);
+        loose_changed = true;
     }
 }
 
@@ -64,6 +68,7 @@ void PhysicsWorld::Impl::forget_collider(std::uint64_t collider_id) {
     if (auto it = loose.find(collider_id); it != loose.end()) {
         remove_loose(it->second);
         loose.erase(it);
+        loose_changed = true;
     }
     if (auto it = owner.find(collider_id); it != owner.end()) {
         bodies.at(it->second).members.erase(collider_id);

@@ -40,6 +40,7 @@ void PhysicsWorld::add(Rigidbody& rb) {
     b.shape = std::make_unique<btCompoundShape>(false);
     b.body = std::make_unique<btRigidBody>(btRigidBody::btRigidBodyConstructionInfo(0, b.motion.get(), b.shape.get()));
     b.body->setUserPointer(static_cast<Object*>(&rb));
+    b.body->setUserIndex(kBodyObject);
     b.body->setFriction(0.6f);
     if (impl_->bodies.emplace(rb.instance_id(), std::move(b)).second) impl_->new_bodies.push_back(rb.instance_id());
     impl_->topology_changed = true;
