@@ -132,6 +132,29 @@ struct Placement {
     }
 };
 
+// The local transforms above a group of loose boxes that share a parent object, from the parent up
+// to the root: a city block's boxes look at the block and the city once a step between them.
+struct Ancestry {
+    std::vector<Transform> chain;
+    std::uint64_t looked = 0;  // the step of the last look
+    bool moved = false;        // in that step
+    int users = 0;
+};
+
+// What placed a loose box last time: its own transform and shape, and its parent's ancestry.
+struct LoosePlacement {
+    Transform own;
+    glm::vec3 size{0.0f}, center{0.0f};
+    bool trigger = false;
+    bool valid = false;
+    std::uint64_t parent_id = 0;  // the parent object's instance id; 0 at the root
+    Ancestry* ancestry = nullptr;
+};
+
+inline bool same_transform(const Transform& a, const Transform& b) {
+    return a.position == b.position && a.rotation == b.rotation && a.scale == b.scale;
+}
+
 // The Bullet objects behind the physics world.
 struct PhysicsWorld::Impl {
     // One rigid body in Bullet, with the colliders it carries.
@@ -159,7 +182,7 @@ struct PhysicsWorld::Impl {
         glm::vec3 half{0.0f};
         bool in_world = false;
         int group = 0;
-        Placement placed;
+        LoosePlacement placed;
     };
     // One raycast vehicle in Bullet, on its chassis body.
     struct Vehicle {
@@ -183,6 +206,8 @@ struct PhysicsWorld::Impl {
     std::map<std::uint64_t, Loose> loose;
     std::vector<Loose*> loose_in_order;  // the map's values, walked every step; made again when it changes
     bool loose_changed = true;
+    std::unordered_map<std::uint64_t, Ancestry> ancestries;  // by parent object's instance id
+    std::uint64_t steps = 0;
     std::map<VehicleId, Vehicle> vehicles;
     VehicleId next_vehicle = 1;
 
@@ -285,6 +310,10 @@ struct PhysicsWorld::Impl {
     // Every body's moved pieces and every loose object into place before a step.
     void place_colliders();
     void place_loose(Loose& l);
+    // True when neither the box, its object nor anything above it changed since the last step;
+    // either way it remembers the present.
+    bool loose_unchanged(Loose& l);
+    void leave_ancestry(Loose& l);
     void remove_loose(Loose& l);
     void add_loose_to_world(Loose& l, int group);
     void refresh_loose_bounds(Loose& l);

@@ -67,11 +67,64 @@ void PhysicsWorld::Impl::refresh_loose_bounds(Loose& l) {
     park(broadphase, *l.object);
 }
 
+void PhysicsWorld::Impl::leave_ancestry(Loose& l) {
+    Ancestry* a = l.placed.ancestry;
+    if (!a) return;
+    l.placed.ancestry = nullptr;
+    if (--a->users == 0) ancestries.erase(l.placed.parent_id);
+}
+
+bool PhysicsWorld::Impl::loose_unchanged(Loose& l) {
+    LoosePlacement& p = l.placed;
+    const BoxCollider& c = *l.box;
+    const GameObject& o = c.game_object();
+    bool same = p.valid && p.size == c.size && p.center == c.center && p.trigger == c.is_trigger &&
+                same_transform(p.own, o.transform());
+    p.own = o.transform();
+    p.size = c.size;
+    p.center = c.center;
+    p.trigger = c.is_trigger;
+    p.valid = true;
+    const GameObject* parent = o.parent();
+    std::uint64_t parent_id = parent ? parent->instance_id() : 0;
+    if (parent_id != p.parent_id || (parent && !p.ancestry)) {
+        leave_ancestry(l);
+        p.parent_id = parent_id;
+        if (parent) {
+            p.ancestry = &ancestries[parent_id];
+            ++p.ancestry->users;
+        }
+        same = false;
+    }
+    if (!p.ancestry) return same;
+    Ancestry& a = *p.ancestry;
+    if (a.looked != steps) {
+        // The first box of the group this step looks up the chain for all of them.
+        a.looked = steps;
+        a.moved = false;
+        std::size_t i = 0;
+        for (const GameObject* g = parent; g; g = g->parent(), ++i) {
+            if (i >= a.chain.size()) {
+                a.chain.push_back(g->transform());
+                a.moved = true;
+            } else if (!same_transform(a.chain[i], g->transform())) {
+                a.chain[i] = g->transform();
+                a.moved = true;
+            }
+        }
+        if (a.chain.size() != i) {
+            a.chain.resize(i);
+            a.moved = true;
+        }
+    }
+    return same && !a.moved;
+}
+
 void PhysicsWorld::Impl::place_loose(Loose& l) {
     BoxCollider* box = l.box;
     if (!box) return;
     // A box whose object and ancestors have not moved stays where it is (most of a city).
-    if (l.placed.unchanged(*box, nullptr) && l.in_world) return;
+    if (loose_unchanged(l) && l.in_world) return;
     btTransform t;
     glm::vec3 half;
     collider_frame(*box, glm::vec3(0.0f), glm::quat(1.0f, 0.0f, 0.0f, 0.0f), t, half);
@@ -99,6 +152,7 @@ void PhysicsWorld::Impl::place_colliders() {
         for (auto& [id, l] : loose) loose_in_order.push_back(&l);
         loose_changed = false;
     }
+    ++steps;
     for (Loose* l : loose_in_order) place_loose(*l);
 }
 

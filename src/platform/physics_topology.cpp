@@ -46,6 +46,7 @@ void PhysicsWorld::Impl::sort_loose(std::uint64_t collider_id) {
         loose_changed = true;
     } else if (!is_loose && it != loose.end()) {
         remove_loose(it->second);
+        leave_ancestry(it->second);
         loose.erase(it);
         loose_changed = true;
     }
@@ -67,6 +68,7 @@ void PhysicsWorld::Impl::forget_collider(std::uint64_t collider_id) {
     unplaced.erase(collider_id);
     if (auto it = loose.find(collider_id); it != loose.end()) {
         remove_loose(it->second);
+        leave_ancestry(it->second);
         loose.erase(it);
         loose_changed = true;
     }
