@@ -175,3 +175,40 @@ TEST(PhysicsTopology, AStillStaticBoxThatMovesTakesItsNewBounds) {
         EXPECT_EQ(hit_name(*f.engine, {-1.5f, 1.5f, "", ""}), "Ground");
     }
 }
+
+// A truck and its trailer body never push each other. The trailer's body going must leave no trace
+// of it in the truck's list of bodies it ignores, however often the world changed before: a body
+// made next is met like any other (over a few rounds one gets the trailer's memory).
+TEST(PhysicsTopology, ABodyAfterAGoneTrailerBodyIsMetByTheTruck) {
+    EngineFixture f;
+    f.dt = 0.02;
+    f.load(scene(R"({"name":"Truck","transform":{"position":[0,1,0]},"components":[
+        {"type":"Rigidbody","isKinematic":true},{"type":"BoxCollider","size":[4,1,4]}],
+        "children":[{"name":"Trailer","transform":{"position":[0,0,-10]},"components":[
+        {"type":"Rigidbody","isKinematic":true},{"type":"BoxCollider"}]}]},
+        {"name":"Sign","transform":{"position":[20,1,0]},"components":[{"type":"BoxCollider"}]},
+        {"name":"Spawner"})"));
+    f.frames(2);
+    auto* sign = f.engine->find("Sign")->get_component<BoxCollider>();
+    auto* trailer = f.engine->find("Truck/Trailer")->get_component<Rigidbody>();
+    for (int round = 0; round < 5; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        trailer->set_enabled(true);
+        // The world changes a few times: a sign switched off and on.
+        for (int i = 0; i < 6; ++i) {
+            sign->set_enabled(i % 2 == 1);
+            f.frames(1);
+        }
+        // The trailer's body switched off, and a crate's body made at once, before the next step.
+        trailer->set_enabled(false);
+        auto crate = std::make_unique<GameObject>("Crate");
+        crate->transform().position = {0.0f, 3.0f, 0.0f};
+        GameObject& c = f.engine->find("Spawner")->add_child(std::move(crate));
+        c.add_component<Rigidbody>();
+        c.add_component<BoxCollider>();
+        f.frames(100);
+        EXPECT_NEAR(c.world_position().y, 2.0f, 0.05f);  // on the truck, not through it
+        f.engine->destroy(c);
+        f.frames(1);
+    }
+}
