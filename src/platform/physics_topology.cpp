@@ -112,7 +112,11 @@ void PhysicsWorld::Impl::update_topology() {
     // the world always did, keeps every run what it was. What a body carries is known here, so
     // this costs a few microseconds a body.
     for (auto& [id, b] : bodies) rebuild_body(b);
-    for (std::uint64_t id : unplaced) sort_loose(id);
+    // A body's collider that turned trigger (or back) moves between its shape and an object of
+    // its own, as do the colliders that came or changed body; in creation order, as ever.
+    std::set<std::uint64_t> to_sort = std::move(unplaced);
+    for (auto& [id, b] : bodies) to_sort.insert(b.members.begin(), b.members.end());
+    for (std::uint64_t id : to_sort) sort_loose(id);
     for (std::uint64_t id : arrived)
         if (auto it = bodies.find(id); it != bodies.end()) keep_hierarchy_apart(it->second);
     unplaced.clear();
