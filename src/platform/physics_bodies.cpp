@@ -12,6 +12,7 @@ void PhysicsWorld::Impl::remove_body_from_world(Body& b) {
             v.in_world = false;
         }
     world.removeRigidBody(b.body.get());
+    world.objects_changed();
     b.in_world = false;
 }
 
@@ -70,6 +71,7 @@ void PhysicsWorld::Impl::rebuild_body(Body& b) {
     b.body->updateInertiaTensor();
     if (!b.solids.empty() && placeable(frame)) {
         world.addRigidBody(b.body.get(), kGroupBody, kGroupAll);
+        world.objects_changed();
         b.in_world = true;
     }
     // Adding a body gives it the world's gravity; a body without gravity keeps none.

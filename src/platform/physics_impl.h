@@ -82,16 +82,26 @@ constexpr int kLooseObject = 1;
 constexpr int kBodyObject = 2;
 
 // Bullet's world refreshes the bounds of every object each step, the city's thousands of boxes
-// too; a parked object keeps the bounds it was given when it last moved.
+// too; a parked object keeps the bounds it was given when it last moved. The others are listed in
+// the world's order (the order Bullet refreshes them in), listed again after objects come, go or
+// are parked: call objects_changed() then.
 struct World : btDiscreteDynamicsWorld {
     using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+    void objects_changed() { listed_ = false; }
     void updateAabbs() override {
-        for (int i = 0; i < m_collisionObjects.size(); ++i) {
-            btCollisionObject* o = m_collisionObjects[i];
-            if (o->getUserIndex3() == kParked) continue;
-            if (m_forceUpdateAllAabbs || o->isActive()) updateSingleAabb(o);
+        if (!listed_) {
+            unparked_.clear();
+            for (int i = 0; i < m_collisionObjects.size(); ++i)
+                if (m_collisionObjects[i]->getUserIndex3() != kParked) unparked_.push_back(m_collisionObjects[i]);
+            listed_ = true;
         }
+        for (btCollisionObject* o : unparked_)
+            if (m_forceUpdateAllAabbs || o->isActive()) updateSingleAabb(o);
     }
+
+private:
+    std::vector<btCollisionObject*> unparked_;
+    bool listed_ = false;
 };
 
 }  // namespace physics_detail

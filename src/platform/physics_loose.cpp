@@ -44,6 +44,7 @@ void PhysicsWorld::Impl::remove_loose(Loose& l) {
     if (l.in_world) {
         unpark(broadphase, *l.object);
         world.removeCollisionObject(l.object.get());
+        world.objects_changed();
     }
     l.in_world = false;
 }
@@ -59,6 +60,7 @@ void PhysicsWorld::Impl::add_loose_to_world(Loose& l, int group) {
     l.in_world = true;
     l.group = group;
     park(broadphase, *l.object);
+    world.objects_changed();
 }
 
 void PhysicsWorld::Impl::refresh_loose_bounds(Loose& l) {
