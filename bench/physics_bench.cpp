@@ -1,7 +1,8 @@
 // The cost of physics in a frame of one fixed step (0.02 s): an empty engine for reference, the
-// TestTrack yard with its truck driving round (truck, trailer, boxes, trigger), and 40 boxes kept
-// awake tumbling on a floor. Compare each with BM_EmptyStepFrame for the ratio, and TestTrack with
-// the same yard paused for what its physics alone costs.
+// TestTrack yard with its truck driving round (truck, trailer, boxes, trigger), 40 boxes kept
+// awake tumbling on a floor, and a city of 4,000 still boxes with 40 cars in it, standing or with
+// a car coming and going each frame as traffic does. Compare each with BM_EmptyStepFrame for the
+// ratio, and TestTrack with the same yard paused for what its physics alone costs.
 #include <benchmark/benchmark.h>
 
 #include <fmt/format.h>
@@ -107,5 +108,56 @@ void BM_FortyAwakeBodies(benchmark::State& state) {
     state.counters["awake"] = static_cast<double>(b.engine.physics().awake_body_count());
 }
 BENCHMARK(BM_FortyAwakeBodies);
+
+// 4,000 still boxes in 200 blocks, the ground, and 40 kinematic cars of two boxes on a street.
+std::string city_with_cars() {
+    std::string blocks;
+    for (int b = 0; b < 200; ++b) {
+        std::string boxes;
+        for (int i = 0; i < 20; ++i)
+            boxes += fmt::format(R"({}{{"name":"H{}","transform":{{"position":[{},1,{}]}},"components":[{{"type":"BoxCollider","size":[3,2,3]}}]}})",
+                                 i ? "," : "", i, (i % 5) * 4.0, (i / 5) * 4.0);
+        blocks += fmt::format(R"(,{{"name":"Block{}","transform":{{"position":[{},0,{}]}},"children":[{}]}})", b,
+                              (b % 20) * 25.0 - 250.0, (b / 20) * 25.0 + 10.0, boxes);
+    }
+    std::string cars;
+    for (int i = 0; i < 40; ++i)
+        cars += fmt::format(R"(,{{"name":"Car{}","transform":{{"position":[{},0.6,-5]}},"components":[{{"type":"Rigidbody","mass":1200,"isKinematic":true}},{{"type":"BoxCollider","size":[1.8,1,4]}}],"children":[{{"name":"Cab","transform":{{"position":[0,0.9,0]}},"components":[{{"type":"BoxCollider","size":[1.6,0.8,2]}}]}}]}})",
+                            i, i * 6.0 - 120.0);
+    return R"({"name":"Bench","objects":[{"name":"Ground","transform":{"position":[0,-0.5,0]},"components":[{"type":"BoxCollider","size":[600,1,600]}]},{"name":"City","children":[{"name":"Streets")" +
+           std::string("}") + blocks + "]}" + cars + "]}";
+}
+
+// The city standing: every step looks at each still box and leaves it be.
+void BM_StillCityStep(benchmark::State& state) {
+    BareEngine b(city_with_cars());
+    for (int i = 0; i < 5; ++i) b.engine.tick(kStep);
+    for (auto _ : state) b.engine.tick(kStep);
+    state.counters["bodies"] = static_cast<double>(b.engine.physics().body_count());
+}
+BENCHMARK(BM_StillCityStep);
+
+// A car of two boxes spawned in one frame and despawned in the next, as traffic does all the time:
+// the cost of the two frames, the world's bodies and boxes put in order after each change.
+void BM_CarComesAndGoesInTheCity(benchmark::State& state) {
+    BareEngine b(city_with_cars());
+    tg::GameObject* city = b.engine.find("City");
+    for (int i = 0; i < 5; ++i) b.engine.tick(kStep);
+    for (auto _ : state) {
+        auto car = std::make_unique<tg::GameObject>("Visitor");
+        car->transform().position = {0.0f, 0.6f, 5.0f};
+        tg::GameObject& o = city->add_child(std::move(car));
+        o.add_component<tg::Rigidbody>().set_kinematic(true);
+        o.add_component<tg::BoxCollider>().size = {1.8f, 1.0f, 4.0f};
+        auto cab = std::make_unique<tg::GameObject>("Cab");
+        cab->transform().position = {0.0f, 0.9f, 0.0f};
+        o.add_child(std::move(cab)).add_component<tg::BoxCollider>();
+        b.engine.tick(kStep);
+        b.engine.destroy(o);
+        b.engine.tick(kStep);
+    }
+    state.counters["bodies"] = static_cast<double>(b.engine.physics().body_count());
+}
+BENCHMARK(BM_CarComesAndGoesInTheCity);
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <functional>
 #include <map>
 #include <set>
+#include <unordered_map>
 
 #include <btBulletDynamicsCommon.h>
 
@@ -72,6 +73,39 @@ struct ChassisRaycaster : btVehicleRaycaster {
 
 using namespace physics_detail;
 
+namespace physics_detail {
+
+// Marks a loose object whose bounds stand still (btCollisionObject's third user index).
+constexpr int kParked = 1;
+// What a Bullet object's user pointer is (its first user index): a Collider or a Rigidbody.
+constexpr int kLooseObject = 1;
+constexpr int kBodyObject = 2;
+
+// Bullet's world refreshes the bounds of every object each step, the city's thousands of boxes
+// too; a parked object keeps the bounds it was given when it last moved. The others are listed in
+// the world's order (the order Bullet refreshes them in), listed again after objects come, go or
+// are parked: call objects_changed() then.
+struct World : btDiscreteDynamicsWorld {
+    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+    void objects_changed() { listed_ = false; }
+    void updateAabbs() override {
+        if (!listed_) {
+            unparked_.clear();
+            for (int i = 0; i < m_collisionObjects.size(); ++i)
+                if (m_collisionObjects[i]->getUserIndex3() != kParked) unparked_.push_back(m_collisionObjects[i]);
+            listed_ = true;
+        }
+        for (btCollisionObject* o : unparked_)
+            if (m_forceUpdateAllAabbs || o->isActive()) updateSingleAabb(o);
+    }
+
+private:
+    std::vector<btCollisionObject*> unparked_;
+    bool listed_ = false;
+};
+
+}  // namespace physics_detail
+
 // What placed a box last time: the local transforms from its object up to its body (or the root)
 // and its own shape. Comparing them is far cheaper than building world matrices every step.
 struct Placement {
@@ -108,6 +142,29 @@ struct Placement {
     }
 };
 
+// The local transforms above a group of loose boxes that share a parent object, from the parent up
+// to the root: a city block's boxes look at the block and the city once a step between them.
+struct Ancestry {
+    std::vector<Transform> chain;
+    std::uint64_t looked = 0;  // the step of the last look
+    bool moved = false;        // in that step
+    int users = 0;
+};
+
+// What placed a loose box last time: its own transform and shape, and its parent's ancestry.
+struct LoosePlacement {
+    Transform own;
+    glm::vec3 size{0.0f}, center{0.0f};
+    bool trigger = false;
+    bool valid = false;
+    std::uint64_t parent_id = 0;  // the parent object's instance id; 0 at the root
+    Ancestry* ancestry = nullptr;
+};
+
+inline bool same_transform(const Transform& a, const Transform& b) {
+    return a.position == b.position && a.rotation == b.rotation && a.scale == b.scale;
+}
+
 // The Bullet objects behind the physics world.
 struct PhysicsWorld::Impl {
     // One rigid body in Bullet, with the colliders it carries.
@@ -116,6 +173,7 @@ struct PhysicsWorld::Impl {
         std::unique_ptr<btDefaultMotionState> motion;
         std::unique_ptr<btCompoundShape> shape;
         std::unique_ptr<btRigidBody> body;
+        std::set<std::uint64_t> members;  // ids of the colliders it carries, solid or trigger
         std::vector<Collider*> solids;  // compound child index -> collider
         std::vector<Placement> placed;  // of each solid, relative to the body's object
         bool in_world = false;
@@ -128,12 +186,13 @@ struct PhysicsWorld::Impl {
     // A static solid box or a trigger: an object of its own, placed from its transform each step.
     struct Loose {
         Collider* collider = nullptr;
+        BoxCollider* box = nullptr;  // the same collider when it is a box (the only shape placed)
         std::unique_ptr<btBoxShape> shape;
         std::unique_ptr<btCollisionObject> object;
         glm::vec3 half{0.0f};
         bool in_world = false;
         int group = 0;
-        Placement placed;
+        LoosePlacement placed;
     };
     // One raycast vehicle in Bullet, on its chassis body.
     struct Vehicle {
@@ -149,15 +208,18 @@ struct PhysicsWorld::Impl {
     btCollisionDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
-    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+    World world{&dispatcher, &broadphase, &solver, &config};
 
     // Keyed by instance id: creation order, the same on every run.
     std::map<std::uint64_t, Body> bodies;
     std::map<std::uint64_t, Collider*> colliders;
     std::map<std::uint64_t, Loose> loose;
+    std::vector<Loose*> loose_in_order;  // the map's values, walked every step; made again when it changes
+    bool loose_changed = true;
+    std::unordered_map<std::uint64_t, Ancestry> ancestries;  // by parent object's instance id
+    std::uint64_t steps = 0;
     std::map<VehicleId, Vehicle> vehicles;
     VehicleId next_vehicle = 1;
-    bool topology_dirty = true;
 
     // Contacts of the last step: (collider id, collider id) with the lower id first.
     using Pair = std::pair<std::uint64_t, std::uint64_t>;
@@ -178,8 +240,9 @@ struct PhysicsWorld::Impl {
     // Which collider of a Bullet object a contact point or ray hit names.
     Collider* collider_of(const btCollisionObject* o, int child) {
         auto* user = static_cast<Object*>(o->getUserPointer());
-        if (auto* c = dynamic_cast<Collider*>(user)) return c;
-        if (auto* rb = dynamic_cast<Rigidbody*>(user)) {
+        if (o->getUserIndex() == kLooseObject) return static_cast<Collider*>(user);
+        if (o->getUserIndex() == kBodyObject) {
+            auto* rb = static_cast<Rigidbody*>(user);
             Body* b = body_of(rb);
             if (!b || b->solids.empty()) return nullptr;
             if (child < 0 || child >= static_cast<int>(b->solids.size())) child = 0;
@@ -210,199 +273,59 @@ struct PhysicsWorld::Impl {
         if (!std::isfinite(half.x + half.y + half.z)) half = glm::vec3(0.5f);
     }
 
-    void remove_body_from_world(Body& b) {
-        if (!b.in_world) return;
-        for (auto& [id, v] : vehicles)
-            if (v.body_id == b.rb->instance_id() && v.in_world) {
-                world.removeAction(v.vehicle.get());
-                v.in_world = false;
-            }
-        world.removeRigidBody(b.body.get());
-        b.in_world = false;
-    }
+    // ---- topology (physics_topology.cpp) ----
+    // Which body each collider moves with (absent: the static world). Found once when the
+    // collider, or a body on it or above it, comes or goes; every change waits for the next step
+    // (or query), when the hierarchy is complete.
+    std::unordered_map<std::uint64_t, std::uint64_t> owner;
+    std::set<std::uint64_t> unplaced;       // colliders whose body is to be found again
+    std::vector<std::uint64_t> new_bodies;  // bodies whose subtree's colliders may now be theirs
+    bool topology_changed = true;           // a body or collider came or went, or a body changed
 
-    void rebuild_body(Body& b) {
-        remove_body_from_world(b);
-        Rigidbody& rb = *b.rb;
-        btTransform frame;
-        body_frame(rb, frame);
-        glm::vec3 fpos = gl(frame.getOrigin());
-        glm::quat frot = gl(frame.getRotation());
-        auto shape = std::make_unique<btCompoundShape>(false);
-        b.solids.clear();
-        b.placed.clear();
-        for (auto& [id, c] : colliders) {
-            auto* box = dynamic_cast<BoxCollider*>(c);
-            if (!box || c->is_trigger || c->attached_rigidbody() != &rb) continue;
-            btTransform t;
-            glm::vec3 half;
-            collider_frame(*box, fpos, frot, t, half);
-            shape->addChildShape(t, new btBoxShape(bt(half)));
-            b.solids.push_back(c);
-        }
-        b.kinematic = rb.is_kinematic();
-        btScalar mass = b.kinematic || b.solids.empty() ? 0.0f : std::clamp(rb.mass, 0.001f, 1.0e7f);
-        btVector3 inertia(0, 0, 0);
-        if (mass > 0) {
-            // Parts that swing on a body of their own making (a trailer) collide with it but do not
-            // make it harder to turn.
-            btCompoundShape turning(false);
-            for (int i = 0; i < shape->getNumChildShapes(); ++i)
-                if (!b.solids[static_cast<std::size_t>(i)]->swings_freely)
-                    turning.addChildShape(shape->getChildTransform(i), shape->getChildShape(i));
-            (turning.getNumChildShapes() > 0 ? turning : *shape).calculateLocalInertia(mass, inertia);
-        }
-        b.body->setCollisionShape(shape.get());
-        for (int i = 0; b.shape && i < b.shape->getNumChildShapes(); ++i) delete b.shape->getChildShape(i);
-        b.shape = std::move(shape);
-        b.body->setMassProps(mass, inertia);
-        b.body->setWorldTransform(frame);
-        b.motion->setWorldTransform(frame);
-        int flags = b.body->getCollisionFlags() & ~(btCollisionObject::CF_KINEMATIC_OBJECT);
-        if (b.kinematic) flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
-        b.body->setCollisionFlags(flags);
-        b.body->setDamping(0, 0);  // drag is ours, see apply_drag
-        if (b.kinematic) {
-            b.body->setLinearVelocity({0, 0, 0});
-            b.body->setAngularVelocity({0, 0, 0});
-        }
-        if (b.kinematic || b.keep_awake) {
-            b.body->forceActivationState(DISABLE_DEACTIVATION);
-        } else if (b.body->getActivationState() == DISABLE_DEACTIVATION) {
-            b.body->forceActivationState(ACTIVE_TAG);
-        }
-        b.body->updateInertiaTensor();
-        if (!b.solids.empty() && placeable(frame)) {
-            world.addRigidBody(b.body.get(), kGroupBody, kGroupAll);
-            b.in_world = true;
-        }
-        // Adding a body gives it the world's gravity; a body without gravity keeps none.
-        b.body->setGravity(rb.use_gravity && !b.kinematic ? world.getGravity() : btVector3(0, 0, 0));
-        b.written_pos = rb.game_object().world_position();
-        b.written_rot = rb.game_object().world_rotation();
-        b.body->activate(true);
-    }
+    // Brings ownership, the bodies and the loose objects up to date; nothing when nothing changed.
+    void update_topology();
+    void claim_subtree_colliders(const Body& b);
+    void find_owner(std::uint64_t collider_id);
+    void sort_loose(std::uint64_t collider_id);
+    void keep_hierarchy_apart(Body& b);
+    void forget_collider(std::uint64_t collider_id);
+    void forget_body(std::uint64_t body_id);
 
+    // ---- bodies (physics_bodies.cpp) ----
+    void remove_body_from_world(Body& b);
+    void rebuild_body(Body& b);
     // Colliders that moved on their body since it was built (a trailer swinging behind its truck)
     // take their new place in its compound shape.
-    void refresh_children(Body& b) {
-        if (!b.in_world || b.solids.empty()) return;
-        b.placed.resize(b.solids.size());
-        const GameObject* body_object = &b.rb->game_object();
-        std::vector<int> changed;
-        for (int i = 0; i < static_cast<int>(b.solids.size()); ++i) {
-            auto* box = dynamic_cast<BoxCollider*>(b.solids[static_cast<std::size_t>(i)]);
-            if (box && !b.placed[static_cast<std::size_t>(i)].unchanged(*box, body_object)) changed.push_back(i);
-        }
-        if (changed.empty()) return;
-        btTransform frame;
-        body_frame(*b.rb, frame);
-        glm::vec3 fpos = gl(frame.getOrigin());
-        glm::quat frot = gl(frame.getRotation());
-        bool moved = false;
-        for (int i : changed) {
-            auto* box = static_cast<BoxCollider*>(b.solids[static_cast<std::size_t>(i)]);
-            btTransform t;
-            glm::vec3 half;
-            collider_frame(*box, fpos, frot, t, half);
-            const btTransform& old = b.shape->getChildTransform(i);
-            bool same = (old.getOrigin() - t.getOrigin()).length2() < 1e-8f &&
-                        std::abs(old.getRotation().dot(t.getRotation())) > 1.0f - 1e-7f;
-            if (same) continue;
-            b.shape->updateChildTransform(i, t, false);
-            moved = true;
-        }
-        if (moved) {
-            b.shape->recalculateLocalAabb();
-            world.updateSingleAabb(b.body.get());
-        }
-    }
+    void refresh_children(Body& b);
+    void sync_vehicles();
+    // Game transforms, drag and forces into Bullet before a step; its results back after it.
+    void push_bodies(float dt);
+    void pull_bodies();
 
-    void place_loose(Loose& l) {
-        auto* box = dynamic_cast<BoxCollider*>(l.collider);
-        if (!box) return;
-        // A box whose object and ancestors have not moved stays where it is (most of a city).
-        if (l.placed.unchanged(*box, nullptr) && l.in_world) return;
-        btTransform t;
-        glm::vec3 half;
-        collider_frame(*box, glm::vec3(0.0f), glm::quat(1.0f, 0.0f, 0.0f, 0.0f), t, half);
-        if (!placeable(t)) {
-            remove_loose(l);
-            return;
-        }
-        if (half != l.half) {
-            l.half = half;
-            l.shape = std::make_unique<btBoxShape>(bt(half));
-            l.object->setCollisionShape(l.shape.get());
-            if (l.in_world) {
-                world.removeCollisionObject(l.object.get());
-                l.in_world = false;
-            }
-        }
-        l.object->setWorldTransform(t);
-        int group = l.collider->is_trigger ? kGroupTrigger : kGroupStatic;
-        if (l.in_world && group != l.group) {
-            world.removeCollisionObject(l.object.get());
-            l.in_world = false;
-        }
-        if (!l.in_world) {
-            int mask = group == kGroupStatic ? (kGroupBody | kGroupTrigger)
-                                             : (l.collider->attached_rigidbody() ? kGroupAll : kGroupBody | kGroupTrigger);
-            l.object->setCollisionFlags(l.collider->is_trigger
-                                            ? btCollisionObject::CF_NO_CONTACT_RESPONSE | btCollisionObject::CF_KINEMATIC_OBJECT
-                                            : btCollisionObject::CF_STATIC_OBJECT);
-            if (l.collider->is_trigger) l.object->setActivationState(DISABLE_DEACTIVATION);
-            world.addCollisionObject(l.object.get(), group, mask);
-            l.in_world = true;
-            l.group = group;
-        } else {
-            world.updateSingleAabb(l.object.get());
-        }
-    }
+    // ---- contacts (physics_contacts.cpp) ----
+    // One contact hook due after a step, with handles: a hook may destroy what a later one names.
+    struct Due {
+        enum Kind { Enter, Stay, Exit, CollisionEnter } kind;
+        Handle<Collider> a, b;  // a has the lower id
+        Collision info;         // of a solid contact, seen from a's side
+    };
+    Engine* engine = nullptr;
+    // The body a collider moves with, as the step found it; nullptr for the static world.
+    Rigidbody* owner_body(const Collider& c) const;
+    // The contacts Bullet's step left, as enter / stay / exit / collision-enter against the last step's.
+    std::vector<Due> contact_events();
+    void deliver(std::vector<Due>& due);
 
-    void remove_loose(Loose& l) {
-        if (l.in_world) world.removeCollisionObject(l.object.get());
-        l.in_world = false;
-    }
-
-    // A body's pieces that are no longer solid children of it, and loose pieces that now belong
-    // to a body, move across.
-    void rebuild_topology() {
-        topology_dirty = false;
-        for (auto& [id, b] : bodies) rebuild_body(b);
-        for (auto& [id, c] : colliders) {
-            bool is_loose = c->is_trigger || c->attached_rigidbody() == nullptr || !body_of(c->attached_rigidbody());
-            auto it = loose.find(id);
-            if (is_loose && it == loose.end()) {
-                Loose l;
-                l.collider = c;
-                l.object = std::make_unique<btCollisionObject>();
-                l.object->setUserPointer(static_cast<Object*>(c));
-                it = loose.emplace(id, std::move(l)).first;
-            } else if (!is_loose && it != loose.end()) {
-                remove_loose(it->second);
-                loose.erase(it);
-            }
-        }
-        // Parts of one hierarchy (a truck and its trailer) never push each other.
-        std::vector<Body*> list;
-        for (auto& [id, b] : bodies) list.push_back(&b);
-        for (Body* a : list)
-            for (Body* b : list)
-                if (a != b && (same_or_ancestor(&a->rb->game_object(), &b->rb->game_object()) ||
-                               same_or_ancestor(&b->rb->game_object(), &a->rb->game_object())))
-                    a->body->setIgnoreCollisionCheck(b->body.get(), true);
-    }
-
-    void sync_vehicles() {
-        for (auto& [id, v] : vehicles) {
-            auto it = bodies.find(v.body_id);
-            Body* b = it == bodies.end() ? nullptr : &it->second;
-            if (!v.in_world && b && b->in_world) {
-                world.addAction(v.vehicle.get());
-                v.in_world = true;
-            }
-        }
-    }
+    // ---- loose objects (physics_loose.cpp) ----
+    // Every body's moved pieces and every loose object into place before a step.
+    void place_colliders();
+    void place_loose(Loose& l);
+    // True when neither the box, its object nor anything above it changed since the last step;
+    // either way it remembers the present.
+    bool loose_unchanged(Loose& l);
+    void leave_ancestry(Loose& l);
+    void remove_loose(Loose& l);
+    void add_loose_to_world(Loose& l, int group);
+    void refresh_loose_bounds(Loose& l);
 };
 }  // namespace tg

@@ -60,7 +60,7 @@ void boxes_of(const btCollisionShape* shape, const btTransform& t, int child,
 std::vector<Collider*> PhysicsWorld::overlap_box(glm::vec3 center, glm::vec3 half_extents, glm::quat rotation,
                                                  const Rigidbody* ignore) {
     Impl& m = *impl_;
-    if (m.topology_dirty) m.rebuild_topology();
+    m.update_topology();
     Box query{bt(center), btMatrix3x3(bt(rotation)), bt(glm::abs(half_extents))};
     btVector3 reach(0, 0, 0);
     for (int i = 0; i < 3; ++i) reach += query.axes.getColumn(i).absolute() * query.half[i];

@@ -97,7 +97,7 @@ void* ChassisRaycaster::castRay(const btVector3& from, const btVector3& to, btVe
 std::optional<RayHit> PhysicsWorld::raycast(glm::vec3 origin, glm::vec3 direction, float max_distance,
                                             const Rigidbody* ignore) {
     Impl& m = *impl_;
-    if (m.topology_dirty) m.rebuild_topology();
+    m.update_topology();
     float len = glm::length(direction);
     if (len <= 0.0f || max_distance <= 0.0f) return std::nullopt;
     glm::vec3 to = origin + direction / len * max_distance;
