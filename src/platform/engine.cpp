@@ -243,6 +243,7 @@ void Engine::unload_scene() {
         if (GameObject* r = h.get()) run_destroy_hooks(*r);
     stop_routines_of_inactive();
     scene_.reset();
+    structure_changed();
     // Handles of the old scene read empty now; drop them from the update list and the sound list.
     prune_dead_handles();
     services_.store.flush();
@@ -252,6 +253,7 @@ void Engine::unload_scene() {
 void Engine::activate_scene(std::unique_ptr<Scene> next) {
     unload_scene();
     scene_ = std::move(next);
+    structure_changed();
     for (auto& r : scene_->roots()) r->set_live_recursive(this, true);
     // A root may leave the list while it wakes (dont_destroy_on_load), so walk a copy.
     for (auto& h : handles_of(scene_->roots()))
@@ -273,6 +275,7 @@ void Engine::dont_destroy_on_load(GameObject& object) {
     while (root->parent()) root = root->parent();
     if (root->persistent_) return;
     root->persistent_ = true;
+    structure_changed();
     if (!scene_) return;
     auto& roots = scene_->roots();
     for (auto it = roots.begin(); it != roots.end(); ++it) {
@@ -303,14 +306,33 @@ GameObject* Engine::find(std::string_view path) const {
     return nullptr;
 }
 
+namespace {
+void collect_tagged(GameObject& o, std::string_view tag, std::vector<Handle<GameObject>>& out) {
+    if (o.compare_tag(tag)) out.emplace_back(&o);
+    for (auto& ch : o.children()) collect_tagged(*ch, tag, out);
+}
+
+// Neither it nor any ancestor switched off.
+bool active_chain(const GameObject& o) {
+    for (const GameObject* p = &o; p; p = p->parent())
+        if (!p->active_self()) return false;
+    return true;
+}
+}  // namespace
+
 std::vector<GameObject*> Engine::find_with_tag(std::string_view tag) const {
+    auto it = std::find_if(tag_lookups_.begin(), tag_lookups_.end(), [tag](const TagLookup& l) { return l.tag == tag; });
+    if (it == tag_lookups_.end()) it = tag_lookups_.insert(tag_lookups_.end(), TagLookup{std::string(tag), 0, {}});
+    if (it->version != structure_version_) {
+        it->objects.clear();
+        for (GameObject* r : roots()) collect_tagged(*r, tag, it->objects);
+        it->version = structure_version_;
+    }
     std::vector<GameObject*> out;
-    std::function<void(GameObject*)> walk = [&](GameObject* o) {
-        if (!o->active_self()) return;
-        if (o->compare_tag(tag) && !o->destroy_requested()) out.push_back(o);
-        for (auto& ch : o->children()) walk(ch.get());
-    };
-    for (GameObject* r : roots()) walk(r);
+    for (auto& h : it->objects) {
+        GameObject* o = h.get();
+        if (o && !o->destroy_requested() && active_chain(*o)) out.push_back(o);
+    }
     return out;
 }
 
@@ -360,6 +382,7 @@ void Engine::run_deferred_destruction() {
         if (c->awoken_) run_hook(*c, "on_destroy", [c] { c->on_destroy(); });
         auto& list = c->owner_->components_;
         std::erase_if(list, [c](const std::unique_ptr<Component>& p) { return p.get() == c; });
+        structure_changed();
     }
     auto& objs = destroying_objects_;
     objs.swap(doomed_objects_);
@@ -375,6 +398,7 @@ void Engine::run_deferred_destruction() {
             };
             if (scene_) drop(scene_->roots());
             drop(persistent_);
+            structure_changed();
         }
     }
     comps.clear();
