@@ -10,8 +10,9 @@ namespace tg {
 GameObject::GameObject(std::string name) : name_(std::move(name)) {}
 
 void GameObject::set_tag(std::string t) {
+    if (live()) engine_->tag_changed(tag_);
     tag_ = std::move(t);
-    if (live()) engine_->structure_changed();
+    if (live()) engine_->tag_changed(tag_);
 }
 
 GameObject::~GameObject() {
@@ -79,11 +80,15 @@ void GameObject::deactivate_pass() {
         if (children_[i]->active_self_) children_[i]->deactivate_pass();
 }
 
-void GameObject::set_live_recursive(Engine* engine, bool live) {
+void GameObject::set_live(Engine* engine) {
+    set_live_recursive(engine);
+    if (engine) engine->subtree_changed(*this);
+}
+
+void GameObject::set_live_recursive(Engine* engine) {
     engine_ = engine;
-    live_ = live;
-    if (engine) engine->structure_changed();
-    for (auto& ch : children_) ch->set_live_recursive(engine, live);
+    live_ = engine != nullptr;
+    for (auto& ch : children_) ch->set_live_recursive(engine);
 }
 
 GameObject& GameObject::add_child(std::unique_ptr<GameObject> child) {
@@ -92,7 +97,7 @@ GameObject& GameObject::add_child(std::unique_ptr<GameObject> child) {
     child->update_hierarchy_flag(active_in_hierarchy_);
     GameObject& ref = *child;
     children_.push_back(std::move(child));
-    ref.set_live_recursive(engine_, live_);
+    ref.set_live(live() ? engine_ : nullptr);
     if (live() && ref.active_in_hierarchy()) ref.activate_pass();
     return ref;
 }
@@ -104,7 +109,7 @@ std::unique_ptr<GameObject> GameObject::detach_child(GameObject* child) {
             children_.erase(it);
             out->parent_ = nullptr;
             out->mark_world_dirty();
-            if (live()) engine_->structure_changed();
+            if (live()) engine_->subtree_changed(*out);
             out->update_hierarchy_flag(true);
             return out;
         }
@@ -116,7 +121,7 @@ Component& GameObject::attach(std::unique_ptr<Component> c) {
     c->owner_ = this;
     Component& ref = *c;
     components_.push_back(std::move(c));
-    if (live()) engine_->structure_changed();
+    if (live()) engine_->component_changed(ref);
     if (live() && active_in_hierarchy()) {
         ref.awoken_ = true;
         engine_->on_component_live(ref);

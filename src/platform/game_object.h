@@ -109,7 +109,9 @@ public:
 private:
     friend class Engine;
     friend class Scene;
-    void set_live_recursive(Engine* engine, bool live);
+    // Joins `engine` with everything below; its lookups hear of it.
+    void set_live(Engine* engine);
+    void set_live_recursive(Engine* engine);
     void activate_pass();    // awake/on_enable on newly active parts
     void deactivate_pass();  // on_disable on newly inactive parts
     void update_hierarchy_flag(bool parent_active);
