@@ -36,6 +36,7 @@ public:
 // A: B: C (a chain of three, each turned and moved) and a second root D, in a live engine.
 struct WorldTree {
     EngineFixture f;
+    std::unique_ptr<GameObject> aside;  // taken out of the tree and kept
     WorldTree() {
         f.registry.add<CacheMarker>();
         f.load(R"({"name":"T","objects":[
@@ -131,6 +132,8 @@ TEST(WorldCache, TheTagLookupFollowsDestructionTagsActivationAndNewObjects) {
         {"the leaf is destroyed", [](WorldTree& w) { w.f.engine->destroy(w.at("A/B/C")); }, "AD", "AD"},
         {"its parent is destroyed", [](WorldTree& w) { w.f.engine->destroy(w.at("A/B")); }, "ACD", "AD"},
         {"a root is destroyed", [](WorldTree& w) { w.f.engine->destroy(w.at("A")); }, "CD", "D"},
+        {"the leaf is taken out and kept", [](WorldTree& w) { w.aside = w.at("A/B").detach_child(&w.at("A/B/C")); },
+         "AD", "AD"},
         {"the leaf is re-tagged", [](WorldTree& w) { w.at("A/B/C").set_tag("Other"); }, "AD", "AD"},
         {"the middle takes the tag", [](WorldTree& w) { w.at("A/B").set_tag("Lead"); }, "ABCD", "ABCD"},
         {"the middle is switched off", [](WorldTree& w) { w.at("A/B").set_active(false); }, "AD", "AD"},
@@ -167,6 +170,8 @@ TEST(WorldCache, TheTypeLookupFollowsComponentsAndObjectsComingAndGoing) {
         {"the leaf's marker is destroyed",
          [](WorldTree& w) { w.f.engine->destroy(*w.at("A/B/C").get_component<CacheMarker>()); }, "AD", "AD"},
         {"the leaf is destroyed", [](WorldTree& w) { w.f.engine->destroy(w.at("A/B/C")); }, "AD", "AD"},
+        {"the leaf is taken out and kept",
+         [](WorldTree& w) { w.aside = w.at("A/B").detach_child(&w.at("A/B/C")); }, "AD", "AD"},
         {"the middle gets a marker", [](WorldTree& w) { w.at("A/B").add_component<CacheMarker>(); }, "ABCD", "ABCD"},
         {"the middle is switched off", [](WorldTree& w) { w.at("A/B").set_active(false); }, "AD", "ACD"},
         {"the middle moves under the last root",
