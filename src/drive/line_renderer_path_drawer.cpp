@@ -36,14 +36,32 @@ void LineRendererPathDrawer::SetUpLine(std::vector<Handle<GameObject>> list) {
 void LineRendererPathDrawer::update() {
     if (updateRate < 1 || engine().time().frame_count % static_cast<std::uint64_t>(updateRate) != 0) return;
     LineRenderer& lr = *lineRenderer;
-    if (lr.position_count() != static_cast<int>(points_objs.size()))
-        lr.set_position_count(static_cast<int>(points_objs.size()));
+    const int n = static_cast<int>(points_objs.size());
+    if (lr.position_count() != n) lr.set_position_count(n);
     const glm::vec3 up{0.0f, 1.0f, 0.0f};
-    for (int i = 0; i < static_cast<int>(points_objs.size()); ++i) {
-        ReachPoint(i);
-        lr.points[static_cast<std::size_t>(i)] =
-            points_objs[static_cast<std::size_t>(i)]->world_position() + up * PathHeightOffset;
+    GameObject* truck = player.get();
+    const glm::vec3 at = truck ? truck->world_position() : glm::vec3(0.0f);
+    // What reaching each point in turn does, with every point pulled once: a point in reach takes
+    // the truck's place along with all before it, and those already pulled this redraw are there.
+    // The points are siblings, so pulling one leaves the others where they are.
+    int pulled = 0;
+    for (int i = 0; i < n; ++i) {
+        GameObject& point = *points_objs[static_cast<std::size_t>(i)];
+        if (truck && in_reach(at, point)) {
+            pull(at, pulled, i);
+            pulled = i + 1;
+            if (disableOnEnd && i == n - 1) game_object().set_active(false);
+        }
+        lr.points[static_cast<std::size_t>(i)] = point.world_position() + up * PathHeightOffset;
     }
+}
+
+bool LineRendererPathDrawer::in_reach(glm::vec3 at, const GameObject& point) const {
+    return !(glm::distance(at, point.world_position()) > distance);
+}
+
+void LineRendererPathDrawer::pull(glm::vec3 at, int first, int last) {
+    for (int k = first; k <= last; ++k) points_objs[static_cast<std::size_t>(k)]->set_world_position(at);
 }
 
 void LineRendererPathDrawer::ReachPoint(int pointIndex) {
@@ -51,10 +69,8 @@ void LineRendererPathDrawer::ReachPoint(int pointIndex) {
     GameObject* truck = player.get();
     if (!truck || pointIndex < 0 || pointIndex >= static_cast<int>(points_objs.size())) return;
     glm::vec3 at = truck->world_position();
-    GameObject& point = *points_objs[static_cast<std::size_t>(pointIndex)];
-    if (glm::distance(at, point.world_position()) > distance) return;
-    point.set_world_position(at);
-    for (int k = 0; k < pointIndex; ++k) points_objs[static_cast<std::size_t>(k)]->set_world_position(at);
+    if (!in_reach(at, *points_objs[static_cast<std::size_t>(pointIndex)])) return;
+    pull(at, 0, pointIndex);
     if (disableOnEnd && pointIndex == static_cast<int>(points_objs.size()) - 1) game_object().set_active(false);
 }
 

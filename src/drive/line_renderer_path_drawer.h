@@ -40,6 +40,10 @@ public:
     void SetUpLine(std::vector<Handle<GameObject>> list);
     void ReachPoint(int pointIndex);
     Routine MaterialBlinker();
+    // Within the reach radius of `at` (the truck).
+    bool in_reach(glm::vec3 at, const GameObject& point) const;
+    // Puts points first..last on `at`.
+    void pull(glm::vec3 at, int first, int last);
 
     static constexpr glm::vec4 kWhite{1.0f, 1.0f, 1.0f, 1.0f};
     static constexpr glm::vec4 kGrey{0.5f, 0.5f, 0.5f, 1.0f};

@@ -243,6 +243,7 @@ void Engine::unload_scene() {
         if (GameObject* r = h.get()) run_destroy_hooks(*r);
     stop_routines_of_inactive();
     scene_.reset();
+    all_changed();
     // Handles of the old scene read empty now; drop them from the update list and the sound list.
     prune_dead_handles();
     services_.store.flush();
@@ -252,7 +253,8 @@ void Engine::unload_scene() {
 void Engine::activate_scene(std::unique_ptr<Scene> next) {
     unload_scene();
     scene_ = std::move(next);
-    for (auto& r : scene_->roots()) r->set_live_recursive(this, true);
+    for (auto& r : scene_->roots()) r->set_live_recursive(this);
+    all_changed();
     // A root may leave the list while it wakes (dont_destroy_on_load), so walk a copy.
     for (auto& h : handles_of(scene_->roots()))
         if (GameObject* r = h.get(); r && r->active_self()) r->activate_pass();
@@ -273,6 +275,7 @@ void Engine::dont_destroy_on_load(GameObject& object) {
     while (root->parent()) root = root->parent();
     if (root->persistent_) return;
     root->persistent_ = true;
+    subtree_changed(*root);
     if (!scene_) return;
     auto& roots = scene_->roots();
     for (auto it = roots.begin(); it != roots.end(); ++it) {
@@ -303,15 +306,58 @@ GameObject* Engine::find(std::string_view path) const {
     return nullptr;
 }
 
+namespace {
+void collect_tagged(GameObject& o, std::string_view tag, std::vector<Handle<GameObject>>& out) {
+    if (o.compare_tag(tag)) out.emplace_back(&o);
+    for (auto& ch : o.children()) collect_tagged(*ch, tag, out);
+}
+
+// Neither it nor any ancestor switched off.
+bool active_chain(const GameObject& o) {
+    for (const GameObject* p = &o; p; p = p->parent())
+        if (!p->active_self()) return false;
+    return true;
+}
+}  // namespace
+
 std::vector<GameObject*> Engine::find_with_tag(std::string_view tag) const {
+    auto it = std::find_if(tag_lookups_.begin(), tag_lookups_.end(), [tag](const TagLookup& l) { return l.tag == tag; });
+    if (it == tag_lookups_.end()) it = tag_lookups_.insert(tag_lookups_.end(), TagLookup{std::string(tag), false, {}});
+    if (!it->good) {
+        it->objects.clear();
+        for (GameObject* r : roots()) collect_tagged(*r, tag, it->objects);
+        it->good = true;
+    }
     std::vector<GameObject*> out;
-    std::function<void(GameObject*)> walk = [&](GameObject* o) {
-        if (!o->active_self()) return;
-        if (o->compare_tag(tag) && !o->destroy_requested()) out.push_back(o);
-        for (auto& ch : o->children()) walk(ch.get());
-    };
-    for (GameObject* r : roots()) walk(r);
+    for (auto& h : it->objects) {
+        GameObject* o = h.get();
+        if (o && !o->destroy_requested() && active_chain(*o)) out.push_back(o);
+    }
     return out;
+}
+
+void Engine::all_changed() {
+    ++structure_version_;
+    for (auto& l : tag_lookups_) l.good = false;
+    for (auto& [type, l] : type_lookups_) l.good = false;
+}
+
+void Engine::tag_changed(std::string_view tag) {
+    ++structure_version_;
+    for (auto& l : tag_lookups_)
+        if (l.tag == tag) l.good = false;
+}
+
+void Engine::component_changed(const Component& c) {
+    ++structure_version_;
+    for (auto& [type, l] : type_lookups_)
+        if (l.good && l.is_one(c)) l.good = false;
+}
+
+void Engine::subtree_changed(const GameObject& root) {
+    tag_changed(root.tag());
+    for (auto& c : root.components()) component_changed(*c);
+    for (auto& ch : root.children()) subtree_changed(*ch);
 }
 
 // ---- objects ----
@@ -321,7 +367,7 @@ GameObject& Engine::create_object(std::string name, GameObject* parent) {
     if (parent) return parent->add_child(std::move(obj));
     if (!scene_) scene_ = std::make_unique<Scene>("Untitled");
     GameObject& ref = scene_->add_root(std::move(obj));
-    ref.set_live_recursive(this, true);
+    ref.set_live(this);
     ref.activate_pass();
     return ref;
 }
@@ -332,7 +378,7 @@ GameObject* Engine::instantiate(const std::string& resource, GameObject* parent)
     if (parent) return &parent->add_child(std::move(obj));
     if (!scene_) scene_ = std::make_unique<Scene>("Untitled");
     GameObject& ref = scene_->add_root(std::move(obj));
-    ref.set_live_recursive(this, true);
+    ref.set_live(this);
     ref.activate_pass();
     return &ref;
 }
@@ -359,6 +405,7 @@ void Engine::run_deferred_destruction() {
         }
         if (c->awoken_) run_hook(*c, "on_destroy", [c] { c->on_destroy(); });
         auto& list = c->owner_->components_;
+        component_changed(*c);
         std::erase_if(list, [c](const std::unique_ptr<Component>& p) { return p.get() == c; });
     }
     auto& objs = destroying_objects_;
@@ -373,6 +420,7 @@ void Engine::run_deferred_destruction() {
             auto drop = [o](std::vector<std::unique_ptr<GameObject>>& v) {
                 std::erase_if(v, [o](const std::unique_ptr<GameObject>& p) { return p.get() == o; });
             };
+            subtree_changed(*o);
             if (scene_) drop(scene_->roots());
             drop(persistent_);
         }

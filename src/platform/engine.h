@@ -106,6 +106,8 @@ public:
     // Persistent roots first, then the active scene's roots.
     std::vector<GameObject*> roots() const;
     GameObject* find(std::string_view path) const;
+    // Both keep what they found in tree order until an object of that tag or a component of that
+    // type joins, leaves or moves; active and destroyed are judged at each call.
     std::vector<GameObject*> find_with_tag(std::string_view tag) const;  // active objects only
     template <class T>
     std::vector<T*> find_objects_of_type(bool include_inactive = false) const;
@@ -165,6 +167,10 @@ public:
     // The running routines and pending delayed calls, for the dump and for tests.
     const Scheduler& scheduler() const { return scheduler_; }
 
+    // Grows whenever an object or component joins or leaves this engine's trees, an object moves
+    // or a tag changes, so a lookup kept with the number it was made at is good while it matches.
+    std::uint64_t structure_version() const { return structure_version_; }
+
 private:
     // Objects and components tell the engine what changes about them; nothing else may.
     friend class Component;
@@ -206,6 +212,27 @@ private:
     void run_deferred_destruction();
     void prune_dead_handles();
     void merge_woken();
+    // What find_with_tag and find_objects_of_type found, in tree order, active or not. A lookup
+    // stays good until an object with its tag, or a component of its type, joins, leaves or moves.
+    struct TagLookup {
+        std::string tag;
+        bool good = false;
+        std::vector<Handle<GameObject>> objects;
+    };
+    struct TypeLookup {
+        bool good = false;
+        bool (*is_one)(const Component&) = nullptr;
+        std::vector<std::pair<Handle<Component>, void*>> found;  // the component, and it as the type asked
+    };
+    // Everything may have moved (a scene came or went).
+    void all_changed();
+    // `root` and everything below it joined, left or moved.
+    void subtree_changed(const GameObject& root);
+    void component_changed(const Component& c);
+    void tag_changed(std::string_view tag);
+    std::uint64_t structure_version_ = 1;
+    mutable std::vector<TagLookup> tag_lookups_;
+    mutable std::unordered_map<std::type_index, TypeLookup> type_lookups_;
 
     EngineServices services_;
     TimeState time_;
@@ -245,12 +272,24 @@ private:
 
 template <class T>
 std::vector<T*> Engine::find_objects_of_type(bool include_inactive) const {
+    TypeLookup& found = type_lookups_[std::type_index(typeid(T))];
+    if (!found.good) {
+        found.is_one = [](const Component& c) { return dynamic_cast<const T*>(&c) != nullptr; };
+        found.found.clear();
+        // Components of an object in order, then its children's: what get_components_in_children gives.
+        auto walk = [&found](const GameObject& o, auto& self) -> void {
+            for (auto& c : o.components())
+                if (T* t = dynamic_cast<T*>(c.get())) found.found.emplace_back(Handle<Component>(c.get()), t);
+            for (auto& ch : o.children()) self(*ch, self);
+        };
+        for (GameObject* r : roots()) walk(*r, walk);
+        found.good = true;
+    }
     std::vector<T*> out;
-    for (GameObject* r : roots()) {
-        std::vector<T*> found;
-        r->get_components_in_children(found);
-        for (T* t : found)
-            if (include_inactive || t->game_object().active_in_hierarchy()) out.push_back(t);
+    for (auto& [component, as_t] : found.found) {
+        if (!component.get()) continue;
+        T* t = static_cast<T*>(as_t);
+        if (include_inactive || t->game_object().active_in_hierarchy()) out.push_back(t);
     }
     return out;
 }

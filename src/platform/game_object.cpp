@@ -9,6 +9,12 @@ namespace tg {
 
 GameObject::GameObject(std::string name) : name_(std::move(name)) {}
 
+void GameObject::set_tag(std::string t) {
+    if (live()) engine_->tag_changed(tag_);
+    tag_ = std::move(t);
+    if (live()) engine_->tag_changed(tag_);
+}
+
 GameObject::~GameObject() {
     // Children first, then our components, so no component outlives the object it reads.
     children_.clear();
@@ -74,18 +80,24 @@ void GameObject::deactivate_pass() {
         if (children_[i]->active_self_) children_[i]->deactivate_pass();
 }
 
-void GameObject::set_live_recursive(Engine* engine, bool live) {
+void GameObject::set_live(Engine* engine) {
+    set_live_recursive(engine);
+    if (engine) engine->subtree_changed(*this);
+}
+
+void GameObject::set_live_recursive(Engine* engine) {
     engine_ = engine;
-    live_ = live;
-    for (auto& ch : children_) ch->set_live_recursive(engine, live);
+    live_ = engine != nullptr;
+    for (auto& ch : children_) ch->set_live_recursive(engine);
 }
 
 GameObject& GameObject::add_child(std::unique_ptr<GameObject> child) {
     child->parent_ = this;
+    child->mark_world_dirty();
     child->update_hierarchy_flag(active_in_hierarchy_);
     GameObject& ref = *child;
     children_.push_back(std::move(child));
-    ref.set_live_recursive(engine_, live_);
+    ref.set_live(live() ? engine_ : nullptr);
     if (live() && ref.active_in_hierarchy()) ref.activate_pass();
     return ref;
 }
@@ -96,6 +108,8 @@ std::unique_ptr<GameObject> GameObject::detach_child(GameObject* child) {
             auto out = std::move(*it);
             children_.erase(it);
             out->parent_ = nullptr;
+            out->mark_world_dirty();
+            if (live()) engine_->subtree_changed(*out);
             out->update_hierarchy_flag(true);
             return out;
         }
@@ -107,6 +121,7 @@ Component& GameObject::attach(std::unique_ptr<Component> c) {
     c->owner_ = this;
     Component& ref = *c;
     components_.push_back(std::move(c));
+    if (live()) engine_->component_changed(ref);
     if (live() && active_in_hierarchy()) {
         ref.awoken_ = true;
         engine_->on_component_live(ref);
@@ -149,19 +164,29 @@ std::string GameObject::path() const {
     return parent_ ? parent_->path() + "/" + name_ : name_;
 }
 
-glm::mat4 GameObject::world_matrix() const {
-    glm::mat4 local = glm::translate(glm::mat4(1.0f), transform_.position) * glm::mat4_cast(transform_.rotation) *
-                      glm::scale(glm::mat4(1.0f), transform_.scale);
-    return parent_ ? parent_->world_matrix() * local : local;
+void GameObject::mark_world_dirty() {
+    if (world_dirty_) return;
+    world_dirty_ = true;
+    for (auto& ch : children_) ch->mark_world_dirty();
 }
 
-glm::vec3 GameObject::world_position() const { return glm::vec3(world_matrix()[3]); }
-
-glm::quat GameObject::world_rotation() const {
-    return parent_ ? parent_->world_rotation() * transform_.rotation : transform_.rotation;
+void GameObject::make_world() const {
+    // The same products in the same order as composing the chain from the root on every read.
+    glm::mat4 local = glm::translate(glm::mat4(1.0f), transform_.position) * glm::mat4_cast(transform_.rotation) *
+                      glm::scale(glm::mat4(1.0f), transform_.scale);
+    if (parent_) {
+        parent_->refresh_world();
+        world_matrix_ = parent_->world_matrix_ * local;
+        world_rotation_ = parent_->world_rotation_ * transform_.rotation;
+    } else {
+        world_matrix_ = local;
+        world_rotation_ = transform_.rotation;
+    }
+    world_dirty_ = false;
 }
 
 void GameObject::set_world_position(glm::vec3 p) {
+    mark_world_dirty();
     if (!parent_) {
         transform_.position = p;
         return;

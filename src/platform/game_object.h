@@ -33,7 +33,7 @@ public:
     const std::string& name() const { return name_; }
     void set_name(std::string n) { name_ = std::move(n); }
     const std::string& tag() const { return tag_; }
-    void set_tag(std::string t) { tag_ = std::move(t); }
+    void set_tag(std::string t);
     bool compare_tag(std::string_view t) const { return tag_ == t; }
 
     bool active_self() const { return active_self_; }
@@ -43,11 +43,27 @@ public:
     // active-in-hierarchy state changed, depth-first, parent before children.
     void set_active(bool on);
 
-    Transform& transform() { return transform_; }
+    // The world placement is kept from one read to the next and made again only after this object's
+    // or an ancestor's local transform changed. Taking the mutable transform counts as a change, so
+    // write through a fresh call: a reference held across a world read of this object (or of one
+    // below it) and written afterwards leaves that read's placement in place.
+    Transform& transform() {
+        mark_world_dirty();
+        return transform_;
+    }
     const Transform& transform() const { return transform_; }
-    glm::mat4 world_matrix() const;
-    glm::vec3 world_position() const;
-    glm::quat world_rotation() const;
+    glm::mat4 world_matrix() const {
+        refresh_world();
+        return world_matrix_;
+    }
+    glm::vec3 world_position() const {
+        refresh_world();
+        return glm::vec3(world_matrix_[3]);
+    }
+    glm::quat world_rotation() const {
+        refresh_world();
+        return world_rotation_;
+    }
     void set_world_position(glm::vec3 p);
 
     GameObject* parent() const { return parent_; }
@@ -93,16 +109,28 @@ public:
 private:
     friend class Engine;
     friend class Scene;
-    void set_live_recursive(Engine* engine, bool live);
+    // Joins `engine` with everything below; its lookups hear of it.
+    void set_live(Engine* engine);
+    void set_live_recursive(Engine* engine);
     void activate_pass();    // awake/on_enable on newly active parts
     void deactivate_pass();  // on_disable on newly inactive parts
     void update_hierarchy_flag(bool parent_active);
+    // A dirty object's descendants are all dirty too (an object is made clean only after its
+    // parent), so marking stops at the first one already dirty.
+    void mark_world_dirty();
+    void refresh_world() const {
+        if (world_dirty_) make_world();
+    }
+    void make_world() const;
 
     std::string name_;
     std::string tag_ = "Untagged";
     bool active_self_ = true;
     bool active_in_hierarchy_ = true;
     Transform transform_;
+    mutable glm::mat4 world_matrix_{1.0f};
+    mutable glm::quat world_rotation_{1.0f, 0.0f, 0.0f, 0.0f};
+    mutable bool world_dirty_ = true;
     GameObject* parent_ = nullptr;
     std::vector<std::unique_ptr<GameObject>> children_;
     std::vector<std::unique_ptr<Component>> components_;

@@ -73,12 +73,11 @@ void MinimapCamera::late_update() {
     }
     if (!t) return;
     glm::vec3 p = t->world_position();
-    Transform& me = game_object().transform();
-    me.position = {p.x, height, p.z};
+    transform().position = {p.x, height, p.z};
     glm::vec3 f = t->world_rotation() * glm::vec3(0.0f, 0.0f, 1.0f);
     float yaw = rotate_with_target ? std::atan2(f.x, f.z) : 0.0f;
     // Straight down, with the heading up the map.
-    me.rotation = glm::angleAxis(yaw, glm::vec3(0, 1, 0)) * glm::angleAxis(glm::radians(90.0f), glm::vec3(1, 0, 0));
+    transform().rotation = glm::angleAxis(yaw, glm::vec3(0, 1, 0)) * glm::angleAxis(glm::radians(90.0f), glm::vec3(1, 0, 0));
 }
 
 void register_minimap_kit(ComponentRegistry& r) {

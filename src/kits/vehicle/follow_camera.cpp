@@ -46,7 +46,6 @@ void FollowCamera::late_update() {
     if (!t) return;
     Engine& e = engine();
     float dt = e.time().delta;
-    Transform& me = game_object().transform();
     glm::vec3 pos = t->world_position();
     glm::vec3 fwd = flat_forward(*t);
     auto* vc = t->get_component<VehicleController>();
@@ -54,14 +53,14 @@ void FollowCamera::late_update() {
 
     if (v == CameraView::FirstPerson) {
         GameObject* eye = vc ? vc->driver_eye() : nullptr;
-        me.position = eye ? eye->world_position() : pos + glm::vec3(0.0f, 2.5f, 1.5f);
-        me.rotation = t->world_rotation();
+        transform().position = eye ? eye->world_position() : pos + glm::vec3(0.0f, 2.5f, 1.5f);
+        transform().rotation = t->world_rotation();
         snap_ = true;  // back to a chase view without a swoop from the cab
         return;
     }
     if (v == CameraView::TopView) {
-        me.position = pos + glm::vec3(0.0f, top_height, 0.0f);
-        me.rotation = look_rotation(glm::vec3(0.0f, -1.0f, 0.0f), fwd);
+        transform().position = pos + glm::vec3(0.0f, top_height, 0.0f);
+        transform().rotation = look_rotation(glm::vec3(0.0f, -1.0f, 0.0f), fwd);
         snap_ = true;
         return;
     }
@@ -102,8 +101,8 @@ void FollowCamera::late_update() {
             break;
         }
     }
-    me.position = place;
-    me.rotation = look_rotation(look - place);
+    transform().position = place;
+    transform().rotation = look_rotation(look - place);
 }
 
 void MirrorCamera::late_update() {
@@ -114,11 +113,10 @@ void MirrorCamera::late_update() {
     glm::vec3 m = mount;
     if (!right_side) m.x = -m.x;
     glm::quat r = t->world_rotation();
-    Transform& me = game_object().transform();
-    me.position = t->world_position() + r * m;
+    transform().position = t->world_position() + r * m;
     // Back along the truck's side, turned a little outwards.
     glm::vec3 back = r * glm::normalize(glm::vec3(right_side ? 0.15f : -0.15f, -0.05f, -1.0f));
-    me.rotation = look_rotation(back);
+    transform().rotation = look_rotation(back);
 }
 
 }  // namespace tg

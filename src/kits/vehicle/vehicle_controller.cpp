@@ -47,10 +47,15 @@ VehicleController* PlayerVehicleCache::get(const Engine& engine) {
 
 Trailer* VehicleController::trailer() const {
     // A truck may carry one trailer of several (one per load), only the shown one hitched.
-    std::vector<Trailer*> all;
-    game_object().get_components_in_children(all);
-    for (Trailer* t : all)
-        if (t->is_active_and_enabled()) return t;
+    std::uint64_t now = has_engine() ? engine().structure_version() : 0;
+    if (now == 0 || now != trailers_version_) {
+        std::vector<Trailer*> all;
+        game_object().get_components_in_children(all);
+        trailers_.assign(all.begin(), all.end());
+        trailers_version_ = now;
+    }
+    for (const Handle<Trailer>& h : trailers_)
+        if (Trailer* t = h.get(); t && t->is_active_and_enabled()) return t;
     return nullptr;
 }
 

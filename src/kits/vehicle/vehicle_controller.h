@@ -6,6 +6,7 @@
 // The look is a resource (`model`, one of assets/resources/Truck1..6) instantiated as the child
 // "Model"; its children named Wheel* are the wheels (WheelF* steer), "Hitch" is where a trailer
 // hangs and "DriverEye" is the first-person seat.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -130,6 +131,9 @@ private:
     void start_shift(int gear);
 
     Rigidbody* body_ = nullptr;
+    // The trailers below the truck, kept while the engine's objects stay as they were.
+    mutable std::vector<Handle<Trailer>> trailers_;
+    mutable std::uint64_t trailers_version_ = 0;
     Handle<GameObject> model_root_, hitch_, eye_;
     std::vector<Handle<GameObject>> wheel_objects_;
     std::vector<WheelSetup> wheels_;
