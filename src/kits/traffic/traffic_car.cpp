@@ -351,9 +351,10 @@ void TrafficCar::gather_nearby(std::size_t legs) {
     }
 }
 
-// Samples along the planned way, one a metre; made once a step, and only when something is near.
-const std::vector<TrafficCar::Sample>& TrafficCar::way(float look) {
-    if (sampled_) return samples_;
+// Samples along the planned way, one a metre: laid out once a step (only when something is near),
+// each one's point worked out only when a look needs it.
+std::size_t TrafficCar::way(float look) {
+    if (sampled_) return samples_.size();
     sampled_ = true;
     samples_.clear();
     float d = 1.0f;
@@ -366,11 +367,22 @@ const std::vector<TrafficCar::Sample>& TrafficCar::way(float look) {
             ++leg;
             continue;
         }
-        samples_.push_back({d, p.point(s), p.direction(s)});
+        samples_.push_back({d, s, leg, false, glm::vec3(0.0f), glm::vec3(0.0f)});
         d += 1.0f;
         s += 1.0f;
     }
-    return samples_;
+    return samples_.size();
+}
+
+const TrafficCar::Sample& TrafficCar::sample(std::size_t i) {
+    Sample& k = samples_[i];
+    if (!k.known) {
+        const TrafficPath& p = *plan_[k.leg].path;
+        k.p = p.point(k.s);
+        k.dir = p.direction(k.s);
+        k.known = true;
+    }
+    return k;
 }
 
 namespace {
@@ -391,9 +403,9 @@ void TrafficCar::yield_to_cars(const Look& l, Ahead& a) {
         glm::vec3 op = o->position();
         if (flat_distance(op, l.here) > l.reach) continue;
         float pad = (width + o->width) * 0.5f + 0.2f;
-        const std::vector<Sample>& samples = way(l.look);
-        for (std::size_t i = 0; i < samples.size(); ++i) {
-            const Sample& k = samples[i];
+        std::size_t n = way(l.look);
+        for (std::size_t i = 0; i < n; ++i) {
+            const Sample& k = sample(i);
             float dist = flat_distance(k.p, op);
             if (dist > pad || std::abs(k.p.y - op.y) > 3.0f) {
                 i += samples_out_of_reach(dist, pad);
@@ -417,7 +429,9 @@ void TrafficCar::yield_to_pedestrians(const Look& l, Ahead& a) {
         if (flat_distance(wp, l.here) > l.reach) continue;
         const Sample* at = nullptr;
         float best = 8.0f;
-        for (const Sample& k : way(l.look)) {
+        std::size_t n = way(l.look);
+        for (std::size_t i = 0; i < n; ++i) {
+            const Sample& k = sample(i);
             float d = flat_distance(k.p, wp);
             if (d < best) {
                 best = d;
@@ -443,9 +457,9 @@ void TrafficCar::yield_to_truck(const Look& l, Ahead& a) {
     if (!truck || !(flat_distance(truck->game_object().world_position(), l.here) < l.reach + 20.0f)) return;
     const auto& boxes = truck_view(engine(), *net_, *truck).boxes;
     float pad = width * 0.5f + 0.3f;
-    const std::vector<Sample>& samples = way(l.look);
-    for (std::size_t i = 0; i < samples.size(); ++i) {
-        const Sample& k = samples[i];
+    std::size_t n = way(l.look);
+    for (std::size_t i = 0; i < n; ++i) {
+        const Sample& k = sample(i);
         // A box holds no point further from its centre than its corner (the pad and the height
         // allowance added): those samples need no turning into the box's frame.
         float clear = kFar;

@@ -95,9 +95,13 @@ private:
         int turn = -1;      // a turn leg: which of the lane's `next`
         int id = -1;        // the network's number of `path`
     };
-    // A point of the way ahead, `d` metres on, and the way's direction there.
+    // A point of the way ahead, `d` metres on (`s` metres along leg `leg`), and the way's
+    // direction there; the point and direction are worked out when first asked for.
     struct Sample {
         float d;
+        float s;
+        std::size_t leg;
+        bool known;
         glm::vec3 p, dir;
     };
     // How far this step looks, from where.
@@ -128,7 +132,8 @@ private:
     void release_junction_behind();
     std::size_t legs_within(float look) const;
     void gather_nearby(std::size_t legs);
-    const std::vector<Sample>& way(float look);
+    std::size_t way(float look);
+    const Sample& sample(std::size_t i);
     void yield_to_cars(const Look& l, Ahead& a);
     void yield_to_pedestrians(const Look& l, Ahead& a);
     void yield_to_truck(const Look& l, Ahead& a);
