@@ -323,6 +323,11 @@ void TrafficCar::gather_nearby(std::size_t legs) {
     // Rounding of places and distances is far below this.
     constexpr float kSlack = 0.05f;
     float aside = (width + all.widest_car) * 0.5f + 0.2f + kSlack;
+    if (all.ask_everyone) {
+        near_cars_.assign(all.cars.begin(), all.cars.end());
+        near_walkers_.assign(all.pedestrians.begin(), all.pedestrians.end());
+        return;
+    }
     if (aside > TrafficNetwork::kNearPaths) {
         // Wider than the network's lists reach: every car.
         near_cars_.assign(all.cars.begin(), all.cars.end());
@@ -390,7 +395,7 @@ namespace {
 // `dist - n` from the n-th after it: those that cannot come within `within` are passed over.
 // The slack covers rounding over a whole look.
 std::size_t samples_out_of_reach(float dist, float within) {
-    float spare = dist - within - 0.1f;
+    float spare = std::min(dist - within - 0.1f, 1.0e6f);  // nothing at all (no truck box): past every sample
     return spare >= 1.0f ? static_cast<std::size_t>(spare) : 0;
 }
 }  // namespace

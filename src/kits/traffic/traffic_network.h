@@ -151,6 +151,9 @@ struct TrafficAgents {
     std::vector<std::vector<TrafficCar*>> cars_on_path;
     std::vector<std::vector<Pedestrian*>> pedestrians_on_crossing;
     float widest_car = 0.0f;  // of the cars listed on paths so far
+    // Every car looks at every car and pedestrian, without the lists: the plain way, slower, kept
+    // to hold the lists' answers against.
+    bool ask_everyone = false;
     std::uint64_t asking = 0;  // a number for each look, so a car met twice is taken once
     TrafficTruckBoxes truck_boxes;
 };
@@ -196,6 +199,7 @@ public:
     int turn_path(int lane, int turn) const {
         return static_cast<int>(lanes_.size()) + turn_base_[static_cast<std::size_t>(lane)] + turn;
     }
+    const TrafficPath& path(int id) const;
     // The paths that come within kNearPaths metres of path `id` (itself among them, at 0), and the
     // crossings whose walking line comes within kNearCrossings metres of it; worked out on first ask.
     static constexpr float kNearPaths = 6.0f;
@@ -217,7 +221,6 @@ private:
     std::vector<LayoutBlock> blocks_;
     std::vector<int> turn_base_;  // per lane: its first curve's place among all the curves
     int turn_count_ = 0;
-    const TrafficPath& path(int id) const;
     mutable std::vector<std::vector<TrafficNearPath>> near_paths_;
     mutable std::vector<std::vector<TrafficNearCrossing>> near_crossings_;
     mutable std::vector<char> near_known_;
