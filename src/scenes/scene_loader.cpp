@@ -776,8 +776,22 @@ const std::vector<std::string>& game_build_order() {
     return order;
 }
 
+// Parsed resource files by name, with the file name their errors show.
+struct SceneLibrary::ParsedResources {
+    struct Parsed {
+        json j;
+        std::string origin;
+    };
+    std::map<std::string, Parsed> by_name;
+};
+
 SceneLibrary::SceneLibrary(std::filesystem::path assets_dir, const ComponentRegistry& registry)
-    : assets_(std::move(assets_dir)), registry_(registry), build_order_(game_build_order()) {}
+    : assets_(std::move(assets_dir)),
+      registry_(registry),
+      build_order_(game_build_order()),
+      parsed_(std::make_unique<ParsedResources>()) {}
+
+SceneLibrary::~SceneLibrary() = default;
 
 std::unique_ptr<Scene> SceneLibrary::build_scene(const std::string& name) {
     // Names come from code and scripts; keep them to plain file names inside the scene folder.
@@ -807,9 +821,17 @@ ResourceFile SceneLibrary::read_resource(const std::string& name) const {
 }
 
 std::unique_ptr<GameObject> SceneLibrary::build_resource(const std::string& name) {
-    ResourceFile file = read_resource(name);
-    return load_resource_text(file.text, file.origin, registry_,
-                              [this](const std::string& n) { return read_resource(n); }, builders_);
+    auto it = parsed_->by_name.find(name);
+    if (it == parsed_->by_name.end()) {
+        ResourceFile file = read_resource(name);
+        json j = parse_file_text(file.text, file.origin);
+        it = parsed_->by_name.emplace(name, ParsedResources::Parsed{std::move(j), std::move(file.origin)}).first;
+    }
+    const auto& [j, origin] = it->second;
+    return guard_json(origin, [&] {
+        return resource_from_json(j, origin, registry_, [this](const std::string& n) { return read_resource(n); },
+                                  builders_);
+    });
 }
 
 }  // namespace tg

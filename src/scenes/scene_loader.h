@@ -47,7 +47,11 @@ std::unique_ptr<GameObject> load_resource_text(const std::string& text, const st
 class SceneLibrary : public SceneSource {
 public:
     SceneLibrary(std::filesystem::path assets_dir, const ComponentRegistry& registry);
+    ~SceneLibrary() override;
     std::unique_ptr<Scene> build_scene(const std::string& name) override;
+    // A resource file is read and parsed at its first build and kept, so the copies made later
+    // (traffic, trucks, screens) do not read the disk again; a file that cannot be read or parsed
+    // is not kept, and fails the same way at every build.
     std::unique_ptr<GameObject> build_resource(const std::string& name) override;
     const std::vector<std::string>& build_order() const override { return build_order_; }
     void add_builder(const std::string& name, SceneBuilder b) { builders_[name] = std::move(b); }
@@ -66,6 +70,8 @@ private:
     std::map<std::string, SceneBuilder> builders_;
     std::vector<std::string> build_order_;
     FileChooser file_for_;
+    struct ParsedResources;
+    std::unique_ptr<ParsedResources> parsed_;
 };
 
 // The scenes of the game in build order.

@@ -52,11 +52,16 @@ void Pedestrian::enter_walkway(int walkway, float along, int dir) {
     along_ = along;
     dir_ = dir;
     crossing_ = -1;
-    state_ = State::Walking;
+    set_state(State::Walking);
+}
+
+void Pedestrian::set_state(State state) {
+    state_ = state;
+    net_.occupy(state_ == State::Crossing ? crossing_ : -1);
 }
 
 void Pedestrian::start_leg(State state, glm::vec3 to, int walkway, float along, int dir) {
-    state_ = state;
+    set_state(state);
     leg_from_ = position();
     leg_to_ = to;
     leg_s_ = 0.0f;
@@ -125,7 +130,7 @@ void Pedestrian::walk(float dt) {
                 along_ = kerb;
                 crossing_ = c;
                 from_kerb_ = k;
-                state_ = State::Waiting;
+                set_state(State::Waiting);
                 set_pose(w.path.point(along_), x.kerb[1 - k] - x.kerb[k]);
                 return;
             }

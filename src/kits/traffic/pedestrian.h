@@ -53,9 +53,11 @@ private:
     void enter_walkway(int walkway, float along, int dir);
     void start_leg(State state, glm::vec3 to, int walkway, float along, int dir);
     void set_pose(glm::vec3 at, glm::vec3 dir);
+    // Every change of state goes through here, so the network knows who walks over which crossing.
+    void set_state(State state);
     void swing_limbs(float metres);
 
-    TrafficMembership<Pedestrian, &TrafficAgents::pedestrians> net_;
+    TrafficMembership<Pedestrian, &TrafficAgents::pedestrians, &TrafficAgents::pedestrians_on_crossing> net_;
     State state_ = State::Idle;
     int walkway_ = -1;
     float along_ = 0.0f;

@@ -23,7 +23,7 @@ constexpr float kClearAfter = 6.0f;   // metres into the next lane a car still h
 float flat_distance(glm::vec3 a, glm::vec3 b) { return glm::length(glm::vec2(a.x - b.x, a.z - b.z)); }
 
 bool contains(const TrafficTruckBox& b, glm::vec3 p, float pad) {
-    glm::vec3 l = glm::inverse(b.rotation) * (p - b.center);
+    glm::vec3 l = b.inverse * (p - b.center);
     return std::abs(l.x) <= b.half.x + pad && std::abs(l.z) <= b.half.z + pad && std::abs(l.y) <= b.half.y + 2.0f;
 }
 
@@ -36,7 +36,8 @@ void gather_truck_boxes(VehicleController& truck, std::vector<TrafficTruckBox>& 
         GameObject& o = c->game_object();
         glm::mat4 m = o.world_matrix();
         glm::vec3 scale{glm::length(glm::vec3(m[0])), glm::length(glm::vec3(m[1])), glm::length(glm::vec3(m[2]))};
-        out.push_back({glm::vec3(m * glm::vec4(c->center, 1.0f)), o.world_rotation(), c->size * scale * 0.5f});
+        glm::quat r = o.world_rotation();
+        out.push_back({glm::vec3(m * glm::vec4(c->center, 1.0f)), r, c->size * scale * 0.5f, glm::inverse(r)});
     }
 }
 
@@ -107,7 +108,7 @@ void TrafficCar::place(const TrafficSlot& slot) {
     if (!net_.join(*this) || slot.lane < 0 || slot.lane >= static_cast<int>(net_->lanes().size())) return;
     const TrafficLane& lane = net_->lanes()[static_cast<std::size_t>(slot.lane)];
     plan_.clear();
-    plan_.push_back({&lane.path, slot.lane, -1});
+    plan_.push_back({&lane.path, slot.lane, -1, slot.lane});
     s_ = std::clamp(slot.along, 0.0f, lane.path.length());
     lane_ = slot.lane;
     in_turn_ = false;
@@ -117,7 +118,15 @@ void TrafficCar::place(const TrafficSlot& slot) {
     waiting_since_ = -1.0;
     priority_ = lane.priority;
     extend_plan();
+    occupy_front();
     apply_pose();
+}
+
+// The network lists the car under the path it is on, for the others' looks ahead.
+void TrafficCar::occupy_front() {
+    net_.occupy(plan_.front().id);
+    float& widest = net_->agents().widest_car;
+    widest = std::max(widest, width);
 }
 
 float TrafficCar::leg_left() const { return plan_.front().path->length() - s_; }
@@ -132,7 +141,7 @@ void TrafficCar::extend_plan() {
             const TrafficLane& from = net_->lanes()[static_cast<std::size_t>(last.lane)];
             int to = from.next[static_cast<std::size_t>(last.turn)];
             const TrafficLane& lane = net_->lanes()[static_cast<std::size_t>(to)];
-            plan_.push_back({&lane.path, to, -1});
+            plan_.push_back({&lane.path, to, -1, to});
             ahead += lane.path.length();
             continue;
         }
@@ -147,7 +156,7 @@ void TrafficCar::extend_plan() {
         }
         std::discrete_distribution<int> pick(weight.begin(), weight.end());
         int k = pick(engine().random());
-        plan_.push_back({&lane.turns[static_cast<std::size_t>(k)], last.lane, k});
+        plan_.push_back({&lane.turns[static_cast<std::size_t>(k)], last.lane, k, net_->turn_path(last.lane, k)});
         ahead += lane.turns[static_cast<std::size_t>(k)].length();
     }
 }
@@ -228,7 +237,7 @@ bool TrafficCar::may_enter(int node) const {
         const TrafficLane& exit = net_->lanes()[static_cast<std::size_t>(into.lane)];
         for (const TrafficCar* o : net_->agents().cars) {
             if (o == this) continue;
-            if (flat_distance(o->position(), exit.path.points.front()) < length + 3.0f && o->speed() < 1.0f) return false;
+            if (o->speed() < 1.0f && flat_distance(o->position(), exit.path.points.front()) < length + 3.0f) return false;
         }
     }
     return true;
@@ -254,96 +263,180 @@ void TrafficCar::update_junction(float to_stop, bool first_in_line) {
     if (go_ && to_stop < speed_ * speed_ / (2.0f * braking) + 0.5f) granted_ = true;
 }
 
-float TrafficCar::plan_acceleration(float dt) {
-    float look = std::max(30.0f, speed_ * speed_ / (2.0f * braking) + speed_ * timeGap + 20.0f);
-    float front = length * 0.5f;
-    glm::vec3 here = position();
+TrafficCar::Look TrafficCar::look_ahead() const {
+    Look l;
+    l.look = std::max(30.0f, speed_ * speed_ / (2.0f * braking) + speed_ * timeGap + 20.0f);
+    l.front = length * 0.5f;
+    l.here = position();
+    l.reach = l.look + length + 4.0f;
+    return l;
+}
 
-    // What the junction ahead asks of this car.
+TrafficCar::JunctionAhead TrafficCar::junction_ahead() {
     const TrafficLane& cur_lane = net_->lanes()[static_cast<std::size_t>(lane_)];
-    float to_lane_end = kFar;
-    int next_turn = 0;
-    bool controlled = false;
-    if (!in_turn_) {
-        to_lane_end = leg_left();
-        if (plan_.size() > 1 && plan_[1].turn >= 0) {
-            next_turn = cur_lane.turn_sign[static_cast<std::size_t>(plan_[1].turn)];
-            int node = cur_lane.to;
-            controlled = net_->junctions()[static_cast<std::size_t>(node)].roads >= 3;
-            if (controlled && junction_ != node) {
-                junction_ = node;
-                granted_ = false;
-                waiting_since_ = -1.0;
-                turn_sign_ = next_turn;
-                approach_ = cur_lane.path.direction(cur_lane.path.length());
-            }
+    JunctionAhead j{kFar, 0, false};
+    if (in_turn_) return j;
+    j.to_lane_end = leg_left();
+    if (plan_.size() > 1 && plan_[1].turn >= 0) {
+        j.next_turn = cur_lane.turn_sign[static_cast<std::size_t>(plan_[1].turn)];
+        int node = cur_lane.to;
+        j.controlled = net_->junctions()[static_cast<std::size_t>(node)].roads >= 3;
+        if (j.controlled && junction_ != node) {
+            junction_ = node;
+            granted_ = false;
+            waiting_since_ = -1.0;
+            turn_sign_ = j.next_turn;
+            approach_ = cur_lane.path.direction(cur_lane.path.length());
         }
     }
-    // Released once clear of the junction and the zebra after it.
+    return j;
+}
+
+// Released once clear of the junction and the zebra after it.
+void TrafficCar::release_junction_behind() {
+    const TrafficLane& cur_lane = net_->lanes()[static_cast<std::size_t>(lane_)];
     if (junction_ >= 0 && !in_turn_ && cur_lane.from == junction_ && s_ > kClearAfter) {
         junction_ = -1;
         granted_ = false;
         waiting_since_ = -1.0;
     }
+}
 
-    // Samples along the planned way, one a metre.
-    struct Sample {
-        float d;
-        glm::vec3 p, dir;
-    };
-    std::vector<Sample> samples;
-    {
-        float d = 1.0f;
-        std::size_t leg = 0;
-        float s = s_ + 1.0f;
-        while (d <= look && leg < plan_.size()) {
-            const TrafficPath& p = *plan_[leg].path;
-            if (s > p.length()) {
-                s -= p.length();
-                ++leg;
+// How many legs of the plan the samples of `look` metres can reach (a little more, never less).
+std::size_t TrafficCar::legs_within(float look) const {
+    std::size_t n = 1;
+    float left = leg_left();
+    while (n < plan_.size() && left < look + 2.0f) left += plan_[n++].path->length();
+    return n;
+}
+
+// Who could be on the way: the cars on the paths that come near the legs ahead (the lane, the
+// curve across the junction, the lanes that meet it there), and the pedestrians walking over the
+// crossings near those legs. A car beside the way no nearer than both cars' half widths cannot be
+// met, so its path is not asked.
+void TrafficCar::gather_nearby(std::size_t legs) {
+    near_cars_.clear();
+    near_walkers_.clear();
+    near_crossings_.clear();
+    TrafficAgents& all = net_->agents();
+    std::uint64_t ask = ++all.asking;
+    // Rounding of places and distances is far below this.
+    constexpr float kSlack = 0.05f;
+    float aside = (width + all.widest_car) * 0.5f + 0.2f + kSlack;
+    if (all.ask_everyone) {
+        near_cars_.assign(all.cars.begin(), all.cars.end());
+        near_walkers_.assign(all.pedestrians.begin(), all.pedestrians.end());
+        return;
+    }
+    if (aside > TrafficNetwork::kNearPaths) {
+        // Wider than the network's lists reach: every car.
+        near_cars_.assign(all.cars.begin(), all.cars.end());
+    } else {
+        for (std::size_t i = 0; i < legs; ++i) {
+            for (const TrafficNearPath& np : net_->paths_near(plan_[i].id)) {
+                if (np.distance > aside || static_cast<std::size_t>(np.path) >= all.cars_on_path.size()) continue;
+                for (TrafficCar* o : all.cars_on_path[static_cast<std::size_t>(np.path)]) {
+                    if (o->asked_ == ask || np.distance > (width + o->width) * 0.5f + 0.2f + kSlack) continue;
+                    o->asked_ = ask;
+                    near_cars_.push_back(o);
+                }
+            }
+        }
+    }
+    constexpr float kWalkerNear = 8.0f;  // the look for pedestrians, below
+    for (std::size_t i = 0; i < legs; ++i) {
+        for (const TrafficNearCrossing& nc : net_->crossings_near(plan_[i].id)) {
+            if (nc.distance > kWalkerNear + kSlack) continue;
+            if (std::find(near_crossings_.begin(), near_crossings_.end(), nc.crossing) != near_crossings_.end()) continue;
+            near_crossings_.push_back(nc.crossing);
+            if (static_cast<std::size_t>(nc.crossing) >= all.pedestrians_on_crossing.size()) continue;
+            for (const Pedestrian* w : all.pedestrians_on_crossing[static_cast<std::size_t>(nc.crossing)])
+                near_walkers_.push_back(w);
+        }
+    }
+}
+
+// Samples along the planned way, one a metre: laid out once a step (only when something is near),
+// each one's point worked out only when a look needs it.
+std::size_t TrafficCar::way(float look) {
+    if (sampled_) return samples_.size();
+    sampled_ = true;
+    samples_.clear();
+    float d = 1.0f;
+    std::size_t leg = 0;
+    float s = s_ + 1.0f;
+    while (d <= look && leg < plan_.size()) {
+        const TrafficPath& p = *plan_[leg].path;
+        if (s > p.length()) {
+            s -= p.length();
+            ++leg;
+            continue;
+        }
+        samples_.push_back({d, s, leg, false, glm::vec3(0.0f), glm::vec3(0.0f)});
+        d += 1.0f;
+        s += 1.0f;
+    }
+    return samples_.size();
+}
+
+const TrafficCar::Sample& TrafficCar::sample(std::size_t i) {
+    Sample& k = samples_[i];
+    if (!k.known) {
+        const TrafficPath& p = *plan_[k.leg].path;
+        k.p = p.point(k.s);
+        k.dir = p.direction(k.s);
+        k.known = true;
+    }
+    return k;
+}
+
+namespace {
+// Samples are a metre apart along the way, so a thing `dist` metres from one is at least
+// `dist - n` from the n-th after it: those that cannot come within `within` are passed over.
+// The slack covers rounding over a whole look.
+std::size_t samples_out_of_reach(float dist, float within) {
+    float spare = std::min(dist - within - 0.1f, 1.0e6f);  // nothing at all (no truck box): past every sample
+    return spare >= 1.0f ? static_cast<std::size_t>(spare) : 0;
+}
+}  // namespace
+
+void TrafficCar::yield_to_cars(const Look& l, Ahead& a) {
+    // Metres along the way to a thing first found beside sample `k`.
+    auto along_to = [](const Sample& k, glm::vec3 at) { return k.d + glm::dot(at - k.p, k.dir); };
+    for (const TrafficCar* o : near_cars_) {
+        if (o == this || !o->placed()) continue;
+        glm::vec3 op = o->position();
+        if (flat_distance(op, l.here) > l.reach) continue;
+        float pad = (width + o->width) * 0.5f + 0.2f;
+        std::size_t n = way(l.look);
+        for (std::size_t i = 0; i < n; ++i) {
+            const Sample& k = sample(i);
+            float dist = flat_distance(k.p, op);
+            if (dist > pad || std::abs(k.p.y - op.y) > 3.0f) {
+                i += samples_out_of_reach(dist, pad);
                 continue;
             }
-            samples.push_back({d, p.point(s), p.direction(s)});
-            d += 1.0f;
-            s += 1.0f;
+            float gap = along_to(k, op) - (length + o->length) * 0.5f;
+            float along = std::max(0.0f, glm::dot(o->forward(), forward())) * o->speed();
+            a.acc = std::min(a.acc, acceleration_for(gap, along, maxSpeed));
+            a.nearest = std::min(a.nearest, gap);
+            if (k.d - l.front < a.stop_line) a.car_before_stop = true;
+            break;
         }
     }
-    // Metres along the way to a thing first found beside sample `k`.
-    auto along_to = [&](const Sample& k, glm::vec3 at) { return k.d + glm::dot(at - k.p, k.dir); };
-    float reach = look + length + 4.0f;
+}
 
-    float acc = acceleration_for(kFar, 0.0f, maxSpeed);
-    float nearest = kFar;  // bumper gap to the nearest thing on the way
-    bool car_ahead_before_stop = false;
-    float stop_line = controlled ? to_lane_end - kStopBack : kFar;
-
-    // Other cars.
-    {
-        for (const TrafficCar* o : net_->agents().cars) {
-            if (o == this || !o->placed()) continue;
-            glm::vec3 op = o->position();
-            if (flat_distance(op, here) > reach) continue;
-            float pad = (width + o->width) * 0.5f + 0.2f;
-            for (const Sample& k : samples) {
-                if (flat_distance(k.p, op) > pad || std::abs(k.p.y - op.y) > 3.0f) continue;
-                float gap = along_to(k, op) - (length + o->length) * 0.5f;
-                float along = std::max(0.0f, glm::dot(o->forward(), forward())) * o->speed();
-                acc = std::min(acc, acceleration_for(gap, along, maxSpeed));
-                nearest = std::min(nearest, gap);
-                if (k.d - front < stop_line) car_ahead_before_stop = true;
-                break;
-            }
-        }
-    }
-    // Pedestrians on the road.
-    for (const Pedestrian* w : net_->agents().pedestrians) {
+// Pedestrians on the road: stop for one in the way, and for one still walking towards the way.
+void TrafficCar::yield_to_pedestrians(const Look& l, Ahead& a) {
+    for (const Pedestrian* w : near_walkers_) {
         if (!w->on_road()) continue;
         glm::vec3 wp = w->position();
-        if (flat_distance(wp, here) > reach) continue;
-        // Stop for one in the way, and for one still walking towards the way.
+        if (flat_distance(wp, l.here) > l.reach) continue;
         const Sample* at = nullptr;
         float best = 8.0f;
-        for (const Sample& k : samples) {
+        std::size_t n = way(l.look);
+        for (std::size_t i = 0; i < n; ++i) {
+            const Sample& k = sample(i);
             float d = flat_distance(k.p, wp);
             if (d < best) {
                 best = d;
@@ -357,43 +450,80 @@ float TrafficCar::plan_acceleration(float dt) {
         bool in_way = std::abs(side) < width * 0.5f + 0.8f;
         bool coming = heading_in > 0.3f;
         if (!in_way && !coming) continue;
-        float gap = along_to(*at, wp) - front - 0.3f;
-        acc = std::min(acc, acceleration_for(gap, 0.0f, maxSpeed));
-        nearest = std::min(nearest, gap);
+        float gap = at->d + glm::dot(wp - at->p, at->dir) - l.front - 0.3f;
+        a.acc = std::min(a.acc, acceleration_for(gap, 0.0f, maxSpeed));
+        a.nearest = std::min(a.nearest, gap);
     }
-    // The player's truck and its trailer.
-    if (auto* truck = player_.get(engine())) {
-        if (flat_distance(truck->game_object().world_position(), here) < reach + 20.0f) {
-            const auto& boxes = truck_view(engine(), *net_, *truck).boxes;
-            bool hit = false;
-            for (const Sample& k : samples) {
-                for (const TrafficTruckBox& b : boxes)
-                    if (contains(b, k.p, width * 0.5f + 0.3f)) hit = true;
-                if (!hit) continue;
-                // The sample is a pad's width inside the box's outline; its face is further on.
-                float gap = k.d + width * 0.5f - front;
-                acc = std::min(acc, acceleration_for(gap, 0.0f, maxSpeed));
-                nearest = std::min(nearest, gap);
-                break;
+}
+
+// The player's truck and its trailer.
+void TrafficCar::yield_to_truck(const Look& l, Ahead& a) {
+    auto* truck = player_.get(engine());
+    if (!truck || !(flat_distance(truck->game_object().world_position(), l.here) < l.reach + 20.0f)) return;
+    const auto& boxes = truck_view(engine(), *net_, *truck).boxes;
+    float pad = width * 0.5f + 0.3f;
+    std::size_t n = way(l.look);
+    for (std::size_t i = 0; i < n; ++i) {
+        const Sample& k = sample(i);
+        // A box holds no point further from its centre than its corner (the pad and the height
+        // allowance added): those samples need no turning into the box's frame.
+        float clear = kFar;
+        bool hit = false;
+        for (const TrafficTruckBox& b : boxes) {
+            glm::vec3 c{b.half.x + pad, b.half.y + 2.0f, b.half.z + pad};
+            float corner = glm::length(c) * 1.01f + 0.05f;
+            float dist = flat_distance(k.p, b.center);
+            if (dist > corner) {
+                clear = std::min(clear, dist - corner);
+                continue;
             }
+            clear = 0.0f;
+            if (contains(b, k.p, pad)) hit = true;
         }
-    }
-    // Slow for the turn ahead, and for the junction when it is not this car's turn.
-    if (next_turn != 0 && std::isfinite(to_lane_end)) {
-        float v = std::sqrt(turnSpeed * turnSpeed + 2.0f * braking * std::max(0.0f, to_lane_end - front));
-        acc = std::min(acc, acceleration_for(kFar, 0.0f, std::min(maxSpeed, v)));
-    }
-    if (in_turn_) acc = std::min(acc, acceleration_for(kFar, 0.0f, turnSpeed * (turn_sign_ == 0 ? 1.6f : 1.0f)));
-    if (controlled) {
-        update_junction(stop_line - front, !car_ahead_before_stop);
-        if (!granted_ && !go_) {
-            float gap = stop_line - front + stopGap;  // stops with its bumper at the line
-            acc = std::min(acc, acceleration_for(gap, 0.0f, maxSpeed));
-            nearest = std::min(nearest, gap - stopGap);
+        if (!hit) {
+            i += samples_out_of_reach(clear, 0.0f);
+            continue;
         }
+        // The sample is a pad's width inside the box's outline; its face is further on.
+        float gap = k.d + width * 0.5f - l.front;
+        a.acc = std::min(a.acc, acceleration_for(gap, 0.0f, maxSpeed));
+        a.nearest = std::min(a.nearest, gap);
+        break;
     }
-    if (nearest < 0.2f) return -kFar;  // touching: stand
-    return std::max(acc, -emergencyBraking);
+}
+
+// Slow for the turn ahead, and through the junction.
+void TrafficCar::slow_for_turns(const JunctionAhead& j, const Look& l, Ahead& a) const {
+    if (j.next_turn != 0 && std::isfinite(j.to_lane_end)) {
+        float v = std::sqrt(turnSpeed * turnSpeed + 2.0f * braking * std::max(0.0f, j.to_lane_end - l.front));
+        a.acc = std::min(a.acc, acceleration_for(kFar, 0.0f, std::min(maxSpeed, v)));
+    }
+    if (in_turn_) a.acc = std::min(a.acc, acceleration_for(kFar, 0.0f, turnSpeed * (turn_sign_ == 0 ? 1.6f : 1.0f)));
+}
+
+// Waits at the stop line when it is not this car's turn.
+void TrafficCar::hold_at_line(const Look& l, Ahead& a) {
+    update_junction(a.stop_line - l.front, !a.car_before_stop);
+    if (granted_ || go_) return;
+    float gap = a.stop_line - l.front + stopGap;  // stops with its bumper at the line
+    a.acc = std::min(a.acc, acceleration_for(gap, 0.0f, maxSpeed));
+    a.nearest = std::min(a.nearest, gap - stopGap);
+}
+
+float TrafficCar::plan_acceleration(float /*dt*/) {
+    const Look l = look_ahead();
+    const JunctionAhead j = junction_ahead();
+    release_junction_behind();
+    Ahead a{acceleration_for(kFar, 0.0f, maxSpeed), kFar, j.controlled ? j.to_lane_end - kStopBack : kFar};
+    sampled_ = false;
+    gather_nearby(legs_within(l.look));
+    yield_to_cars(l, a);
+    yield_to_pedestrians(l, a);
+    yield_to_truck(l, a);
+    slow_for_turns(j, l, a);
+    if (j.controlled) hold_at_line(l, a);
+    if (a.nearest < 0.2f) return -kFar;  // touching: stand
+    return std::max(a.acc, -emergencyBraking);
 }
 
 void TrafficCar::advance(float metres) {
@@ -407,6 +537,7 @@ void TrafficCar::advance(float metres) {
         if (!in_turn_) priority_ = net_->lanes()[static_cast<std::size_t>(lane_)].priority;
     }
     s_ = std::min(s_, plan_.front().path->length());
+    occupy_front();
     extend_plan();
 }
 

@@ -3,6 +3,7 @@
 // physics step, so the truck and other bodies get real contacts from it), keeps a time gap to
 // whatever is ahead on its way (another car, a pedestrian on a crossing, the player's truck),
 // waits its turn at junctions, and blinks its indicators before it turns.
+#include <cstdint>
 #include <deque>
 #include <vector>
 
@@ -15,6 +16,8 @@
 #include "platform/render.h"
 
 namespace tg {
+
+class Pedestrian;
 
 class TrafficCar : public Component {
     TG_COMPONENT(TrafficCar)
@@ -90,10 +93,53 @@ private:
         const TrafficPath* path = nullptr;
         int lane = -1;      // a lane leg: its index; a turn leg: the lane it leaves
         int turn = -1;      // a turn leg: which of the lane's `next`
+        int id = -1;        // the network's number of `path`
+    };
+    // A point of the way ahead, `d` metres on (`s` metres along leg `leg`), and the way's
+    // direction there; the point and direction are worked out when first asked for.
+    struct Sample {
+        float d;
+        float s;
+        std::size_t leg;
+        bool known;
+        glm::vec3 p, dir;
+    };
+    // How far this step looks, from where.
+    struct Look {
+        float look;     // metres of way sampled
+        float reach;    // how far (in a straight line) a thing can be and still be on that way
+        float front;    // half the car's length
+        glm::vec3 here;
+    };
+    // What the junction at the end of the lane asks of this car.
+    struct JunctionAhead {
+        float to_lane_end;
+        int next_turn;
+        bool controlled;  // three or more roads meet: cars take turns
+    };
+    // The slowest acceleration the things ahead allow, and the bumper gap to the nearest.
+    struct Ahead {
+        float acc;
+        float nearest;
+        float stop_line;
+        bool car_before_stop = false;
     };
     void extend_plan();
     float acceleration_for(float gap, float lead_speed, float desired) const;
     float plan_acceleration(float dt);
+    Look look_ahead() const;
+    JunctionAhead junction_ahead();
+    void release_junction_behind();
+    std::size_t legs_within(float look) const;
+    void gather_nearby(std::size_t legs);
+    std::size_t way(float look);
+    const Sample& sample(std::size_t i);
+    void yield_to_cars(const Look& l, Ahead& a);
+    void yield_to_pedestrians(const Look& l, Ahead& a);
+    void yield_to_truck(const Look& l, Ahead& a);
+    void slow_for_turns(const JunctionAhead& j, const Look& l, Ahead& a) const;
+    void hold_at_line(const Look& l, Ahead& a);
+    void occupy_front();
     void update_junction(float to_stop, bool first_in_line);
     bool may_enter(int node) const;
     bool truck_behind(const TrafficTruckBoxes& truck) const;
@@ -103,7 +149,7 @@ private:
     void update_signal(float dt);
     float leg_left() const;
 
-    TrafficMembership<TrafficCar, &TrafficAgents::cars> net_;
+    TrafficMembership<TrafficCar, &TrafficAgents::cars, &TrafficAgents::cars_on_path> net_;
     std::deque<Leg> plan_;  // current leg first
     float s_ = 0.0f;        // metres along the current leg
     float speed_ = 0.0f;
@@ -122,6 +168,13 @@ private:
     const TrafficTruckBoxes* truck_ = nullptr;  // this step's view of the player's truck, if any
     float blink_ = 0.0f;
     PlayerVehicleCache player_;
+    // This step's look ahead, kept between steps so a step allocates nothing.
+    std::vector<Sample> samples_;
+    bool sampled_ = false;
+    std::vector<TrafficCar*> near_cars_;
+    std::vector<const Pedestrian*> near_walkers_;
+    std::vector<int> near_crossings_;
+    std::uint64_t asked_ = 0;  // the last look (the network's count) that took this car in
 };
 
 }  // namespace tg

@@ -1,6 +1,7 @@
 #include "kits/traffic/traffic_network.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <limits>
 
@@ -116,6 +117,8 @@ TrafficNetwork::TrafficNetwork(const TrafficLayout& layout) : blocks_(layout.blo
             lane.turns.push_back(turn_curve(p0, d0, p1, d1));
             lane.turn_sign.push_back(turn_sign_of(d0, d1));
         }
+        turn_base_.push_back(turn_count_);
+        turn_count_ += static_cast<int>(lane.turns.size());
     }
 
     // Pavements, two a road, between the junctions' edges.
@@ -211,9 +214,38 @@ TrafficNetwork::TrafficNetwork(const TrafficLayout& layout) : blocks_(layout.blo
     }
 }
 
+// ---- Finding the scene's network ----
+
+namespace {
+// Bumped whenever a host is made, goes, or is switched on or off: only then can the scene search
+// find another host than it found last time.
+std::atomic<std::uint64_t> host_changes{0};
+
+// The last search's answer, for the engine and scene it was made in.
+struct HostAnswer {
+    const Engine* engine = nullptr;
+    const void* scene = nullptr;
+    std::uint64_t changes = ~std::uint64_t(0);
+    TrafficNetworkHost* host = nullptr;
+};
+thread_local HostAnswer last_answer;
+}  // namespace
+
+TrafficNetworkHost::TrafficNetworkHost() { ++host_changes; }
+TrafficNetworkHost::~TrafficNetworkHost() { ++host_changes; }
+void TrafficNetworkHost::on_enable() { ++host_changes; }
+void TrafficNetworkHost::on_disable() { ++host_changes; }
+
 std::shared_ptr<TrafficNetwork> TrafficNetwork::shared_of(const Engine& engine) {
-    auto* host = engine.find_object_of_type<TrafficNetworkHost>();
-    return host ? host->network : nullptr;
+    HostAnswer& a = last_answer;
+    std::uint64_t now = host_changes.load();
+    bool same = a.engine == &engine && a.scene == engine.active_scene() && a.changes == now;
+    // A host found last time whose object was switched off since (with the component itself off,
+    // so it heard nothing) is no longer the answer.
+    if (!same || (a.host && !a.host->game_object().active_in_hierarchy())) {
+        a = {&engine, engine.active_scene(), now, engine.find_object_of_type<TrafficNetworkHost>()};
+    }
+    return a.host ? a.host->network : nullptr;
 }
 
 // The host keeps the network alive, so the raw pointer stays good while the city stands.
@@ -281,6 +313,9 @@ TrafficSlot TrafficNetwork::nearest_walkway(glm::vec3 p) const {
 std::vector<TrafficSlot> TrafficNetwork::car_slots(glm::vec3 player, float min_m, float max_m) const {
     std::vector<TrafficSlot> out;
     constexpr float kStep = 14.0f, kClear = 10.0f;
+    // Nothing moves during the search: each car's place is asked once.
+    scratch_.clear();
+    for (const TrafficCar* c : agents_.cars) scratch_.push_back(c->position());
     for (std::size_t i = 0; i < lanes_.size(); ++i) {
         const TrafficPath& p = lanes_[i].path;
         // Keep clear of the junctions and crossings at both ends.
@@ -289,8 +324,8 @@ std::vector<TrafficSlot> TrafficNetwork::car_slots(glm::vec3 player, float min_m
             float d = flat_distance(at, player);
             if (d < min_m || d > max_m || in_block(at)) continue;
             bool taken = false;
-            for (const TrafficCar* c : agents_.cars)
-                if (glm::length(c->position() - at) < kClear) taken = true;
+            for (glm::vec3 c : scratch_)
+                if (glm::length(c - at) < kClear) taken = true;
             if (taken) continue;
             out.push_back({at, heading_deg(p.direction(s)), static_cast<int>(i), s});
         }
@@ -301,6 +336,8 @@ std::vector<TrafficSlot> TrafficNetwork::car_slots(glm::vec3 player, float min_m
 std::vector<TrafficSlot> TrafficNetwork::walk_slots(glm::vec3 player, float min_m, float max_m) const {
     std::vector<TrafficSlot> out;
     constexpr float kStep = 9.0f, kClear = 2.5f;
+    scratch_.clear();
+    for (const Pedestrian* w : agents_.pedestrians) scratch_.push_back(w->position());
     for (std::size_t i = 0; i < walkways_.size(); ++i) {
         const TrafficPath& p = walkways_[i].path;
         for (float s = 5.0f; s <= p.length() - 5.0f; s += kStep) {
@@ -308,8 +345,8 @@ std::vector<TrafficSlot> TrafficNetwork::walk_slots(glm::vec3 player, float min_
             float d = flat_distance(at, player);
             if (d < min_m || d > max_m || in_block(at)) continue;
             bool taken = false;
-            for (const Pedestrian* w : agents_.pedestrians)
-                if (glm::length(w->position() - at) < kClear) taken = true;
+            for (glm::vec3 w : scratch_)
+                if (glm::length(w - at) < kClear) taken = true;
             if (taken) continue;
             // Every other place faces back along the pavement, so walkers go both ways.
             glm::vec3 way = p.direction(s) * ((out.size() % 2 == 0) ? 1.0f : -1.0f);
@@ -317,6 +354,98 @@ std::vector<TrafficSlot> TrafficNetwork::walk_slots(glm::vec3 player, float min_
         }
     }
     return out;
+}
+
+// ---- What lies near a path ----
+
+namespace {
+
+// A path's extent on the ground: min x, min z, max x, max z.
+glm::vec4 flat_box(const std::vector<glm::vec3>& pts) {
+    glm::vec4 b{std::numeric_limits<float>::max(), std::numeric_limits<float>::max(),
+                std::numeric_limits<float>::lowest(), std::numeric_limits<float>::lowest()};
+    for (glm::vec3 p : pts) b = {std::min(b.x, p.x), std::min(b.y, p.z), std::max(b.z, p.x), std::max(b.w, p.z)};
+    return b;
+}
+bool boxes_within(glm::vec4 a, glm::vec4 b, float r) {
+    return a.x - r <= b.z && b.x - r <= a.z && a.y - r <= b.w && b.y - r <= a.w;
+}
+
+struct P2 {
+    double x, z;
+};
+P2 flat2(glm::vec3 p) { return {p.x, p.z}; }
+double point_segment(P2 p, P2 a, P2 b) {
+    double dx = b.x - a.x, dz = b.z - a.z;
+    double l2 = dx * dx + dz * dz;
+    double t = l2 > 0.0 ? std::clamp(((p.x - a.x) * dx + (p.z - a.z) * dz) / l2, 0.0, 1.0) : 0.0;
+    double ex = a.x + dx * t - p.x, ez = a.z + dz * t - p.z;
+    return std::sqrt(ex * ex + ez * ez);
+}
+double cross2(P2 o, P2 a, P2 b) { return (a.x - o.x) * (b.z - o.z) - (a.z - o.z) * (b.x - o.x); }
+double segment_segment(P2 a, P2 b, P2 c, P2 d) {
+    double d1 = cross2(c, d, a), d2 = cross2(c, d, b), d3 = cross2(a, b, c), d4 = cross2(a, b, d);
+    if (((d1 > 0 && d2 < 0) || (d1 < 0 && d2 > 0)) && ((d3 > 0 && d4 < 0) || (d3 < 0 && d4 > 0))) return 0.0;
+    return std::min({point_segment(a, c, d), point_segment(b, c, d), point_segment(c, a, b), point_segment(d, a, b)});
+}
+// The least ground distance between two polylines (a single point counts as a line of no length).
+double polyline_distance(const std::vector<glm::vec3>& p, const std::vector<glm::vec3>& q) {
+    double best = std::numeric_limits<double>::max();
+    for (std::size_t i = 0; i < p.size(); ++i) {
+        P2 a = flat2(p[i]), b = flat2(p[std::min(i + 1, p.size() - 1)]);
+        for (std::size_t j = 0; j < q.size(); ++j) {
+            P2 c = flat2(q[j]), d = flat2(q[std::min(j + 1, q.size() - 1)]);
+            best = std::min(best, segment_segment(a, b, c, d));
+            if (j + 2 >= q.size()) break;
+        }
+        if (i + 2 >= p.size()) break;
+    }
+    return best;
+}
+
+}  // namespace
+
+const TrafficPath& TrafficNetwork::path(int id) const {
+    if (id < static_cast<int>(lanes_.size())) return lanes_[static_cast<std::size_t>(id)].path;
+    int turn = id - static_cast<int>(lanes_.size());
+    // The lane whose curves hold this number: the last whose first curve is at or before it.
+    auto it = std::upper_bound(turn_base_.begin(), turn_base_.end(), turn);
+    std::size_t lane = static_cast<std::size_t>(it - turn_base_.begin()) - 1;
+    return lanes_[lane].turns[static_cast<std::size_t>(turn - turn_base_[lane])];
+}
+
+const std::vector<TrafficNearPath>& TrafficNetwork::paths_near(int id) const {
+    if (near_known_.empty()) {
+        near_known_.assign(static_cast<std::size_t>(path_count()), 0);
+        near_paths_.resize(static_cast<std::size_t>(path_count()));
+        near_crossings_.resize(static_cast<std::size_t>(path_count()));
+        for (int p = 0; p < path_count(); ++p) path_boxes_.push_back(flat_box(path(p).points));
+    }
+    auto at = static_cast<std::size_t>(id);
+    if (near_known_[at]) return near_paths_[at];
+    near_known_[at] = 1;
+    const TrafficPath& mine = path(id);
+    glm::vec4 box = path_boxes_[at];
+    // Worked out in double and kept a little wide, so float rounding never leaves a path out.
+    constexpr double kSlack = 0.01;
+    for (int other = 0; other < path_count(); ++other) {
+        const TrafficPath& p = path(other);
+        if (p.points.empty() || !boxes_within(box, path_boxes_[static_cast<std::size_t>(other)], kNearPaths + 1.0f)) continue;
+        double d = other == id ? 0.0 : polyline_distance(mine.points, p.points);
+        if (d <= kNearPaths) near_paths_[at].push_back({other, static_cast<float>(std::max(0.0, d - kSlack))});
+    }
+    for (std::size_t c = 0; c < crossings_.size(); ++c) {
+        const TrafficCrossing& x = crossings_[c];
+        double d = polyline_distance(mine.points, {x.kerb[0], x.kerb[1]});
+        if (d <= kNearCrossings)
+            near_crossings_[at].push_back({static_cast<int>(c), static_cast<float>(std::max(0.0, d - kSlack))});
+    }
+    return near_paths_[at];
+}
+
+const std::vector<TrafficNearCrossing>& TrafficNetwork::crossings_near(int id) const {
+    paths_near(id);
+    return near_crossings_[static_cast<std::size_t>(id)];
 }
 
 }  // namespace tg

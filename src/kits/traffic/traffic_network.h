@@ -123,6 +123,7 @@ struct TrafficTruckBox {
     glm::vec3 center{0.0f};
     glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
     glm::vec3 half{0.0f};
+    glm::quat inverse{1.0f, 0.0f, 0.0f, 0.0f};  // of `rotation`, taken once for all the cars' looks
 };
 
 // The truck's boxes as they stand in one physics step: gathered by the first car that needs them
@@ -140,11 +141,31 @@ struct TrafficTruckBoxes {
     float along = 0.0f;
 };
 
-// The live agents of the scene, so each can see the others without searching the scene.
+// The live agents of the scene, so each can see the others without searching the scene, and
+// where they are: each car under the path it drives on (a lane or a curve across a junction, by
+// the network's path number), each pedestrian walking over a crossing under that crossing. The
+// agents keep these up to date as they move (TrafficMembership).
 struct TrafficAgents {
     std::vector<TrafficCar*> cars;
     std::vector<Pedestrian*> pedestrians;
+    std::vector<std::vector<TrafficCar*>> cars_on_path;
+    std::vector<std::vector<Pedestrian*>> pedestrians_on_crossing;
+    float widest_car = 0.0f;  // of the cars listed on paths so far
+    // Every car looks at every car and pedestrian, without the lists: the plain way, slower, kept
+    // to hold the lists' answers against.
+    bool ask_everyone = false;
+    std::uint64_t asking = 0;  // a number for each look, so a car met twice is taken once
     TrafficTruckBoxes truck_boxes;
+};
+
+// A path that comes within some metres of another one, and how near (on the ground).
+struct TrafficNearPath {
+    int path = -1;
+    float distance = 0.0f;
+};
+struct TrafficNearCrossing {
+    int crossing = -1;
+    float distance = 0.0f;  // to the line pedestrians walk across it
 };
 
 class TrafficNetwork {
@@ -171,6 +192,21 @@ public:
     const std::vector<TrafficCrossing>& crossings() const { return crossings_; }
     const std::vector<TrafficWalkway>& walkways() const { return walkways_; }
     const std::vector<TrafficJunction>& junctions() const { return junctions_; }
+
+    // Every path a car drives has a number: the lanes first (a lane's number is its index), then
+    // the curves across the junctions, lane by lane in the order of its `next`.
+    int path_count() const { return static_cast<int>(lanes_.size()) + turn_count_; }
+    int turn_path(int lane, int turn) const {
+        return static_cast<int>(lanes_.size()) + turn_base_[static_cast<std::size_t>(lane)] + turn;
+    }
+    const TrafficPath& path(int id) const;
+    // The paths that come within kNearPaths metres of path `id` (itself among them, at 0), and the
+    // crossings whose walking line comes within kNearCrossings metres of it; worked out on first ask.
+    static constexpr float kNearPaths = 6.0f;
+    static constexpr float kNearCrossings = 9.0f;
+    const std::vector<TrafficNearPath>& paths_near(int id) const;
+    const std::vector<TrafficNearCrossing>& crossings_near(int id) const;
+
     // True when a point stands inside a building block.
     bool in_block(glm::vec3 p) const;
 
@@ -183,16 +219,29 @@ private:
     std::vector<TrafficWalkway> walkways_;
     std::vector<TrafficJunction> junctions_;
     std::vector<LayoutBlock> blocks_;
+    std::vector<int> turn_base_;  // per lane: its first curve's place among all the curves
+    int turn_count_ = 0;
+    mutable std::vector<std::vector<TrafficNearPath>> near_paths_;
+    mutable std::vector<std::vector<TrafficNearCrossing>> near_crossings_;
+    mutable std::vector<char> near_known_;
+    mutable std::vector<glm::vec4> path_boxes_;
+    mutable std::vector<glm::vec3> scratch_;  // the agents' places during one search for free places
     mutable TrafficAgents agents_;
 };
 
-// Holds the scene's network (the city builder puts one on the city's root).
+// Holds the scene's network (the city builder puts one on the city's root). Agents and producers
+// ask for it at every spawn; the answer of the scene search is kept until a host comes, goes or is
+// switched on or off.
 class TrafficNetworkHost : public Component {
     TG_COMPONENT(TrafficNetworkHost)
 public:
     std::shared_ptr<TrafficNetwork> network;
     template <class V>
     void describe(V&) {}
+    TrafficNetworkHost();
+    ~TrafficNetworkHost() override;
+    void on_enable() override;
+    void on_disable() override;
 };
 
 }  // namespace tg

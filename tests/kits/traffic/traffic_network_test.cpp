@@ -1,13 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <map>
+#include <memory>
 
 #include "kits/traffic/traffic_network.h"
 #include "platform/scene.h"
 #include "scenes/city_builder.h"
 #include "scenes/city_map.h"
+#include "scenes/city_traffic.h"
 #include "traffic_world.h"
 
 namespace {
@@ -194,6 +197,69 @@ TEST(TrafficNetwork, TheShippedCityHasANetworkWhoseCrossingsAreTheDrawnZebras) {
     EXPECT_GT(zebras, 20u);
     // No pavement place of the city is inside a building block.
     for (const auto& s : net.walk_slots({0, 0, 0}, 0.0f, 5000.0f)) EXPECT_FALSE(net.in_block(s.position));
+}
+
+// The scene's network is remembered between asks (each spawn asks), yet the answer follows the
+// hosts: switched off and on, gone, another one made, its network swapped, another engine.
+TEST(TrafficNetwork, TheNetworkFoundFollowsTheHostsOfTheScene) {
+    struct Case {
+        const char* name;
+        // Changes the world after a first ask; returns the network now expected (nullptr: none).
+        std::function<const tg::TrafficNetwork*(TrafficWorld&, tg::TrafficNetworkHost&)> change;
+    };
+    const Case cases[] = {
+        {"nothing changed", [](TrafficWorld&, tg::TrafficNetworkHost& h) { return h.network.get(); }},
+        {"its object switched off",
+         [](TrafficWorld&, tg::TrafficNetworkHost& h) {
+             h.game_object().set_active(false);
+             return static_cast<const tg::TrafficNetwork*>(nullptr);
+         }},
+        {"its object switched off and on",
+         [](TrafficWorld&, tg::TrafficNetworkHost& h) {
+             h.game_object().set_active(false);
+             h.game_object().set_active(true);
+             return h.network.get();
+         }},
+        {"the component switched off, then its object",
+         [](TrafficWorld& w, tg::TrafficNetworkHost& h) {
+             h.set_enabled(false);
+             tg::TrafficNetwork::of(*w.engine);
+             h.game_object().set_active(false);
+             return static_cast<const tg::TrafficNetwork*>(nullptr);
+         }},
+        {"destroyed",
+         [](TrafficWorld& w, tg::TrafficNetworkHost& h) {
+             w.engine->destroy(h);
+             w.frames(1);
+             return static_cast<const tg::TrafficNetwork*>(nullptr);
+         }},
+        {"destroyed and another made",
+         [](TrafficWorld& w, tg::TrafficNetworkHost& h) {
+             w.engine->destroy(h.game_object());
+             w.frames(1);
+             auto& o = w.engine->create_object("OtherRoads");
+             tg::add_city_traffic(o, w.map);
+             return o.get_component<tg::TrafficNetworkHost>()->network.get();
+         }},
+        {"its network swapped",
+         [](TrafficWorld& w, tg::TrafficNetworkHost& h) {
+             h.network = std::make_shared<tg::TrafficNetwork>(tg::city_traffic_layout(w.map));
+             return h.network.get();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TrafficWorld w(tgtest::kMainAndSide);
+        auto* host = w.engine->find("Roads")->get_component<tg::TrafficNetworkHost>();
+        ASSERT_NE(host, nullptr);
+        ASSERT_EQ(tg::TrafficNetwork::of(*w.engine), host->network.get());
+        const tg::TrafficNetwork* expected = c.change(w, *host);
+        EXPECT_EQ(tg::TrafficNetwork::of(*w.engine), expected);
+        // Another engine, asked in between, has its own answer.
+        TrafficWorld other(tgtest::kEqualRoads);
+        EXPECT_EQ(tg::TrafficNetwork::of(*other.engine), other.net.get());
+        EXPECT_EQ(tg::TrafficNetwork::of(*w.engine), expected);
+    }
 }
 
 }  // namespace
