@@ -232,18 +232,9 @@ void UiRenderer::text(const std::string& s, Box box, const TextStyle& st, float 
         return fonts_.glyph(bold, c).advance + fonts_.kerning(bold, prev, c);
     };
     float full = std::max(st.size * fit_.scale, 1.0f) / FontAtlas::kBakePx;
-    float k = full;
-    std::vector<TextLine> lines;
-    // A text too big for its box gets smaller (to half its size) instead of spilling out.
-    for (;;) {
-        lines = break_lines(u, size.x / k, st.wrap, advance);
-        float widest = 0.0f;
-        for (auto& l : lines) widest = std::max(widest, l.width);
-        bool fits = static_cast<float>(lines.size()) * fonts_.line_height(bold) * k <= size.y * 1.05f &&
-                    widest * k <= size.x * 1.02f;
-        if (fits || !st.shrink || k <= full * 0.5f) break;
-        k = std::max(k * 0.92f, full * 0.5f);
-    }
+    FittedText fitted = fit_text(u, size.x, size.y, full, fonts_.line_height(bold), st.wrap, st.shrink, advance);
+    const std::vector<TextLine>& lines = fitted.lines;
+    float k = fitted.scale;
     TextAnchor anchor = parse_alignment(st.alignment);
     float line_h = fonts_.line_height(bold) * k;
     float block = line_h * static_cast<float>(lines.size());
