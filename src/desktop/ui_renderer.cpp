@@ -334,10 +334,16 @@ void UiRenderer::draw_object(GameObject& o, float alpha, double time) {
     }
 
     if (auto* sl = o.get_component<Slider>(); sl && sl->enabled()) {
+        Box track = b;
         float h = size.y;
-        shape(b, b, with_alpha(sl->background_color, alpha), h * 0.5f);
+        if (sl->track_height > 0.0f && sl->track_height * s < h) {
+            float mid = (b.min.y + b.max.y) * 0.5f;
+            h = sl->track_height * s;
+            track = {{b.min.x, mid - h * 0.5f}, {b.max.x, mid + h * 0.5f}};
+        }
+        shape(track, track, with_alpha(sl->background_color, alpha), h * 0.5f);
         float inset = std::min(6.0f * s, h * 0.12f);
-        Box inner{b.min + glm::vec2(inset), b.max - glm::vec2(inset)};
+        Box inner{track.min + glm::vec2(inset), track.max - glm::vec2(inset)};
         float v = std::clamp(sl->normalized(), 0.0f, 1.0f);
         Box fill = inner;
         fill.max.x = inner.min.x + (inner.max.x - inner.min.x) * v;
@@ -345,7 +351,7 @@ void UiRenderer::draw_object(GameObject& o, float alpha, double time) {
         if (sl->interactable) {
             // A knob to drag, with a soft shadow under it.
             float d = h * 1.5f;
-            glm::vec2 c{fill.max.x, (b.min.y + b.max.y) * 0.5f};
+            glm::vec2 c{fill.max.x, (track.min.y + track.max.y) * 0.5f};
             Box knob{c - glm::vec2(d * 0.5f), c + glm::vec2(d * 0.5f)};
             Box shadow{knob.min + glm::vec2(0, 3.0f * s), knob.max + glm::vec2(0, 3.0f * s)};
             shape(shadow, shadow, {0, 0, 0, 0.25f * alpha}, d * 0.5f);
