@@ -18,9 +18,13 @@
 #include "bot/bot_hands.h"
 #include "drive/gameplay_manager.h"
 #include "drive/gameplay_script.h"
+#include "frontend/level_selection.h"
+#include "frontend/my_level_selection.h"
+#include "frontend/vehicle_selection.h"
 #include "kits/ads_network.h"
 #include "kits/vehicle/steering_input.h"
 #include "platform/ui.h"
+#include "rewards/daily_rewards_interface.h"
 #include "services/ads_manager.h"
 #include "support/engine_fixture.h"
 
@@ -389,16 +393,16 @@ protected:
         settle();
         check(screen);
     }
-    // A notice panel of the menu, shown as its screen shows it.
-    void notice(const std::string& path) {
-        GameObject* n = engine().find(path);
-        ASSERT_NE(n, nullptr) << path;
+    // A notice or dialog of a screen, shown as its screen shows it, then hidden again.
+    void notice(GameObject* n, const std::string& name) {
+        ASSERT_NE(n, nullptr) << name;
         n->set_active(true);
         game->frames(1);
-        check("the notice " + path);
+        check("the notice " + name);
         n->set_active(false);
         game->frames(1);
     }
+    void notice(const std::string& path) { notice(engine().find(path), path); }
 
     // The menu from a first launch to the main menu: the calendar over the profile, the profile.
     void through_profile() {
@@ -416,6 +420,13 @@ protected:
     void to_modes() {
         tap("MainMenuScript.PlayClick");
         look("the garage");
+        tap("VehicleSelection.RightFun");
+        look("the garage on a locked truck");
+        tg::VehicleSelection& garage = *tg::VehicleSelection::instance;
+        notice(garage.unlockDialog.get(), "the garage's unlock dialog");
+        notice(garage.insuficientCash.get(), "the garage's not enough coins");
+        notice(garage.rewardstatuspanel.get(), "the garage's reward status");
+        tap("VehicleSelection.LeftFun");
         tap("VehicleSelection.NextBtnFun");
         run(1.0);
         check("the loading overlay");
@@ -435,6 +446,8 @@ TEST_F(PhoneSizes, TheMenuAndTheDeliveryDriveReadAndTakeAThumb) {
         notice(n);
     tap("MainMenuScript.DailyRewardClick");
     look("the reward calendar");
+    notice(tg::DailyRewardsInterface::instance->panelReward.get(), "the calendar's prize");
+    notice(tg::DailyRewardsInterface::instance->panelRewardCar.get(), "the calendar's truck prize");
     tap("DailyRewardsInterface.BackBtn");
     tap("MainMenuScript.SettingBtn");
     run(1.0);
@@ -444,6 +457,7 @@ TEST_F(PhoneSizes, TheMenuAndTheDeliveryDriveReadAndTakeAThumb) {
     tap("MainMenuScript.SettingOffBtn");
     to_modes();
     look("the delivery levels");
+    notice(tg::MyLevelSelection::instance->LockPanel.get(), "the delivery levels' locked notice");
     tap("MyLevelSelection.LevelSelect(0)");
     tap("MyLevelSelection.PlayClick");
     run(4.5);
@@ -478,6 +492,7 @@ TEST_F(PhoneSizes, TheNumberedLevelsMissionsHudAndGameOverReadAndTakeAThumb) {
     through_profile();
     to_modes();
     look("the numbered levels");
+    notice(tg::LevelSelection::instance->LockPanel.get(), "the numbered levels' locked dialog");
     tap("LevelSelection.LoadLevel(0)");
     tap("LevelSelection.PlayClick");
     run(4.5);
