@@ -6,6 +6,7 @@
 
 #include <stb/stb_image.h>
 
+#include "desktop/field_colours.h"
 #include "desktop/text_layout.h"
 #include "desktop/ui_turn.h"
 #include "kits/tween.h"
@@ -95,8 +96,6 @@ std::string lower(std::string_view s) {
 
 glm::vec4 with_alpha(glm::vec4 c, float a) { return {c.r, c.g, c.b, c.a * a}; }
 
-constexpr glm::vec4 kFieldText{0.106f, 0.165f, 0.286f, 1.0f};
-constexpr glm::vec4 kFieldPlaceholder{0.54f, 0.58f, 0.65f, 1.0f};
 constexpr glm::vec4 kFocus{0.24f, 0.55f, 1.0f, 1.0f};
 constexpr glm::vec4 kChoiceRing{0.95f, 0.66f, 0.0f, 1.0f};
 constexpr glm::vec4 kWhite{1.0f};

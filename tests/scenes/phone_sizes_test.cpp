@@ -29,6 +29,7 @@
 #include "support/engine_fixture.h"
 
 #if TG_HAVE_DESKTOP
+#include "desktop/field_colours.h"
 #include "desktop/font_atlas.h"
 #include "desktop/text_layout.h"
 #endif
@@ -182,7 +183,7 @@ struct Backdrop {
 // may show there.
 std::vector<glm::vec3> beneath(const std::vector<GameObject*>& order, std::size_t index, glm::vec2 p) {
     std::vector<glm::vec4> layers;
-    for (std::size_t i = 0; i < index; ++i) paint_at(*order[i], p, layers);
+    for (std::size_t i = 0; i <= index; ++i) paint_at(*order[i], p, layers);  // its own box and background too
     float through = 1.0f;
     for (const glm::vec4& c : layers) through *= 1.0f - c.a;
     std::vector<glm::vec3> out;
@@ -306,7 +307,12 @@ protected:
         } else if (auto* f = o.get_component<tg::InputField>(); f && f->enabled()) {
             // Set inside the field's side margins; the field draws its colours itself.
             s = f->text.empty() ? f->placeholder : f->text, size = static_cast<float>(f->font_size);
-            alignment = "left", wrap = false, colour = glm::vec4(0.0f);
+            alignment = "left", wrap = false;
+#if TG_HAVE_DESKTOP
+            colour = f->text.empty() ? tg::kFieldPlaceholder : tg::kFieldText;
+#else
+            colour = glm::vec4(0.0f);
+#endif
             box.min.x += 24.0f, box.max.x -= 24.0f;
         } else {
             return;
@@ -314,6 +320,8 @@ protected:
         float alpha = std::min(tg::group_alpha(o), 1.0f);
         if (s.find_first_not_of(" \n") == std::string::npos || alpha <= 0.0f) return;
         if (colour.a <= 0.0f && o.get_component<tg::Text>()) return;
+        if (auto* f = o.get_component<tg::InputField>(); f && (!f->interactable || !tg::group_interactable(o)))
+            colour.a *= 0.6f;  // a field that takes no typing fades its text
         SetText set = set_text(s, box, size, bold, wrap, alignment);
         if (auto clip = tg::ui_clip_rect(o)) {
             if (!overlaps(set.ink, *clip)) return;
@@ -333,7 +341,7 @@ protected:
                                         set.size < size ? fmt::format(" shrunk to {:.0f} to fit its box", set.size) : "",
                                         small));
         // Colour: the worst of a few points over the lines, the text blended over what lies beneath.
-        if (o.get_component<tg::Text>()) {
+        if (colour.a > 0.0f) {
             float need = bold && set.size >= kLargeBoldReference ? 3.0f : 4.5f;
             float worst = 1e9f;
             glm::vec3 worst_text{0.0f}, worst_back{0.0f};
