@@ -26,6 +26,7 @@
 #include "platform/ui.h"
 #include "rewards/daily_rewards_interface.h"
 #include "services/ads_manager.h"
+#include "scenes/screen_controls.h"
 #include "support/engine_fixture.h"
 
 #if TG_HAVE_DESKTOP
@@ -55,19 +56,9 @@ constexpr float kLargeBoldReference = 49.0f;  // 18.7 CSS px on that phone: bold
 
 float scale_of(const PhoneScreen& s) { return std::min(s.window.y / 1080.0f, s.window.x / 1920.0f); }
 
-std::string text_of(const Rect& r) {
-    return fmt::format("({:.0f},{:.0f})-({:.0f},{:.0f})", r.min.x, r.min.y, r.max.x, r.max.y);
-}
-
 bool overlaps(const Rect& a, const Rect& b) {
     return std::min(a.max.x, b.max.x) > std::max(a.min.x, b.min.x) &&
            std::min(a.max.y, b.max.y) > std::max(a.min.y, b.min.y);
-}
-
-bool under(const GameObject& o, const GameObject* root) {
-    for (const GameObject* p = &o; p; p = p->parent())
-        if (p == root) return true;
-    return false;
 }
 
 // A banner's own drawing is the advert's, not the game's; the full-screen advert and the consent
@@ -77,30 +68,6 @@ bool in_banner(const GameObject& o, const GameObject* ads) {
     for (const GameObject* p = &o; p && p != ads; p = p->parent())
         if (p->name().rfind("Banner", 0) == 0) return true;
     return false;
-}
-
-// Something a finger works: a button, a slider, a text field, a scroll bar or the steering wheel.
-bool is_control(const GameObject& o) {
-    if (auto* b = o.get_component<tg::Button>(); b && b->enabled()) return true;
-    if (auto* s = o.get_component<tg::Slider>(); s && s->enabled()) return true;
-    if (auto* f = o.get_component<tg::InputField>(); f && f->enabled()) return true;
-    if (auto* sb = o.get_component<tg::Scrollbar>(); sb && sb->enabled()) return true;
-    if (auto* w = o.get_component<tg::SteeringWheel>(); w && w->enabled()) return true;
-    return false;
-}
-
-bool takes_input(const GameObject& o) {
-    if (!o.active_in_hierarchy() || !tg::group_interactable(o)) return false;
-    if (auto* b = o.get_component<tg::Button>(); b && b->enabled()) return b->interactable;
-    if (auto* s = o.get_component<tg::Slider>(); s && s->enabled()) return s->interactable;
-    if (auto* f = o.get_component<tg::InputField>(); f && f->enabled()) return f->interactable;
-    return true;
-}
-
-const GameObject* control_of(const GameObject* w) {
-    for (; w; w = w->parent())
-        if (is_control(*w)) return w;
-    return nullptr;
 }
 
 // The control a touch at `p` reaches: the engine's hit rule (topmost blocking widget, clipped by
