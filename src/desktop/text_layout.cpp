@@ -137,6 +137,22 @@ std::vector<TextLine> break_lines(std::u32string_view text, float max_width, boo
     return out;
 }
 
+FittedText fit_text(std::u32string_view text, float width, float height, float scale, float line_height, bool wrap,
+                    bool shrink, const AdvanceFn& advance) {
+    FittedText out;
+    float k = scale;
+    for (;;) {
+        out.lines = break_lines(text, width / k, wrap, advance);
+        float widest = 0.0f;
+        for (auto& l : out.lines) widest = std::max(widest, l.width);
+        bool fits = static_cast<float>(out.lines.size()) * line_height * k <= height * 1.05f && widest * k <= width * 1.02f;
+        if (fits || !shrink || k <= scale * 0.5f) break;
+        k = std::max(k * 0.92f, scale * 0.5f);
+    }
+    out.scale = k;
+    return out;
+}
+
 TextAnchor parse_alignment(std::string_view a) {
     std::string s;
     for (char c : a) s.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));

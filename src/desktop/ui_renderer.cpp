@@ -6,6 +6,7 @@
 
 #include <stb/stb_image.h>
 
+#include "desktop/field_colours.h"
 #include "desktop/text_layout.h"
 #include "desktop/ui_turn.h"
 #include "kits/tween.h"
@@ -95,8 +96,6 @@ std::string lower(std::string_view s) {
 
 glm::vec4 with_alpha(glm::vec4 c, float a) { return {c.r, c.g, c.b, c.a * a}; }
 
-constexpr glm::vec4 kFieldText{0.106f, 0.165f, 0.286f, 1.0f};
-constexpr glm::vec4 kFieldPlaceholder{0.54f, 0.58f, 0.65f, 1.0f};
 constexpr glm::vec4 kFocus{0.24f, 0.55f, 1.0f, 1.0f};
 constexpr glm::vec4 kChoiceRing{0.95f, 0.66f, 0.0f, 1.0f};
 constexpr glm::vec4 kWhite{1.0f};
@@ -232,18 +231,9 @@ void UiRenderer::text(const std::string& s, Box box, const TextStyle& st, float 
         return fonts_.glyph(bold, c).advance + fonts_.kerning(bold, prev, c);
     };
     float full = std::max(st.size * fit_.scale, 1.0f) / FontAtlas::kBakePx;
-    float k = full;
-    std::vector<TextLine> lines;
-    // A text too big for its box gets smaller (to half its size) instead of spilling out.
-    for (;;) {
-        lines = break_lines(u, size.x / k, st.wrap, advance);
-        float widest = 0.0f;
-        for (auto& l : lines) widest = std::max(widest, l.width);
-        bool fits = static_cast<float>(lines.size()) * fonts_.line_height(bold) * k <= size.y * 1.05f &&
-                    widest * k <= size.x * 1.02f;
-        if (fits || !st.shrink || k <= full * 0.5f) break;
-        k = std::max(k * 0.92f, full * 0.5f);
-    }
+    FittedText fitted = fit_text(u, size.x, size.y, full, fonts_.line_height(bold), st.wrap, st.shrink, advance);
+    const std::vector<TextLine>& lines = fitted.lines;
+    float k = fitted.scale;
     TextAnchor anchor = parse_alignment(st.alignment);
     float line_h = fonts_.line_height(bold) * k;
     float block = line_h * static_cast<float>(lines.size());
@@ -343,10 +333,16 @@ void UiRenderer::draw_object(GameObject& o, float alpha, double time) {
     }
 
     if (auto* sl = o.get_component<Slider>(); sl && sl->enabled()) {
+        Box track = b;
         float h = size.y;
-        shape(b, b, with_alpha(sl->background_color, alpha), h * 0.5f);
+        if (sl->track_height > 0.0f && sl->track_height * s < h) {
+            float mid = (b.min.y + b.max.y) * 0.5f;
+            h = sl->track_height * s;
+            track = {{b.min.x, mid - h * 0.5f}, {b.max.x, mid + h * 0.5f}};
+        }
+        shape(track, track, with_alpha(sl->background_color, alpha), h * 0.5f);
         float inset = std::min(6.0f * s, h * 0.12f);
-        Box inner{b.min + glm::vec2(inset), b.max - glm::vec2(inset)};
+        Box inner{track.min + glm::vec2(inset), track.max - glm::vec2(inset)};
         float v = std::clamp(sl->normalized(), 0.0f, 1.0f);
         Box fill = inner;
         fill.max.x = inner.min.x + (inner.max.x - inner.min.x) * v;
@@ -354,7 +350,7 @@ void UiRenderer::draw_object(GameObject& o, float alpha, double time) {
         if (sl->interactable) {
             // A knob to drag, with a soft shadow under it.
             float d = h * 1.5f;
-            glm::vec2 c{fill.max.x, (b.min.y + b.max.y) * 0.5f};
+            glm::vec2 c{fill.max.x, (track.min.y + track.max.y) * 0.5f};
             Box knob{c - glm::vec2(d * 0.5f), c + glm::vec2(d * 0.5f)};
             Box shadow{knob.min + glm::vec2(0, 3.0f * s), knob.max + glm::vec2(0, 3.0f * s)};
             shape(shadow, shadow, {0, 0, 0, 0.25f * alpha}, d * 0.5f);

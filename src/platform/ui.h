@@ -164,6 +164,9 @@ public:
     std::vector<OperationBinding> on_value_changed;  // get the new value as their argument
     glm::vec4 fill_color{0.2f, 0.8f, 0.3f, 1.0f};
     glm::vec4 background_color{0.15f, 0.15f, 0.2f, 1.0f};
+    // The drawn track's height in reference pixels, centred in the rectangle, which stays what a
+    // finger touches (a thumb needs more than a thin track); 0 draws it the rectangle's height.
+    float track_height = 0.0f;
 
     float value() const { return value_; }
     // Clamps into range (and rounds with whole numbers); listeners run when the value changed.
@@ -182,6 +185,7 @@ public:
         v.listeners("onValueChanged", on_value_changed, ValueKind::Float);
         v.field("fillColor", fill_color);
         v.field("backgroundColor", background_color);
+        v.field("trackHeight", track_height);
     }
     void awake() override { set_value_without_notify(value_); }
 

@@ -19,6 +19,7 @@
 #include "kits/vehicle/steering_input.h"
 #include "platform/ui.h"
 #include "services/ads_manager.h"
+#include "scenes/screen_controls.h"
 #include "support/engine_fixture.h"
 
 namespace tgtest {
@@ -26,40 +27,6 @@ namespace {
 
 using tg::GameObject;
 using tg::Rect;
-
-std::string text_of(const Rect& r) {
-    return fmt::format("({:.0f},{:.0f})-({:.0f},{:.0f})", r.min.x, r.min.y, r.max.x, r.max.y);
-}
-
-// Something a finger works: a button, a slider, a text field, a scroll bar or the steering wheel.
-bool is_control(const GameObject& o) {
-    if (auto* b = o.get_component<tg::Button>(); b && b->enabled()) return true;
-    if (auto* s = o.get_component<tg::Slider>(); s && s->enabled()) return true;
-    if (auto* f = o.get_component<tg::InputField>(); f && f->enabled()) return true;
-    if (auto* sb = o.get_component<tg::Scrollbar>(); sb && sb->enabled()) return true;
-    if (auto* w = o.get_component<tg::SteeringWheel>(); w && w->enabled()) return true;
-    return false;
-}
-
-bool takes_input(const GameObject& o) {
-    if (!o.active_in_hierarchy() || !tg::group_interactable(o)) return false;
-    if (auto* b = o.get_component<tg::Button>(); b && b->enabled()) return b->interactable;
-    if (auto* s = o.get_component<tg::Slider>(); s && s->enabled()) return s->interactable;
-    if (auto* f = o.get_component<tg::InputField>(); f && f->enabled()) return f->interactable;
-    return true;
-}
-
-const GameObject* control_of(const GameObject* w) {
-    for (; w; w = w->parent())
-        if (is_control(*w)) return w;
-    return nullptr;
-}
-
-bool under(const GameObject& o, const GameObject* root) {
-    for (const GameObject* p = &o; p; p = p->parent())
-        if (p == root) return true;
-    return false;
-}
 
 // The control a touch at `p` would reach with the advert network's drawings taken away: the
 // engine's hit rule (topmost blocking widget, clipped by its scroll views) over the game's own.
