@@ -22,7 +22,7 @@ while (($#)); do
     *) echo "play-web: unknown option \"$1\"" >&2; exit 2 ;;
   esac
 done
-if ((rebuild)) || [ ! -f build/web/index.html ] || [ ! -f build/web/truckgame.wasm ]; then
+if ((rebuild)) || [ ! -f build/web/service_worker.js ] || [ ! -f build/web/truckgame.wasm ]; then
   scripts/build-web.sh
 fi
 source scripts/lib/packages.sh

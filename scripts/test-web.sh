@@ -14,7 +14,7 @@ command -v openssl >/dev/null || missing+=(openssl)
 command -v chromium >/dev/null || [ -n "${CHROMIUM:-}" ] || missing+=(chromium)
 source scripts/lib/packages.sh
 install_packages "${missing[@]}"
-if [ ! -f build/web/index.html ] || [ ! -f build/web/truckgame.wasm ]; then
+if [ ! -f build/web/service_worker.js ] || [ ! -f build/web/truckgame.wasm ]; then
   scripts/build-web.sh
 fi
 cd tests/web

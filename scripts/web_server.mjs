@@ -1,6 +1,7 @@
 // A small static server for the browser build: the files of one folder, with the types a browser
 // needs to compile the wasm while it streams in, and nothing outside that folder, over http or
-// https (for a phone on the local network, see web_cert.mjs). Used by scripts/play-web.sh and the
+// https (for a phone on the local network, see web_cert.mjs); compressed copies made at build time
+// (scripts/web_app.mjs), with ETag and Last-Modified so a browser's copy is answered 304. Used by scripts/play-web.sh and the
 // browser test (tests/web/).
 import { createReadStream, promises as fs } from 'node:fs';
 import http from 'node:http';
@@ -47,6 +48,52 @@ export function resolveRequest(root, urlPath) {
   return path.join(root, ...segments);
 }
 
+// A file whose name carries its content's hash (scripts/web_app.mjs) never changes: a browser
+// keeps it for a year without asking. Anything else (the page, its worker) is asked after each time.
+const kHashedName = /\.[0-9a-f]{12}\.\w+$/;
+export function cacheControl(file) {
+  return kHashedName.test(path.basename(file)) ? 'public, max-age=31536000, immutable' : 'no-cache';
+}
+
+// The encodings a request's Accept-Encoding takes (a q of 0 refuses one).
+export function acceptedEncodings(header) {
+  const out = new Set();
+  for (const part of String(header ?? '').split(',')) {
+    const [name, ...params] = part.trim().toLowerCase().split(';');
+    const q = params.map((p) => p.trim()).find((p) => p.startsWith('q='));
+    if (name && !(q && Number(q.slice(2)) === 0)) out.add(name);
+  }
+  return out;
+}
+
+// What to send for `file`: its brotli or gzip copy made at build time (file.br, file.gz) when the
+// browser takes it and the copy is not older than the file, else the file itself. The ETag names
+// the file's version and the encoding, as each is a different body.
+export async function chooseEncoding(file, info, acceptEncoding) {
+  const accepted = acceptedEncodings(acceptEncoding);
+  const version = `${info.size.toString(36)}-${Math.floor(info.mtimeMs).toString(36)}`;
+  for (const [encoding, ext] of [['br', '.br'], ['gzip', '.gz']]) {
+    if (!accepted.has(encoding)) continue;
+    try {
+      const copy = await fs.stat(file + ext);
+      if (copy.isFile() && copy.mtimeMs >= info.mtimeMs)
+        return { file: file + ext, size: copy.size, encoding, etag: `"${version}-${encoding}"` };
+    } catch {}
+  }
+  return { file, size: info.size, encoding: null, etag: `"${version}"` };
+}
+
+// A conditional request the browser's copy answers: If-None-Match first, else If-Modified-Since
+// (HTTP dates have whole seconds).
+export function notModified(headers, etag, mtimeMs) {
+  const inm = headers['if-none-match'];
+  if (inm !== undefined) {
+    return inm.split(',').map((t) => t.trim().replace(/^W\//, '')).some((t) => t === etag || t === '*');
+  }
+  const ims = Date.parse(headers['if-modified-since'] ?? '');
+  return !Number.isNaN(ims) && Math.floor(mtimeMs / 1000) * 1000 <= ims;
+}
+
 // Starts serving `root` on host:port (port 0: a free one), over https when `tls` holds { key, cert }.
 // Resolves to the server, its address and a count of the bytes it sent.
 export async function startServer({ root, host = '127.0.0.1', port = 8080, tls = null, log = () => {} }) {
@@ -73,21 +120,33 @@ export async function startServer({ root, host = '127.0.0.1', port = 8080, tls =
     }
     // Folders are never listed.
     if (!info.isFile()) return send(404, 'not found\n');
-    res.writeHead(200, {
+    const sent = await chooseEncoding(real, info, req.headers['accept-encoding']);
+    const headers = {
       'Content-Type': contentType(real),
-      'Content-Length': info.size,
-      'Cache-Control': 'no-cache',
+      'Cache-Control': cacheControl(real),
+      'ETag': sent.etag,
+      'Last-Modified': new Date(info.mtimeMs).toUTCString(),
+      'Vary': 'Accept-Encoding',
       'X-Content-Type-Options': 'nosniff',
-    });
+    };
+    if (notModified(req.headers, sent.etag, info.mtimeMs)) {
+      res.writeHead(304, headers);
+      res.end();
+      log(`304 ${req.method} ${req.url}`);
+      return;
+    }
+    if (sent.encoding) headers['Content-Encoding'] = sent.encoding;
+    headers['Content-Length'] = sent.size;
+    res.writeHead(200, headers);
     if (req.method === 'HEAD') {
       res.end();
       return;
     }
-    stats.bytesSent += info.size;
-    createReadStream(real)
+    stats.bytesSent += sent.size;
+    createReadStream(sent.file)
       .on('error', () => res.destroy())
       .pipe(res);
-    log(`200 GET ${req.url} ${info.size} B`);
+    log(`200 GET ${req.url} ${sent.size} B${sent.encoding ? ` (${sent.encoding})` : ''}`);
   };
   const server = tls ? https.createServer({ key: tls.key, cert: tls.cert }, handler) : http.createServer(handler);
   await new Promise((resolve, reject) => {
