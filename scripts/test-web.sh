@@ -19,5 +19,5 @@ if [ ! -f build/web/service_worker.js ] || [ ! -f build/web/truckgame.wasm ]; th
 fi
 cd tests/web
 npm ci --no-audit --no-fund --loglevel=error
-node --test server.test.mjs
+node --test server.test.mjs web_app.test.mjs
 exec node browser_test.mjs "$@"

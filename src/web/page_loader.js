@@ -45,9 +45,17 @@
 
   // The file's bytes, counted into the bar as they arrive (as the server sends them: compressed
   // on the wire, counted here as the file's own bytes).
+  var compiled = null;
   var download = function (file) {
     return fetch(nameOf(file)).then(function (r) {
       if (!r.ok) throw new Error(file + ': ' + r.status + ' ' + r.statusText);
+      // The module compiles while it arrives, as the runtime's own loading would.
+      if (/\.wasm$/.test(file) && r.body && r.body.tee && WebAssembly.compileStreaming) {
+        var branches = r.body.tee();
+        compiled = WebAssembly.compileStreaming(new Response(branches[0], { headers: { 'Content-Type': 'application/wasm' } }));
+        compiled.catch(function () {});
+        r = new Response(branches[1], { headers: r.headers });
+      }
       total[file] = build.sizes[file] || Number(r.headers.get('Content-Length')) || 0;
       if (!r.body || !r.body.getReader) {
         return r.arrayBuffer().then(function (b) { got[file] = total[file] = b.byteLength; show(); return b; });
@@ -86,6 +94,15 @@
   Promise.all(downloads.map(download)).then(function (bytes) {
     var code = new Blob([bytes[0]], { type: 'text/javascript' });
     Module.wasmBinary = bytes[1];
+    if (compiled) {
+      Module.instantiateWasm = function (imports, receive) {
+        var fromBytes = function () { return WebAssembly.compile(bytes[1]); };
+        compiled.catch(fromBytes).then(function (module) {
+          return WebAssembly.instantiate(module, imports).then(function (instance) { receive(instance, module); });
+        }).catch(function (e) { problem('The game\'s module could not start (' + (e && e.message ? e.message : e) + ')'); });
+        return {};
+      };
+    }
     Module.getPreloadedPackage = function () { return bytes[2]; };
     var script = document.createElement('script');
     script.src = URL.createObjectURL(code);
