@@ -27,6 +27,17 @@ const kCaPermitted = ['DNS:localhost', 'IP:127.0.0.0/255.0.0.0', 'IP:10.0.0.0/25
 // A certificate this close to its end is remade, so a session does not run into it.
 const kRenewBeforeMs = 24 * 3600 * 1000;
 
+// Whether the authority may sign for the IPv4 address `ip` (one of kCaPermitted's networks).
+export function isLocalNetworkAddress(ip) {
+  if (!net.isIPv4(ip)) return false;
+  const value = (t) => t.split('.').reduce((v, p) => v * 256 + Number(p), 0);
+  return kCaPermitted.filter((p) => p.startsWith('IP:')).some((p) => {
+    const [base, mask] = p.slice(3).split('/');
+    const m = value(mask);
+    return (value(ip) & m) >>> 0 === (value(base) & m) >>> 0;
+  });
+}
+
 // The names every certificate carries besides the LAN addresses.
 const kLocalNames = { dns: ['localhost'], ip: ['127.0.0.1'] };
 
@@ -186,6 +197,7 @@ async function makeCertificate(dir, addresses, openssl) {
 export async function ensureCertificate({ dir, addresses = [], now = Date.now(), openssl = 'openssl', log = () => {} }) {
   for (const a of addresses)
     if (!net.isIPv4(a)) throw new Error(`web certificate: "${a}" is not an IPv4 address`);
+    else if (!isLocalNetworkAddress(a)) throw new Error(`web certificate: ${a} is not on a local network, and this computer's authority signs for local networks only`);
   const caReason = await authorityProblem(dir, now);
   if (caReason) {
     try {

@@ -11,7 +11,7 @@ import { after, before, describe, test } from 'node:test';
 import zlib from 'node:zlib';
 
 import { ensureCertificate, kCaCertFile, kCaKeyFile, kCertFile, kKeyFile } from '../../scripts/web_cert.mjs';
-import { resolveRequest, startServer } from '../../scripts/web_server.mjs';
+import { resolveRequest, startAuthorityServer, startServer } from '../../scripts/web_server.mjs';
 
 // A raw request, so paths reach the server exactly as written (no client-side clean-up of `..`).
 // Over https the client trusts only `ca` and checks that it names 127.0.0.1.
@@ -231,17 +231,50 @@ describe('web certificate', () => {
     assert.notEqual(newAuthority.caFingerprint, made.caFingerprint);
   });
 
-  test('refuses what is not an IPv4 address and reports a missing openssl', async () => {
+  test('refuses what is not a local IPv4 address and reports a missing openssl', async () => {
     for (const bad of ['localhost', '10.0.0.1, DNS:example.org', '10.0.0.1\nCN = x', '::1', '']) {
       const d = await fresh('bad');
       await assert.rejects(ensureCertificate({ dir: d, addresses: [bad] }), /not an IPv4 address/, JSON.stringify(bad));
       await assert.rejects(stat(path.join(d, kKeyFile)), JSON.stringify(bad));
+    }
+    // Its authority signs for local networks only.
+    for (const outside of ['8.8.8.8', '192.0.2.2', '172.32.0.1', '100.128.0.1']) {
+      const d = await fresh('outside');
+      await assert.rejects(ensureCertificate({ dir: d, addresses: [outside] }), /not on a local network/, outside);
     }
     const d = await fresh('no-openssl');
     await assert.rejects(ensureCertificate({ dir: d, openssl: path.join(dir, 'no-such-openssl') }), /not installed/);
     await assert.rejects(stat(path.join(d, kKeyFile)));
     assert.deepEqual(await readdir(d), []);
   });
+});
+
+// A phone fetches the authority's certificate over plain http, with the steps to trust it.
+test('the authority\'s page gives its certificate and the steps for Android and iOS', async () => {
+  const dir = await mkdtemp(path.join(os.tmpdir(), 'tg-web-ca-page-'));
+  const tls = await ensureCertificate({ dir, addresses: ['192.168.1.20'] });
+  const page = await startAuthorityServer({ ca: tls.ca, gameUrls: ['https://192.168.1.20:8080/'] });
+  try {
+    const home = await getRaw(page.port, '/');
+    assert.equal(home.status, 200);
+    for (const words of ['Android', 'iPhone', 'Certificate Trust Settings', 'To remove it', tls.caFingerprint,
+                         'href="truckgame-ca.crt"', 'https://192.168.1.20:8080/'])
+      assert.ok(home.body.includes(words), words);
+    const der = await new Promise((resolve, reject) => {
+      http.get({ host: '127.0.0.1', port: page.port, path: '/truckgame-ca.crt' }, (res) => {
+        const chunks = [];
+        res.on('data', (c) => chunks.push(c));
+        res.on('end', () => resolve({ type: res.headers['content-type'], body: Buffer.concat(chunks) }));
+      }).on('error', reject);
+    });
+    assert.equal(der.type, 'application/x-x509-ca-cert');
+    assert.equal(new X509Certificate(der.body).fingerprint256, tls.caFingerprint);
+    assert.equal(new X509Certificate((await getRaw(page.port, '/truckgame-ca.pem')).body).fingerprint256, tls.caFingerprint);
+    for (const p of ['/ca-key.pem', '/key.pem', '/index.html']) assert.equal((await getRaw(page.port, p)).status, 404, p);
+  } finally {
+    await page.close();
+    await rm(dir, { recursive: true, force: true });
+  }
 });
 
 // The build's compressed copies, sent to a browser that takes them, and "not modified" for a
