@@ -19,6 +19,7 @@
     var all = 0, have = 0;
     downloads.forEach(function (f) { all += total[f] || 0; have += Math.min(got[f] || 0, total[f] || 0); });
     var fraction = all ? have / all : 0;
+    state.total = all;
     var shown = Math.floor(fraction * 100);
     if (state.fractions.length && state.fractions[state.fractions.length - 1] === fraction) return;
     state.fractions.push(fraction);

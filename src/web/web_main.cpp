@@ -65,7 +65,7 @@ std::optional<std::string> script_problem(const tg::AddressOptions& address) {
     }
     std::error_code ec;
     if (!std::filesystem::is_regular_file(address.options.script, ec))
-        return "This game has no script \"" + name + "\" (the address asks for it)";
+        return "This game has no script \"" + name + "\": the address names one of its packed QA scripts";
     return std::nullopt;
 }
 
