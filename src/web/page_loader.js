@@ -124,7 +124,11 @@
     update.onclick = function () {
       if (!registration.waiting) return location.reload();
       asked = true;
-      registration.waiting.postMessage('take over');
+      update.hidden = true;
+      // The game hands its save to the browser's storage, as when the page closes, then reloads.
+      window.dispatchEvent(new Event('pagehide'));
+      var waiting = registration.waiting;
+      setTimeout(function () { waiting.postMessage('take over'); }, 300);
     };
   };
   navigator.serviceWorker.addEventListener('controllerchange', function () {
