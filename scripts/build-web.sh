@@ -14,8 +14,10 @@ export NODE_PATH="${NODE_PATH:-/usr/share/nodejs}"
 
 # --- tools -------------------------------------------------------------------------------------
 # tcl, gcc and make write SQLite's amalgamation; the fonts and stb are packed or compiled in.
-packages=(emscripten nodejs dpkg-dev cmake ninja-build python3 chromium tcl gcc make cpio
+packages=(emscripten dpkg-dev cmake ninja-build python3 chromium tcl gcc make cpio
           nlohmann-json3-dev libglm-dev libfmt-dev libcli11-dev libstb-dev fonts-dejavu-core)
+# node runs the app step (scripts/web_app.mjs); a machine may bring its own.
+command -v node >/dev/null || packages+=(nodejs)
 source "$root/scripts/lib/packages.sh"
 install_packages "${packages[@]}"
 
