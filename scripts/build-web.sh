@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Builds the browser version into build/web/ (index.html, truckgame.js, .wasm, .data).
+# Builds the browser version into build/web/ (index.html, truckgame.js, .wasm, .data), then makes
+# it an app that downloads once (scripts/web_app.mjs: hashed names, compressed copies, manifest,
+# icons, service worker).
 # The C libraries are built once with the web compiler from Debian's source packages into
 # .cache/web-deps/prefix and reused; delete that folder to rebuild them.
 set -euo pipefail
@@ -14,6 +16,8 @@ export NODE_PATH="${NODE_PATH:-/usr/share/nodejs}"
 # tcl, gcc and make write SQLite's amalgamation; the fonts and stb are packed or compiled in.
 packages=(emscripten dpkg-dev cmake ninja-build python3 chromium tcl gcc make cpio
           nlohmann-json3-dev libglm-dev libfmt-dev libcli11-dev libstb-dev fonts-dejavu-core)
+# node runs the app step (scripts/web_app.mjs); a machine may bring its own.
+command -v node >/dev/null || packages+=(nodejs)
 source "$root/scripts/lib/packages.sh"
 install_packages "${packages[@]}"
 
@@ -150,4 +154,5 @@ if [ "${1:-}" = "--deps-only" ]; then exit 0; fi
 cd "$root"
 emcmake cmake --preset web -DTG_WEB_DEPS="$prefix"
 cmake --build build/web-cmake -j "$jobs"
+node scripts/web_app.mjs --dir build/web
 echo "built $root/build/web"

@@ -14,10 +14,10 @@ command -v openssl >/dev/null || missing+=(openssl)
 command -v chromium >/dev/null || [ -n "${CHROMIUM:-}" ] || missing+=(chromium)
 source scripts/lib/packages.sh
 install_packages "${missing[@]}"
-if [ ! -f build/web/index.html ] || [ ! -f build/web/truckgame.wasm ]; then
+if [ ! -f build/web/service_worker.js ] || [ ! -f build/web/truckgame.wasm ]; then
   scripts/build-web.sh
 fi
 cd tests/web
 npm ci --no-audit --no-fund --loglevel=error
-node --test server.test.mjs
+node --test server.test.mjs web_app.test.mjs
 exec node browser_test.mjs "$@"

@@ -23,10 +23,10 @@ bool is_script_name(std::string_view name) {
 }
 
 // What an address prints back: printable ASCII, and not too long for one console line.
-std::string shown(std::string_view text) {
+std::string shown(std::string_view text, std::size_t max = 80) {
     std::string out;
-    for (char c : text.substr(0, 80)) out.push_back(static_cast<unsigned char>(c) >= 0x20 && c != 0x7F ? c : '?');
-    if (text.size() > 80) out += "...";
+    for (char c : text.substr(0, max)) out.push_back(static_cast<unsigned char>(c) >= 0x20 && c != 0x7F ? c : '?');
+    if (text.size() > max) out += "...";
     return out;
 }
 
@@ -64,6 +64,8 @@ std::vector<std::string> args_of(const Part& p, const std::filesystem::path& scr
 }
 
 }  // namespace
+
+std::string shown_address(std::string_view query, std::size_t max) { return shown(query, max); }
 
 std::optional<std::string> decode_query_part(std::string_view text) {
     std::string out;
@@ -121,6 +123,7 @@ AddressOptions options_from_address(std::string_view query, const std::vector<st
             else result.errors.push_back("speed takes a whole number from 1 to 8, as in ?speed=4; got \"" + shown(raw) + "\"; left out");
             continue;
         }
+        if (*key == "script" && !result.script_asked) result.script_asked = shown(value.value_or(""));
         std::string error;
         std::vector<std::string> more = args_of(Part{*key, value}, scripts_dir, error);
         if (more.empty()) {

@@ -2,7 +2,7 @@
 // device's tilt, the first tap, sharing, new tabs and the thanks screen after Quit. Linked with
 // --js-library.
 mergeInto(LibraryManager.library, {
-  $TgPage__deps: ['$callUserCallback'],
+  $TgPage__deps: ['$callUserCallback', '$IDBFS'],
   $TgPage: {
     motion: null,       // [x, y, z] m/s^2, accelerationIncludingGravity
     orientation: null,  // [beta, gamma] degrees
@@ -142,6 +142,30 @@ mergeInto(LibraryManager.library, {
         settle(true);
       }, 300);
     },
+    // A storage that neither opens nor fails (some private windows) must not hold the game on
+    // its loading screen: after a few seconds it plays without saving, and a late answer is
+    // dropped, so it can never write an old save over the running game's folder.
+    storageWaitMs: 5000,
+    storageGaveUp: false,
+    storageAnswer: function(loaded) {
+      var answered = false;
+      var reconcile = IDBFS.reconcile;
+      IDBFS.reconcile = function(src, dst, callback) {
+        if (TgPage.storageGaveUp) return callback(null);
+        return reconcile(src, dst, callback);
+      };
+      setTimeout(function() {
+        if (answered) return;
+        answered = true;
+        TgPage.storageGaveUp = true;
+        loaded(0, 'its storage did not answer within ' + TgPage.storageWaitMs / 1000 + ' s');
+      }, TgPage.storageWaitMs);
+      return function(ok, why) {
+        if (answered) return;
+        answered = true;
+        loaded(ok, why);
+      };
+    },
     // A finger's first tap; a computer's mouse never takes the page full screen by itself.
     firstTap: function(e) {
       if (e && e.type === 'pointerup' && e.pointerType === 'mouse') return;
@@ -194,7 +218,8 @@ mergeInto(LibraryManager.library, {
       return;
     }
     TgPage.holdSave('truckgame save ' + dir, function(held) {
-      FS.syncfs(true, function(e) { loaded(e ? 0 : held ? 1 : 2, e ? TgPage.why(e) : ''); });
+      var read = TgPage.storageAnswer(loaded);
+      FS.syncfs(true, function(e) { read(e ? 0 : held ? 1 : 2, e ? TgPage.why(e) : ''); });
     });
     // Saved when the page goes out of sight or away; the game's flush starts the copy.
     document.addEventListener('visibilitychange', function() {

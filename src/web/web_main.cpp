@@ -21,6 +21,7 @@
 #include "session/console_session.h"
 #include "session/session_config.h"
 #include "session/watched_step.h"
+#include "web/browser_loading.h"
 #include "web/browser_page.h"
 #include "web/browser_page_services.h"
 #include "web/browser_saves.h"
@@ -50,6 +51,22 @@ bool plays_on_players_save(const std::filesystem::path& script) {
     std::string_view first = read ? std::string_view(line) : std::string_view();
     if (!first.empty() && first.back() == '\n') first.remove_suffix(1);
     return first == kOwnSaveLine;
+}
+
+// Why the script the address asks for cannot run, said on the page: without it the page would
+// stay still, as it does while a script runs.
+std::optional<std::string> script_problem(const tg::AddressOptions& address) {
+    if (!address.script_asked) return std::nullopt;
+    const std::string& name = *address.script_asked;
+    if (address.options.script.empty()) {
+        if (address.options.autoplay) return std::nullopt;  // the address's clash, said on the console; the bot plays
+        if (name.empty()) return "The address asks for a script but names none (?script=NAME)";
+        return "The address asks for the script \"" + name + "\", which is not a script's name (letters, digits, - and _)";
+    }
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(address.options.script, ec))
+        return "This game has no script \"" + name + "\": the address names one of its packed QA scripts";
+    return std::nullopt;
 }
 
 // What the frames play; it lives as long as the page (which keeps running after main returns).
@@ -124,6 +141,7 @@ void play_frame() {
         // The page's load time, for the player's patience and the browser test's figures.
         first = false;
         std::printf("truckgame: first frame, %.0f ms after the page opened\n", emscripten_get_now());
+        tg::end_loading_screen();
     }
     // The frames so far, for the page (a test works out frames per second from it).
     EM_ASM({ window.truckgameFrames = (window.truckgameFrames || 0) + 1; });
@@ -185,12 +203,15 @@ namespace tg {
 
 // Starts the run the options ask for; the frames follow from the browser.
 void start_web_game(const Options& options) {
+    // Its reason is on the console already; the page must not stay on its loading bar.
+    auto could_not_start = [] { show_page_problem("The game could not start: the browser's console says why"); };
     g_run = new WebRun;
     WebRun& run = *g_run;
     run.options = options;
     if (!options.script.empty()) {
         // A script is a test run and plays headless, as on the desktop: the page stays still
         // while it runs, and its lines go to the console.
+        end_loading_screen();
         int code = run_qa_headless(options);
         std::printf("truckgame: the script %s is over, exit code %d\n", options.script.string().c_str(), code);
         return;
@@ -198,20 +219,20 @@ void start_web_game(const Options& options) {
     if (options.autoplay) {
         int code = 1;
         run.autoplay = AutoplayRun::open(options, code);
-        if (!run.autoplay) return;
-        if (!open_game(run, run.autoplay->session())) return;
+        if (!run.autoplay || !open_game(run, run.autoplay->session())) return could_not_start();
         keep_saves_of(run.autoplay->session(), *run.game);
         run.watched = std::make_unique<WatchedStep>(run.autoplay->options(), run.autoplay->watch(),
                                                     [] { return game_clock(); });
         if (std::optional<int> code = run.watched->begin()) {
             std::printf("truckgame: the bot's run is over, exit code %d\n", *code);
+            end_loading_screen();
             return;
         }
     } else {
         run.session = open_console_session(session_config_from(options));
-        if (!run.session) return;
+        if (!run.session) return could_not_start();
         echo_log(*run.session, LogEcho::ErrorsToStderr);
-        if (!open_game(run, *run.session)) return;
+        if (!open_game(run, *run.session)) return could_not_start();
         keep_saves_of(*run.session, *run.game);
     }
     // The browser's animation frames from here on; the caller's stack is left behind.
@@ -229,7 +250,12 @@ int main() {
     std::string query = page_query();
     tg::AddressOptions address = tg::options_from_address(query, base, kScriptsDir);
     for (const std::string& e : address.errors) std::fprintf(stderr, "truckgame: %s\n", e.c_str());
-    std::printf("truckgame: starting in the browser (%s)\n", query.empty() ? "no options" : query.c_str());
+    std::printf("truckgame: starting in the browser (%s)\n", query.empty() ? "no options" : tg::shown_address(query).c_str());
+    if (std::optional<std::string> why = script_problem(address)) {
+        std::fprintf(stderr, "truckgame: %s\n", why->c_str());
+        tg::show_page_problem(*why);
+        return 0;
+    }
     g_speed = address.speed;
     const char* own_folder = nullptr;
     if (!address.options.script.empty() && !plays_on_players_save(address.options.script)) own_folder = kScriptDataDir;

@@ -140,6 +140,39 @@ TEST(AddressOptions, ShownTextStaysOnePrintableLine) {
     EXPECT_LT(b.errors[0].size(), 300u);
 }
 
+// The page says which script it could not run, so the name is kept even when the part is not.
+TEST(AddressOptions, KeepsTheScriptNameAskedForEvenWhenLeftOut) {
+    struct Case {
+        const char* query;
+        std::optional<std::string> asked;
+        bool runs;  // the command line got --script
+    };
+    const Case cases[] = {
+        {"?seed=3", std::nullopt, false},
+        {"?script=main_menu", "main_menu", true},
+        {"?script=no_such_script", "no_such_script", true},  // whether it exists is the page's to find out
+        {"?script=../../etc/passwd", "../../etc/passwd", false},
+        {"?script", "", false},
+        {"?script=", "", false},
+        {"?script=a%0Ab", "a?b", false},
+        {"?script=first&script=second", "first", true},
+        {"?autoplay&script=main_menu", "main_menu", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.query);
+        AddressOptions a = from(c.query);
+        EXPECT_EQ(a.script_asked, c.asked);
+        EXPECT_EQ(!a.options.script.empty(), c.runs);
+    }
+}
+
+TEST(AddressOptions, TheShownAddressIsCutTo200Characters) {
+    EXPECT_EQ(shown_address("?seed=3"), "?seed=3");
+    EXPECT_EQ(shown_address(std::string(200, 'a')), std::string(200, 'a'));
+    EXPECT_EQ(shown_address(std::string(10045, 'a')), std::string(200, 'a') + "...");
+    EXPECT_EQ(shown_address("?a=\x01\n"), "?a=??");
+}
+
 TEST(AddressOptions, ThePagesOwnOptionsMustParse) {
     EXPECT_THROW(options_from_address("", {"--dt", "0"}, "/qa"), std::invalid_argument);
 }

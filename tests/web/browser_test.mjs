@@ -1,18 +1,22 @@
 // The browser build in headless Chromium on a phone's landscape screen with touch: it loads, a
 // finger taps through the splash and the menu into the first level, the bot delivers level 1,
 // a reload keeps the coins of a delivery, a second tab leaves the first one's save alone, and
-// Exit, Quit thanks the player with Play again. Prints the load time, the download size and the
-// drive's frame rate.
+// Exit, Quit thanks the player with Play again. As an app: the loading screen's bar, the manifest
+// and its icons, a second visit that downloads next to nothing, offline play, the new-version
+// notice, and the page saying what is wrong when it cannot start. Prints the load time, the
+// download size and the drive's frame rate.
 //
-// node browser_test.mjs [--root DIR] [--out DIR] [--chromium PATH] [--speed N] [--only abcdefg]
+// node browser_test.mjs [--root DIR] [--out DIR] [--chromium PATH] [--speed N] [--only abcdefghijklm]
 // The screenshots, the console's lines and the figures go to --out (build/web-test).
 import { existsSync } from 'node:fs';
-import { mkdir, writeFile } from 'node:fs/promises';
+import { appendFile, cp, mkdir, mkdtemp, readFile, rm, stat, writeFile } from 'node:fs/promises';
+import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 
 import { chromium } from 'playwright-core';
 
+import { makeApp } from '../../scripts/web_app.mjs';
 import { startServer } from '../../scripts/web_server.mjs';
 import { treeCpuSeconds } from './cpu_time.mjs';
 import { GameConsole } from './game_console.mjs';
@@ -38,14 +42,14 @@ function parseArgs(argv) {
     // The bot's game clock against real time (?speed=N), so a slow software renderer still plays
     // level 1 in a bounded time and CPU.
     speed: 4,
-    only: 'abcdefg',
+    only: 'abcdefghijklm',
   };
   for (let i = 0; i < argv.length; ++i) {
     const a = argv[i], v = argv[i + 1];
     if (a === '--root' && v) { o.root = path.resolve(v); ++i; }
     else if (a === '--out' && v) { o.out = path.resolve(v); ++i; }
     else if (a === '--chromium' && v) { o.chromium = v; ++i; }
-    else if (a === '--only' && /^[abcdefg]+$/.test(v ?? '')) { o.only = v; ++i; }
+    else if (a === '--only' && /^[a-m]+$/.test(v ?? '')) { o.only = v; ++i; }
     else if (a === '--speed' && /^\d+$/.test(v ?? '') && Number(v) >= 1) { o.speed = Number(v); ++i; }
     else throw new Error(`unknown or incomplete option "${a}"`);
   }
@@ -91,7 +95,10 @@ async function main() {
   const t0 = Date.now();
   const o = parseArgs(process.argv.slice(2));
   await mkdir(o.out, { recursive: true });
-  const served = await startServer({ root: o.root, port: 0 });
+  // A copy of the build, so a step can make a new build of it without touching the real one.
+  const root = await mkdtemp(path.join(os.tmpdir(), 'tg-web-test-'));
+  await cp(o.root, root, { recursive: true, preserveTimestamps: true });
+  let served = await startServer({ root, port: 0 });
   const asRoot = typeof process.getuid === 'function' && process.getuid() === 0;
   const browser = await chromium.launch({
     executablePath: o.chromium,
@@ -153,6 +160,13 @@ async function main() {
       return v;
     };
 
+    // The same look at a picture taken before.
+    const lookAtFile = async (file, what) => {
+      const v = variety(decodePng(await readFile(path.join(o.out, file))));
+      if (v.colours < 16 || v.commonest > 0.9)
+        fail(`the ${what} looks blank (${v.colours} colours, the commonest on ${(v.commonest * 100).toFixed(0)}% of the screen): ${file}`);
+    };
+
     await step('a. load the page', async () => {
       const t0 = Date.now();
       const bytes0 = served.stats.bytesSent;
@@ -161,6 +175,8 @@ async function main() {
       figures.loadSeconds = (first.at - t0) / 1000;
       figures.downloadBytes = served.stats.bytesSent - bytes0;
       console.log(`  load: ${figures.loadSeconds.toFixed(2)} s to the first frame, ${mb(figures.downloadBytes)} MB downloaded`);
+      // The files go compressed (7.4 MB as they are).
+      if (figures.downloadBytes > 3e6) fail(`the first visit downloaded ${mb(figures.downloadBytes)} MB, more than 3 MB`);
       game.expectNoErrors('while the page loaded');
     });
 
@@ -331,6 +347,198 @@ async function main() {
       if (menu.at - back.at < 2500) fail(`the menu came ${(menu.at - back.at) / 1000} s after Play again: the splash was skipped`);
       game.expectNoErrors('while quitting and playing again');
     });
+
+    // The build's own files, as the page names them.
+    const buildOf = async (p) => p.evaluate(() => window.TG_BUILD);
+    const fileSize = async (file) => (await stat(path.join(root, file))).size;
+    const visible = (p, id) => p.evaluate((id) => {
+      const e = document.getElementById(id);
+      if (!e || e.hidden) return null;
+      const r = e.getBoundingClientRect();
+      const style = getComputedStyle(e);
+      if (!r.width || !r.height || style.display === 'none' || style.visibility === 'hidden' || Number(style.opacity) === 0) return null;
+      return { text: e.innerText, x: r.left + r.width / 2, y: r.top + r.height / 2, w: r.width, h: r.height };
+    }, id);
+
+    await step('h. the loading screen: one bar over every download, then the game', async () => {
+      // A fresh visit over a slow network (8 Mbit/s), so the bar has time to be seen.
+      const slow = await browser.newContext(kPhone);
+      const p = await slow.newPage();
+      const c = new GameConsole(p);
+      try {
+        const cdp = await slow.newCDPSession(p);
+        await cdp.send('Network.enable');
+        await cdp.send('Network.emulateNetworkConditions', { offline: false, latency: 20, downloadThroughput: 1e6, uploadThroughput: 1e6 });
+        await p.goto(base, { waitUntil: 'commit', timeout: 30_000 });
+        await p.waitForFunction(() => window.tgLoading && window.tgLoading.state.fractions.some((f) => f > 0.2 && f < 0.8),
+                                null, { timeout: 60_000 });
+        const shown = await visible(p, 'loading');
+        if (!shown) fail('no loading screen while the game downloads');
+        if (!/City Cargo Truck/.test(shown.text) || !/\b\d{1,2}%/.test(shown.text))
+          fail(`the loading screen says "${shown.text}", not the title and a percentage`);
+        await p.screenshot({ path: path.join(o.out, 'loading.png') });
+        await c.waitFor(/^truckgame: first frame/, 90_000, 'the game\'s first frame after the loading screen');
+        const state = await p.evaluate(() => window.tgLoading.state);
+        const sizes = (await Promise.all(['truckgame.js', 'truckgame.wasm', 'truckgame.data'].map(fileSize))).reduce((a, b) => a + b);
+        if (state.total !== sizes) fail(`the bar counts ${state.total} bytes, not the code, module and data together (${sizes})`);
+        const f = state.fractions;
+        if (f.some((v, i) => i && v < f[i - 1])) fail('the bar went back');
+        if (f[f.length - 1] !== 1) fail(`the bar ended at ${(f[f.length - 1] * 100).toFixed(0)}%, not 100%`);
+        if (f.filter((v) => v > 0 && v < 1).length < 5) fail(`the bar moved in ${f.length} steps only`);
+        const percent = await p.evaluate(() => document.getElementById('loading-percent').textContent);
+        if (percent !== '100%') fail(`the loading screen ended on "${percent}", not 100%`);
+        await sleep(1000);
+        if (await visible(p, 'loading')) fail('the loading screen stayed over the game');
+        const text = await p.evaluate(() => document.body.innerText);
+        if (/Downloading|Preparing|Running\.\.\./.test(text)) fail(`the page shows the runtime's raw words: "${text}"`);
+        if (c.errors.length) fail(`error lines:\n${c.errors.slice(0, 5).map((l) => `    ${l.text}`).join('\n')}`);
+      } finally {
+        await slow.close();
+      }
+      await lookAtFile('loading.png', 'loading screen');
+    });
+
+    await step('i. the manifest is valid and installable, its icons served', async () => {
+      await page.goto(base, { waitUntil: 'commit', timeout: 30_000 });
+      await game.waitFor(/^truckgame: first frame/, 90_000, 'the game\'s first frame');
+      const cdp = await context.newCDPSession(page);
+      const got = await cdp.send('Page.getAppManifest');
+      if (!got.url || !got.url.endsWith('/manifest.webmanifest')) fail(`the page names no manifest (${got.url})`);
+      if (got.errors.length) fail(`the manifest has errors: ${got.errors.map((e) => e.message).join('; ')}`);
+      const manifest = JSON.parse(got.data);
+      const want = { name: 'City Cargo Truck', display: 'fullscreen', orientation: 'landscape', theme_color: '#1B2A49', background_color: '#1B2A49' };
+      for (const [k, v] of Object.entries(want)) if (manifest[k] !== v) fail(`the manifest's ${k} is "${manifest[k]}", not "${v}"`);
+      if (!manifest.short_name) fail('the manifest has no short name');
+      // The test's browser profile is a private one, which never installs apps: that one is the test's.
+      const installable = (await cdp.send('Page.getInstallabilityErrors')).installabilityErrors.filter((e) => e.errorId !== 'in-incognito');
+      if (installable.length) fail(`not installable: ${installable.map((e) => e.errorId).join(', ')}`);
+      const icons = [...manifest.icons, { src: 'apple-touch-icon.png', sizes: '180x180' }];
+      for (const purpose of ['any', 'maskable'])
+        if (!manifest.icons.some((i) => i.sizes === '512x512' && i.purpose === purpose)) fail(`no 512 px ${purpose} icon`);
+      if (!manifest.icons.some((i) => i.sizes === '192x192')) fail('no 192 px icon');
+      for (const icon of icons) {
+        const r = await page.request.get(new URL(icon.src, got.url).href);
+        if (r.status() !== 200 || r.headers()['content-type'] !== 'image/png') fail(`the icon ${icon.src}: ${r.status()} ${r.headers()['content-type']}`);
+        const png = decodePng(await r.body());
+        if (`${png.width}x${png.height}` !== icon.sizes) fail(`the icon ${icon.src} is ${png.width}x${png.height}, not ${icon.sizes}`);
+      }
+      const touchIcon = await page.evaluate(() => document.querySelector('link[rel="apple-touch-icon"]')?.getAttribute('href'));
+      if (touchIcon !== 'apple-touch-icon.png') fail(`the page's apple-touch-icon is ${touchIcon}`);
+      game.expectNoErrors('while the manifest was read');
+    });
+
+    // The service worker keeps the build: a visit after the first downloads next to nothing.
+    const workerReady = async (p) => {
+      await p.waitForFunction(() => navigator.serviceWorker && navigator.serviceWorker.controller, null, { timeout: 60_000 })
+        .catch(() => fail('no service worker controls the page'));
+    };
+    await step('j. a second visit downloads under 100 KB', async () => {
+      await page.goto(base, { waitUntil: 'commit', timeout: 30_000 });
+      await game.waitFor(/^truckgame: first frame/, 90_000, 'the game\'s first frame');
+      await workerReady(page);
+      await sleep(1000);
+      const from = game.mark();
+      const bytes0 = served.stats.bytesSent;
+      await page.goto(base, { waitUntil: 'commit', timeout: 30_000 });
+      await game.waitFor(/^truckgame: first frame/, 90_000, 'the second visit\'s first frame', from);
+      await sleep(1500);
+      figures.secondVisitBytes = served.stats.bytesSent - bytes0;
+      console.log(`  second visit: ${(figures.secondVisitBytes / 1000).toFixed(1)} KB downloaded`);
+      if (figures.secondVisitBytes >= 100_000) fail(`the second visit downloaded ${(figures.secondVisitBytes / 1000).toFixed(0)} KB`);
+      game.expectNoErrors('while the page came again');
+    });
+
+    await step('k. with the server stopped, a reload still plays (offline)', async () => {
+      await page.goto(base, { waitUntil: 'commit', timeout: 30_000 });
+      await workerReady(page);
+      const port = served.port;
+      await served.close();
+      try {
+        const from = game.mark();
+        await page.reload({ waitUntil: 'commit', timeout: 30_000 });
+        await game.waitFor(/^truckgame: first frame/, 90_000, 'the first frame offline', from);
+        await game.waitFor(/\]\s+Analytics: MainMenuAnalytics:/, 60_000, 'the menu offline', from);
+        await sleep(500);
+        await lookAt('offline.png', 'game offline');
+        // The worker's look for a new version finds no server: that is all that may go wrong.
+        game.errors = game.errors.filter((l) => !/service_worker\.js|Failed to fetch|ERR_CONNECTION_REFUSED|An unknown error occurred when fetching the script/.test(l.text));
+        game.expectNoErrors('while the game played offline');
+      } finally {
+        served = await startServer({ root, port });
+      }
+    });
+
+    await step('l. a new build shows "A new version is ready - tap to reload", and the tap loads it', async () => {
+      await page.goto(base, { waitUntil: 'commit', timeout: 30_000 });
+      await game.waitFor(/^truckgame: first frame/, 90_000, 'the game\'s first frame');
+      await workerReady(page);
+      const old = await buildOf(page);
+      // A new build: the game's code changed, the build step made again.
+      await appendFile(path.join(root, 'truckgame.js'), '\n// the next build\n');
+      const made = await makeApp(root, { log: () => {} });
+      if (made.id === old.id) fail('the new build has the old one\'s name');
+      const from = game.mark();
+      await page.goto(base, { waitUntil: 'commit', timeout: 30_000 });
+      await game.waitFor(/^truckgame: a new version is ready$/, 60_000, 'the new version\'s notice', from);
+      const notice = await visible(page, 'update');
+      if (!notice) fail('the new version\'s notice is not on the page');
+      if (notice.text !== 'A new version is ready - tap to reload') fail(`the notice says "${notice.text}"`);
+      if (notice.h < 44) fail(`the notice is ${notice.h.toFixed(0)} CSS px high, less than a finger's 44`);
+      // The player's game is not switched under them: the page still plays the old build.
+      if ((await buildOf(page)).id !== old.id) fail('the page switched to the new build by itself');
+      await sleep(500);
+      await page.screenshot({ path: path.join(o.out, 'update.png') });
+      const again = game.mark();
+      await Promise.all([
+        page.waitForEvent('framenavigated', { timeout: 30_000 }),
+        screen.tapPage(notice.x, notice.y).catch(() => {}),
+      ]);
+      await game.waitFor(/^truckgame: first frame/, 90_000, 'the new build\'s first frame', again);
+      const now = await buildOf(page);
+      if (now.id !== made.id) fail(`after the tap the page plays the build ${now.id}, not the new ${made.id}`);
+      if (await visible(page, 'update')) fail('the notice stayed after the new version loaded');
+      game.expectNoErrors('while the new version came');
+    });
+
+    await step('m. the page says what keeps the game from starting', async () => {
+      // A script the game does not have, and an address that is no script's name.
+      for (const [query, words] of [['?script=no_such_script', 'This game has no script "no_such_script"'],
+                                    ['?script=..%2Fsave', 'not a script\'s name']]) {
+        const from = game.mark();
+        await page.goto(`${base}${query}`, { waitUntil: 'commit', timeout: 30_000 });
+        await game.waitFor(/^truckgame: starting in the browser/, 60_000, 'the game\'s start', from);
+        await page.waitForFunction(() => window.tgLoading && window.tgLoading.state.problem, null, { timeout: 10_000 })
+          .catch(() => fail(`${query}: the page says nothing`));
+        const shown = await visible(page, 'loading');
+        if (!shown || !shown.text.includes(words)) fail(`${query}: the page says "${shown?.text}", not "${words}"`);
+        if (query.includes('no_such')) await page.screenshot({ path: path.join(o.out, 'no-such-script.png') });
+        game.errors = game.errors.filter((l) => !l.text.includes(words) && !l.text.includes('script takes the name'));
+      }
+      // The start line: an address of any length prints 200 of its characters.
+      const from = game.mark();
+      await page.goto(`${base}?seed=1&${'x'.repeat(10_000)}`, { waitUntil: 'commit', timeout: 30_000 });
+      const start = await game.waitFor(/^truckgame: starting in the browser \((.*)\)$/, 60_000, 'the start line', from);
+      if (start.match[1].length > 203) fail(`the start line holds ${start.match[1].length} characters of the address`);
+      game.errors = game.errors.filter((l) => !/unknown option "x+\.\.\."/.test(l.text));
+      // A storage that neither opens nor fails: the game plays without saving and says so.
+      const stuck = await browser.newContext(kPhone);
+      try {
+        await stuck.addInitScript(() => { IDBFactory.prototype.open = function () { return {}; }; });
+        const p = await stuck.newPage();
+        const c = new GameConsole(p);
+        const t0 = Date.now();
+        await p.goto(base, { waitUntil: 'commit', timeout: 30_000 });
+        await c.waitFor(/^truckgame: this browser cannot keep the save \(its storage did not answer within \d+ s\)/, 30_000,
+                        'the game giving up on the storage');
+        await c.waitFor(/^truckgame: first frame/, 30_000, 'the first frame without storage');
+        console.log(`  a storage that never answers: the game starts after ${((Date.now() - t0) / 1000).toFixed(1)} s`);
+        await sleep(1500);
+        await p.screenshot({ path: path.join(o.out, 'no-storage.png') });
+      } finally {
+        await stuck.close();
+      }
+      game.expectNoErrors('while the page said what was wrong');
+    });
     await context.close();
   } finally {
     // Before the browser ends: its processes are this one's children.
@@ -338,6 +546,7 @@ async function main() {
     if (cpu !== null) figures.cpuSeconds = cpu;
     await browser.close().catch(() => {});
     await served.close();
+    await rm(root, { recursive: true, force: true });
   }
   await writeFile(path.join(o.out, 'console.txt'), consoleText());
   await writeFile(path.join(o.out, 'figures.json'), JSON.stringify(figures, null, 2) + '\n');

@@ -2,15 +2,16 @@
 // http and https; and the certificate the https server is given.
 import assert from 'node:assert/strict';
 import { X509Certificate } from 'node:crypto';
-import { chmod, copyFile, mkdtemp, mkdir, readdir, readFile, rm, stat, symlink, unlink, writeFile } from 'node:fs/promises';
+import { chmod, copyFile, mkdtemp, mkdir, readdir, readFile, rm, stat, symlink, unlink, utimes, writeFile } from 'node:fs/promises';
 import http from 'node:http';
 import https from 'node:https';
 import os from 'node:os';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
+import zlib from 'node:zlib';
 
-import { ensureCertificate, kCertFile, kKeyFile } from '../../scripts/web_cert.mjs';
-import { resolveRequest, startServer } from '../../scripts/web_server.mjs';
+import { ensureCertificate, kCaCertFile, kCaKeyFile, kCertFile, kKeyFile } from '../../scripts/web_cert.mjs';
+import { resolveRequest, startAuthorityServer, startServer } from '../../scripts/web_server.mjs';
 
 // A raw request, so paths reach the server exactly as written (no client-side clean-up of `..`).
 // Over https the client trusts only `ca` and checks that it names 127.0.0.1.
@@ -44,7 +45,8 @@ for (const scheme of ['http', 'https']) describe(`web server over ${scheme}`, ()
     let tls = null;
     if (scheme === 'https') {
       tls = await ensureCertificate({ dir: path.join(dir, 'cert') });
-      ca = tls.cert;
+      // The client trusts only this computer's authority, as a phone told to trust it does.
+      ca = tls.ca;
     }
     served = await startServer({ root, port: 0, tls });
     assert.ok(served.url.startsWith(`${scheme}://127.0.0.1:`), served.url);
@@ -180,26 +182,197 @@ describe('web certificate', () => {
     const made = await ensureCertificate({ dir: d, addresses: ['10.0.0.7'], log: (l) => lines.push(l) });
     assert.equal((await stat(path.join(d, kKeyFile))).mode & 0o777, 0o600);
     assert.equal((await stat(d)).mode & 0o777, 0o700);
-    assert.equal(lines.length, 1);
-    assert.match(lines[0], /10\.0\.0\.7/);
-    const keyBody = made.key.toString().split('\n').filter((l) => l && !l.startsWith('-----'));
+    assert.equal((await stat(path.join(d, kCaKeyFile))).mode & 0o777, 0o600);
+    assert.equal(lines.length, 2);
+    assert.match(lines[0], /certificate authority/);
+    assert.match(lines[1], /10\.0\.0\.7/);
+    const keyBody = [made.key, await readFile(path.join(d, kCaKeyFile))].flatMap((k) => k.toString().split('\n'))
+      .filter((l) => l && !l.startsWith('-----'));
     for (const l of lines) {
       assert.ok(!l.includes('PRIVATE'), l);
       for (const k of keyBody) assert.ok(!l.includes(k), l);
     }
     // Only the pair is left behind: no work folder, no openssl configuration.
-    assert.deepEqual((await readdir(d)).sort(), [kCertFile, kKeyFile].sort());
+    assert.deepEqual((await readdir(d)).sort(), [kCaCertFile, kCaKeyFile, kCertFile, kKeyFile].sort());
   });
 
-  test('refuses what is not an IPv4 address and reports a missing openssl', async () => {
+  test('is signed by this computer\'s authority, which may sign for local addresses only', async () => {
+    const d = await fresh('authority');
+    const made = await ensureCertificate({ dir: d, addresses: ['192.168.1.20'] });
+    assert.equal(made.madeAuthority, true);
+    const ca = new X509Certificate(made.ca);
+    const cert = new X509Certificate(made.cert);
+    assert.equal(ca.ca, true);
+    assert.ok(cert.checkIssued(ca) && cert.verify(ca.publicKey));
+    assert.equal(made.caFingerprint, ca.fingerprint256);
+    const days = (Date.parse(ca.validTo) - Date.now()) / 86400e3;
+    assert.ok(days > 5 * 365 - 2 && days <= 5 * 365 + 1, `${days} days`);
+    // The constraints themselves, as openssl wrote them.
+    const { execFileSync } = await import('node:child_process');
+    const text = execFileSync('openssl', ['x509', '-noout', '-text', '-in', path.join(d, kCaCertFile)]).toString();
+    assert.match(text, /Name Constraints: critical/);
+    for (const net of ['DNS:localhost', 'IP:192.168.0.0/255.255.0.0', 'IP:10.0.0.0/255.0.0.0', 'IP:127.0.0.0/255.0.0.0'])
+      assert.ok(text.includes(net), net);
+    // Kept as long as it serves; a server certificate from another authority, or a new
+    // authority, makes a new server certificate.
+    const again = await ensureCertificate({ dir: d, addresses: ['192.168.1.20'] });
+    assert.equal(again.made || again.madeAuthority, false);
+    const other = await fresh('authority-other');
+    await ensureCertificate({ dir: other, addresses: ['192.168.1.20'] });
+    await copyFile(path.join(other, kCertFile), path.join(d, kCertFile));
+    await copyFile(path.join(other, kKeyFile), path.join(d, kKeyFile));
+    const resigned = await ensureCertificate({ dir: d, addresses: ['192.168.1.20'] });
+    assert.equal(resigned.made, true);
+    assert.match(resigned.reason, /authority did not sign it/);
+    await chmod(path.join(d, kCaKeyFile), 0o640);
+    const newAuthority = await ensureCertificate({ dir: d, addresses: ['192.168.1.20'] });
+    assert.equal(newAuthority.madeAuthority, true);
+    assert.equal(newAuthority.made, true);
+    assert.notEqual(newAuthority.caFingerprint, made.caFingerprint);
+  });
+
+  test('refuses what is not a local IPv4 address and reports a missing openssl', async () => {
     for (const bad of ['localhost', '10.0.0.1, DNS:example.org', '10.0.0.1\nCN = x', '::1', '']) {
       const d = await fresh('bad');
       await assert.rejects(ensureCertificate({ dir: d, addresses: [bad] }), /not an IPv4 address/, JSON.stringify(bad));
       await assert.rejects(stat(path.join(d, kKeyFile)), JSON.stringify(bad));
     }
+    // Its authority signs for local networks only.
+    for (const outside of ['8.8.8.8', '192.0.2.2', '172.32.0.1', '100.128.0.1']) {
+      const d = await fresh('outside');
+      await assert.rejects(ensureCertificate({ dir: d, addresses: [outside] }), /not on a local network/, outside);
+    }
     const d = await fresh('no-openssl');
     await assert.rejects(ensureCertificate({ dir: d, openssl: path.join(dir, 'no-such-openssl') }), /not installed/);
     await assert.rejects(stat(path.join(d, kKeyFile)));
     assert.deepEqual(await readdir(d), []);
+  });
+});
+
+// A phone fetches the authority's certificate over plain http, with the steps to trust it.
+test('the authority\'s page gives its certificate and the steps for Android and iOS', async () => {
+  const dir = await mkdtemp(path.join(os.tmpdir(), 'tg-web-ca-page-'));
+  const tls = await ensureCertificate({ dir, addresses: ['192.168.1.20'] });
+  const page = await startAuthorityServer({ ca: tls.ca, gameUrls: ['https://192.168.1.20:8080/'] });
+  try {
+    const home = await getRaw(page.port, '/');
+    assert.equal(home.status, 200);
+    for (const words of ['Android', 'iPhone', 'Certificate Trust Settings', 'To remove it', tls.caFingerprint,
+                         'href="truckgame-ca.crt"', 'https://192.168.1.20:8080/'])
+      assert.ok(home.body.includes(words), words);
+    const der = await new Promise((resolve, reject) => {
+      http.get({ host: '127.0.0.1', port: page.port, path: '/truckgame-ca.crt' }, (res) => {
+        const chunks = [];
+        res.on('data', (c) => chunks.push(c));
+        res.on('end', () => resolve({ type: res.headers['content-type'], body: Buffer.concat(chunks) }));
+      }).on('error', reject);
+    });
+    assert.equal(der.type, 'application/x-x509-ca-cert');
+    assert.equal(new X509Certificate(der.body).fingerprint256, tls.caFingerprint);
+    assert.equal(new X509Certificate((await getRaw(page.port, '/truckgame-ca.pem')).body).fingerprint256, tls.caFingerprint);
+    for (const p of ['/ca-key.pem', '/key.pem', '/index.html']) assert.equal((await getRaw(page.port, p)).status, 404, p);
+  } finally {
+    await page.close();
+    await rm(dir, { recursive: true, force: true });
+  }
+});
+
+// The build's compressed copies, sent to a browser that takes them, and "not modified" for a
+// browser that has the file already.
+describe('web server: compressed copies, caching and 304', () => {
+  let dir, served;
+  const page = '<title>game</title>'.repeat(50);
+  const code = 'console.log("code");'.repeat(200);
+  const request = (p, headers = {}, method = 'GET') => new Promise((resolve, reject) => {
+    const req = http.request({ host: '127.0.0.1', port: served.port, path: p, method, headers }, (res) => {
+      const chunks = [];
+      res.on('data', (c) => chunks.push(c));
+      res.on('end', () => resolve({ status: res.statusCode, headers: res.headers, body: Buffer.concat(chunks) }));
+    });
+    req.on('error', reject);
+    req.end();
+  });
+  const decoded = (r) => (r.headers['content-encoding'] === 'br' ? zlib.brotliDecompressSync(r.body)
+    : r.headers['content-encoding'] === 'gzip' ? zlib.gunzipSync(r.body) : r.body).toString();
+  before(async () => {
+    dir = await mkdtemp(path.join(os.tmpdir(), 'tg-web-cache-'));
+    await writeFile(path.join(dir, 'index.html'), page);
+    await writeFile(path.join(dir, 'index.html.gz'), zlib.gzipSync(page));
+    await writeFile(path.join(dir, 'index.html.br'), zlib.brotliCompressSync(page));
+    await writeFile(path.join(dir, 'truckgame.0123456789ab.js'), code);
+    await writeFile(path.join(dir, 'truckgame.0123456789ab.js.gz'), zlib.gzipSync(code));
+    // A copy older than its file is left alone: it would be an old build's.
+    await writeFile(path.join(dir, 'stale.js'), code);
+    await writeFile(path.join(dir, 'stale.js.gz'), zlib.gzipSync('old'));
+    const past = new Date(Date.now() - 3600e3);
+    await utimes(path.join(dir, 'stale.js.gz'), past, past);
+    served = await startServer({ root: dir, port: 0 });
+  });
+  after(async () => {
+    await served.close();
+    await rm(dir, { recursive: true, force: true });
+  });
+
+  test('sends brotli or gzip as the browser asks, else the file', async () => {
+    const cases = [
+      ['/', 'gzip, deflate, br, zstd', 'br', page],
+      ['/index.html', 'gzip', 'gzip', page],
+      ['/index.html', 'br;q=0, gzip;q=0.5', 'gzip', page],
+      ['/index.html', 'gzip;q=0, br;q=0', undefined, page],
+      ['/index.html', '', undefined, page],
+      ['/truckgame.0123456789ab.js', 'br, gzip', 'gzip', code],  // no brotli copy: gzip
+      ['/stale.js', 'gzip', undefined, code],
+    ];
+    for (const [p, accept, encoding, body] of cases) {
+      const r = await request(p, accept ? { 'Accept-Encoding': accept } : {});
+      assert.equal(r.status, 200, `${p} ${accept}`);
+      assert.equal(r.headers['content-encoding'], encoding, `${p} ${accept}`);
+      assert.equal(Number(r.headers['content-length']), r.body.length, `${p} ${accept}`);
+      assert.equal(decoded(r), body, `${p} ${accept}`);
+      assert.equal(r.headers.vary, 'Accept-Encoding');
+      if (encoding) assert.ok(r.body.length < Buffer.byteLength(body), `${p} ${accept}: smaller`);
+    }
+  });
+
+  test('a hashed name is kept for a year, the page is asked after each time', async () => {
+    assert.equal((await request('/truckgame.0123456789ab.js')).headers['cache-control'], 'public, max-age=31536000, immutable');
+    assert.equal((await request('/index.html')).headers['cache-control'], 'no-cache');
+    assert.equal((await request('/stale.js')).headers['cache-control'], 'no-cache');
+  });
+
+  test('answers 304 to a browser that has the same file', async () => {
+    const first = await request('/index.html', { 'Accept-Encoding': 'br' });
+    const { etag, 'last-modified': modified } = first.headers;
+    assert.ok(etag && modified);
+    const gz = await request('/index.html', { 'Accept-Encoding': 'gzip' });
+    assert.notEqual(gz.headers.etag, etag, 'each encoding is its own body');
+    const later = new Date(Date.parse(modified) + 5000).toUTCString();
+    const earlier = new Date(Date.parse(modified) - 5000).toUTCString();
+    const cases = [
+      [{ 'If-None-Match': etag }, 304],
+      [{ 'If-None-Match': `"other", ${etag}` }, 304],
+      [{ 'If-None-Match': `W/${etag}` }, 304],
+      [{ 'If-None-Match': '*' }, 304],
+      [{ 'If-None-Match': gz.headers.etag }, 200],
+      [{ 'If-None-Match': '"other"', 'If-Modified-Since': later }, 200],  // the tag decides
+      [{ 'If-Modified-Since': modified }, 304],
+      [{ 'If-Modified-Since': later }, 304],
+      [{ 'If-Modified-Since': earlier }, 200],
+      [{ 'If-Modified-Since': 'not a date' }, 200],
+    ];
+    for (const [headers, status] of cases) {
+      const r = await request('/index.html', { 'Accept-Encoding': 'br', ...headers });
+      assert.equal(r.status, status, JSON.stringify(headers));
+      if (status === 304) {
+        assert.equal(r.body.length, 0);
+        assert.equal(r.headers.etag, etag);
+      }
+    }
+    // A changed file is a new tag.
+    await writeFile(path.join(dir, 'index.html'), page + '<!-- new -->');
+    const changed = await request('/index.html', { 'Accept-Encoding': 'br', 'If-None-Match': etag });
+    assert.equal(changed.status, 200);
+    assert.equal(changed.headers['content-encoding'], undefined, 'its old brotli copy is not sent');
+    assert.equal(decoded(changed), page + '<!-- new -->');
   });
 });
