@@ -33,6 +33,7 @@ public:
     void attach(Engine& engine);
     void sync(Engine& engine);
     void wait_for_clips();
+    bool all_made() const { return making_.empty(); }
     int voices() const { return static_cast<int>(voices_.size()); }
 
 private:
