@@ -9,7 +9,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
-#include <cstdlib>
 #include <vector>
 
 #include <time.h>
@@ -66,7 +65,7 @@ void measure(const std::string& scene, const std::filesystem::path& data) {
     tg::WorldRenderer& world = app.window().world_renderer();
     const bool software = world.software_rasteriser();
     const char* names[] = {"Low", "Medium", "High"};
-    for (int level = std::getenv("TG_L") ? 1 : 0; level < (std::getenv("TG_L") ? 2 : 3); ++level) {
+    for (int level = 0; level < 3; ++level) {
         app.engine().set_quality_level(level);
         tg::QualityPreset& preset = app.engine().quality().presets[static_cast<std::size_t>(level)];
         const int samples = preset.antialiasing;
