@@ -11,7 +11,11 @@ ClipMaker::ClipMaker(std::vector<std::pair<std::string, float>> clips, bool thre
         return a.second != b.second ? a.second < b.second : a.first < b.first;
     });
     queue_.assign(clips.begin(), clips.end());
+#ifdef __EMSCRIPTEN__
+    (void)threaded;  // a page without threads: a clip a call
+#else
     if (threaded && !queue_.empty()) worker_ = std::thread([this] { run(); });
+#endif
 }
 
 ClipMaker::~ClipMaker() {

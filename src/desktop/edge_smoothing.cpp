@@ -7,7 +7,7 @@
 #include "desktop/gl_api.h"
 
 #ifdef __EMSCRIPTEN__
-#include <emscripten.h>
+#include <emscripten/html5.h>
 #endif
 
 namespace tg {
@@ -21,18 +21,6 @@ bool contains_word(std::string_view text, std::string_view word) {
     return it != text.end();
 }
 
-#ifdef __EMSCRIPTEN__
-// Browsers mask the renderer's name unless the page asks through the debug extension.
-EM_JS(char*, unmasked_renderer, (), {
-    var gl = Module.ctx || (typeof GLctx !== 'undefined' ? GLctx : null);
-    var name = '';
-    if (gl) {
-        var ext = gl.getExtension('WEBGL_debug_renderer_info');
-        name = ext ? gl.getParameter(ext.UNMASKED_RENDERER_WEBGL) : gl.getParameter(gl.RENDERER);
-    }
-    return stringToNewUTF8(String(name || ''));
-});
-#endif
 
 }  // namespace
 
@@ -49,14 +37,17 @@ SmoothingChoice choose_smoothing(const QualityPreset& preset, bool software) {
 
 std::string gl_renderer_name() {
 #ifdef __EMSCRIPTEN__
-    char* name = unmasked_renderer();
-    std::string s = name ? name : "";
-    free(name);
-    return s;
-#else
+    // Browsers mask the renderer's name ("WebKit WebGL") unless the page enables the debug extension.
+    constexpr GLenum kUnmaskedRenderer = 0x9246;
+    if (emscripten_webgl_enable_extension(emscripten_webgl_get_current_context(), "WEBGL_debug_renderer_info")) {
+        const auto* unmasked = reinterpret_cast<const char*>(glGetString(kUnmaskedRenderer));
+        if (unmasked && *unmasked) return unmasked;
+    }
+    while (glGetError() != GL_NO_ERROR) {
+    }
+#endif
     const auto* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
     return name ? name : "";
-#endif
 }
 
 }  // namespace tg
