@@ -11,8 +11,8 @@ namespace tg {
 
 enum class EdgeSmoothing { None, Multisample, Filter };
 
-// The quality of the edge filter: Fast looks at a pixel's four neighbours; Full also at its
-// diagonals and follows each edge a few pixels to both sides to shade long, shallow steps.
+// The quality of the edge filter: Fast mixes a pixel on an edge with the averages at two opposite
+// corners of it; Full with all four (a symmetric 3x3 tent, which also sees edges of every slope).
 enum class FilterQuality { Fast, Full };
 
 struct SmoothingChoice {
