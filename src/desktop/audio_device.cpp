@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <chrono>
 
 #include <SDL.h>
 #include <SDL_mixer.h>
@@ -16,9 +15,9 @@ namespace tg {
 
 namespace {
 #ifdef __EMSCRIPTEN__
-constexpr std::launch kMakeClips = std::launch::deferred;  // a page without threads
+constexpr bool kThreaded = false;  // a page without threads makes a clip a frame
 #else
-constexpr std::launch kMakeClips = std::launch::async;
+constexpr bool kThreaded = true;
 #endif
 constexpr int kChannels = 32;
 }  // namespace
@@ -47,12 +46,22 @@ AudioDevice::~AudioDevice() {
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
+std::vector<std::int16_t> stereo_pcm(const std::vector<float>& mono) {
+    std::vector<std::int16_t> pcm(mono.size() * 2);
+    for (std::size_t i = 0; i < mono.size(); ++i) {
+        auto v = static_cast<std::int16_t>(std::lround(std::clamp(mono[i], -1.0f, 1.0f) * 32767.0f));
+        pcm[2 * i] = pcm[2 * i + 1] = v;
+    }
+    return pcm;
+}
+
 void AudioDevice::attach(Engine& engine) {
     if (!open_) return;
-    // The music loops take most of the time; they are made while the splash shows.
+    // Made while the splash shows, which plays nothing; the menu's clicks and music come first.
+    std::vector<std::pair<std::string, float>> missing;
     for (auto& [name, seconds] : engine.audio().clip_lengths)
-        if (!clips_.count(name) && !making_.count(name))
-            making_[name] = std::async(kMakeClips, [n = name, s = seconds] { return synthesize_clip(n, s); });
+        if (!clips_.count(name) && !being_made(name)) missing.emplace_back(name, seconds);
+    if (!missing.empty()) makers_.push_back(std::make_unique<ClipMaker>(std::move(missing), kThreaded));
     auto previous = std::move(engine.audio().on_play);
     engine.audio().on_play = [this, previous](const PlayEvent& e) {
         if (previous) previous(e);
@@ -62,32 +71,28 @@ void AudioDevice::attach(Engine& engine) {
 
 void AudioDevice::wait_for_clips() { take_made_clips(true); }
 
+bool AudioDevice::being_made(const std::string& clip) const {
+    return std::any_of(makers_.begin(), makers_.end(), [&clip](const auto& m) { return m->pending(clip); });
+}
+
+const std::vector<std::int16_t>* AudioDevice::pcm(const std::string& clip) const {
+    auto it = clips_.find(clip);
+    return it == clips_.end() ? nullptr : &it->second.pcm;
+}
+
 void AudioDevice::take_made_clips(bool wait) {
-    int deferred_made = 0;
-    for (auto it = making_.begin(); it != making_.end();) {
-        std::future_status status = wait ? std::future_status::ready : it->second.wait_for(std::chrono::seconds(0));
-        // Without threads a clip is made when taken: one a frame, so no frame stalls long.
-        if (status == std::future_status::deferred && deferred_made++ == 0) status = std::future_status::ready;
-        if (status != std::future_status::ready) {
-            ++it;
-            continue;
+    for (auto& maker : makers_)
+        for (ClipMaker::Made& m : wait ? maker->take_all() : maker->take()) {
+            if (m.samples.empty()) {
+                log_.error("no sound is made for the clip \"" + m.name + "\"; it plays silent");
+                continue;
+            }
+            Clip& c = clips_[m.name];
+            c.pcm = stereo_pcm(m.samples);
+            c.chunk = Mix_QuickLoad_RAW(reinterpret_cast<Uint8*>(c.pcm.data()),
+                                        static_cast<Uint32>(c.pcm.size() * sizeof(std::int16_t)));
         }
-        std::vector<float> mono = it->second.get();
-        const std::string name = it->first;
-        it = making_.erase(it);
-        if (mono.empty()) {
-            log_.error("no sound is made for the clip \"" + name + "\"; it plays silent");
-            continue;
-        }
-        Clip& c = clips_[name];
-        c.pcm.resize(mono.size() * 2);
-        for (std::size_t i = 0; i < mono.size(); ++i) {
-            auto v = static_cast<std::int16_t>(std::lround(std::clamp(mono[i], -1.0f, 1.0f) * 32767.0f));
-            c.pcm[2 * i] = c.pcm[2 * i + 1] = v;
-        }
-        c.chunk = Mix_QuickLoad_RAW(reinterpret_cast<Uint8*>(c.pcm.data()),
-                                    static_cast<Uint32>(c.pcm.size() * sizeof(std::int16_t)));
-    }
+    std::erase_if(makers_, [](const auto& m) { return m->finished(); });
 }
 
 void AudioDevice::sync(Engine& engine) {
@@ -112,7 +117,8 @@ void AudioDevice::sync(Engine& engine) {
     take_made_clips(false);
     std::vector<PlayEvent> waiting;
     for (const PlayEvent& e : pending_) {
-        if (making_.count(e.clip)) {
+        if (being_made(e.clip)) {
+            for (auto& m : makers_) m->prefer(e.clip);
             waiting.push_back(e);
             continue;
         }

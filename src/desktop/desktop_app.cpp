@@ -476,6 +476,7 @@ Engine& DesktopApp::engine() {
 }
 glm::ivec2 DesktopApp::window_size() const { return impl_->window_size(); }
 const WorldStats& DesktopApp::world_stats() const { return impl_->stats; }
+bool DesktopApp::sounds_made() const { return !impl_->audio || impl_->audio->all_made(); }
 WorldRenderer& DesktopApp::world_renderer() { return *impl_->world; }
 void DesktopApp::show_notice(const std::string& text, double seconds) { impl_->show_notice(engine(), text, seconds); }
 

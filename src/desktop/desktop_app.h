@@ -58,6 +58,8 @@ public:
     glm::vec2 window_point(glm::vec2 reference) const;
     glm::ivec2 window_size() const;
     const WorldStats& world_stats() const;
+    // Every sound of the attached engine is made and can play (true without an audio device).
+    bool sounds_made() const;
     // How the world is drawn (benchmarks and tests compare its settings).
     WorldRenderer& world_renderer();
     // A short line over the game for `seconds` of the attached engine's unscaled time.

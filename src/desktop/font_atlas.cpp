@@ -43,9 +43,8 @@ FontAtlas::FontAtlas(const std::filesystem::path& regular, const std::filesystem
         f->gap = static_cast<float>(g) * f->scale;
         faces_[i] = std::move(f);
     }
-    // The printable ASCII set up front; everything else when a text first needs it.
-    for (int b = 0; b < 2; ++b)
-        for (char32_t c = 32; c < 127; ++c) bake(*faces_[b], c);
+    // Glyphs are baked when a text first needs them: baking the whole printable set up front
+    // would hold the window's first frame back by tens of milliseconds.
 }
 
 FontAtlas::~FontAtlas() = default;

@@ -17,14 +17,6 @@ namespace tg {
 
 namespace {
 
-// The multisampled picture's colour format. WebGL resolves it only into the same format, and the
-// page's canvas has no alpha.
-#ifdef __EMSCRIPTEN__
-constexpr GLenum kTargetColor = GL_RGB8;
-#else
-constexpr GLenum kTargetColor = GL_RGBA8;
-#endif
-
 // Half a walker's height: what the small-far rule takes a moving mesh to be at the least.
 constexpr float kMovingDetailRadius = 0.9f;
 
@@ -144,7 +136,8 @@ struct LineVertex {
 WorldRenderer::WorldRenderer()
     : mesh_program_(vertex_source(kMeshVertex).c_str(), kMeshFragment, "mesh"),
       batch_program_(vertex_source(kBatchVertex).c_str(), kMeshFragment, "static mesh"),
-      line_program_(kLineVertex, kLineFragment, "line") {
+      line_program_(kLineVertex, kLineFragment, "line"),
+      software_(tg::software_rasteriser(gl_renderer_name())) {
     for (int k = 0; k < kPrimitiveCount; ++k) {
         auto mesh = primitive_mesh(static_cast<Primitive>(k));
         vao_[k] = std::make_unique<GlVertexArray>();
@@ -266,52 +259,7 @@ void WorldRenderer::send_batches() {
     }
 }
 
-WorldRenderer::~WorldRenderer() { release_target(); }
-
-void WorldRenderer::release_target() {
-    if (fbo_) glDeleteFramebuffers(1, &fbo_);
-    if (color_rb_) glDeleteRenderbuffers(1, &color_rb_);
-    if (depth_rb_) glDeleteRenderbuffers(1, &depth_rb_);
-    fbo_ = color_rb_ = depth_rb_ = 0;
-    target_size_ = glm::ivec2(0);
-    target_samples_ = 0;
-}
-
-// A multisampled picture of the window to draw the world into; false where the driver has none.
-bool WorldRenderer::bind_target(glm::ivec2 window, int samples) {
-    if (max_samples_ < 0) {
-        GLint n = 0;
-        glGetIntegerv(GL_MAX_SAMPLES, &n);
-        max_samples_ = n;
-    }
-    samples = std::min(samples, max_samples_);
-    if (samples <= 0 || window.x <= 0 || window.y <= 0) return false;
-    if (!fbo_ || target_size_ != window || target_samples_ != samples) {
-        release_target();
-        glGenFramebuffers(1, &fbo_);
-        glGenRenderbuffers(1, &color_rb_);
-        glGenRenderbuffers(1, &depth_rb_);
-        glBindRenderbuffer(GL_RENDERBUFFER, color_rb_);
-        glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, kTargetColor, window.x, window.y);
-        glBindRenderbuffer(GL_RENDERBUFFER, depth_rb_);
-        glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH_COMPONENT24, window.x, window.y);
-        glBindRenderbuffer(GL_RENDERBUFFER, 0);
-        glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color_rb_);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth_rb_);
-        bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
-        if (!complete) {
-            release_target();
-            max_samples_ = 0;  // not again every frame
-            return false;
-        }
-        target_size_ = window;
-        target_samples_ = samples;
-    }
-    glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
-    return true;
-}
+WorldRenderer::~WorldRenderer() = default;
 
 WorldStats WorldRenderer::draw(const Engine& engine, glm::ivec2 window, glm::ivec4 area) {
     opaque_.clear();
@@ -323,16 +271,11 @@ WorldStats WorldRenderer::draw(const Engine& engine, glm::ivec2 window, glm::ive
     bool edges = drawn_meshes_ > 0 || !transparent_.empty() || !lines_.empty();
     bool camera = false;
     for (Camera* c : engine.find_objects_of_type<Camera>()) camera = camera || c->enabled();
-    bool smoothed = edges && camera && bind_target(window, engine.quality().current().antialiasing);
+    EdgeSmoothing smoothing = EdgeSmoothing::None;
+    if (edges && camera) smoothing = target_.bind(window, choose_smoothing(engine.quality().current(), software_));
     WorldStats stats = draw_world(engine, window, area);
-    if (smoothed) {
-        // The samples resolve into the window's picture, which the UI then draws over.
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-        glDisable(GL_SCISSOR_TEST);
-        glBlitFramebuffer(0, 0, window.x, window.y, 0, 0, window.x, window.y, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    }
+    if (smoothing != EdgeSmoothing::None) target_.present(window);
+    stats.smoothing = smoothing;
     return stats;
 }
 

@@ -6,9 +6,11 @@
 
 #include <glm/glm.hpp>
 
+#include "desktop/edge_smoothing.h"
 #include "desktop/gl_util.h"
 #include "desktop/primitive_mesh.h"
 #include "desktop/static_batches.h"
+#include "desktop/world_target.h"
 
 namespace tg {
 
@@ -20,6 +22,7 @@ struct WorldStats {
     int meshes = 0;   // every mesh renderer drawn, batched or not
     int batched = 0;  // of those, drawn by static batches
     int lines = 0;
+    EdgeSmoothing smoothing = EdgeSmoothing::None;  // how this frame's edges were smoothed
 };
 
 class WorldRenderer {
@@ -32,6 +35,10 @@ public:
     // Static meshes merged into batches (on unless switched off); off draws each on its own.
     void set_static_batching(bool on);
     bool static_batching() const { return batching_; }
+    // Whether the driver rasterises on the processor (from its name, at start); the edge filter
+    // stands in for multisampling there. Benchmarks set it to compare the two on one driver.
+    void set_software_rasteriser(bool on) { software_ = on; }
+    bool software_rasteriser() const { return software_; }
 
     struct Instance {
         glm::mat4 model;
@@ -50,8 +57,6 @@ private:
         bool flat = false;
     };
     WorldStats draw_world(const Engine& engine, glm::ivec2 window, glm::ivec4 area);
-    bool bind_target(glm::ivec2 window, int samples);
-    void release_target();
     void collect(const Engine& engine);
     void send_batches();
     void draw_camera(const Engine& engine, const Camera& camera, glm::ivec4 area);
@@ -71,11 +76,9 @@ private:
     GlBuffer line_vbo_;
     std::size_t line_capacity_ = 0;
 
-    // The multisampled picture of the quality preset's anti-aliasing.
-    GLuint fbo_ = 0, color_rb_ = 0, depth_rb_ = 0;
-    glm::ivec2 target_size_{0};
-    int target_samples_ = 0;
-    int max_samples_ = -1;  // asked of the driver once
+    // The picture of the quality preset's edge smoothing.
+    WorldTarget target_;
+    bool software_ = false;
 
     std::vector<Instance> opaque_, transparent_;
     bool batching_ = true;

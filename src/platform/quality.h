@@ -10,7 +10,9 @@ namespace tg {
 // What one quality level draws: edge smoothing, draw distance and fog.
 struct QualityPreset {
     std::string name;
-    int antialiasing = 0;          // samples per pixel of the world view; 0 draws hard edges
+    // Samples per pixel of the world view; 0 draws hard edges. A software rasteriser gets the
+    // desktop's edge filter instead (the full one from 4 samples).
+    int antialiasing = 0;
     float draw_distance = 1000.0f;  // metres; nothing further from a camera is drawn
     float fog_scale = 1.0f;         // the scene's fog distances times this: lower presets see less far
     // Scenes without fog of their own get fog up to the draw distance, so the world fades out
