@@ -25,6 +25,7 @@
 #include "platform/audio.h"
 #include "platform/engine.h"
 #include "platform/log.h"
+#include "platform/ui.h"
 
 namespace tg {
 
@@ -381,6 +382,9 @@ struct DesktopApp::Impl {
                 break;
             case SDL_KEYDOWN: {
                 keys_down.insert(ev.key.keysym.scancode);
+                // While an input method composes, the keys that reach the window (its Backspace,
+                // its Return that picks a word) are its own: the composition is their text.
+                if (const InputField* f = router->editing_field(); f && !f->composition.empty()) break;
                 bool erasing = router->editing() && ev.key.keysym.sym == SDLK_BACKSPACE;
                 if (ev.key.repeat && !erasing) break;
                 if (ev.key.keysym.sym == SDLK_F12) screenshot_wanted = true;

@@ -208,8 +208,7 @@ bool InputRouter::key(std::string_view name) {
         if (!f->game_object().active_in_hierarchy()) {
             end_edit();
         } else {
-            // While an input method composes, its own keys edit the composition, not the text.
-            if (same_key(name, "Backspace") && !f->text.empty() && f->composition.empty()) {
+            if (same_key(name, "Backspace") && !f->text.empty()) {
                 // Drop one whole character, not one byte of it.
                 f->text.resize(utf8_last_start(f->text));
             } else if (same_key(name, "Return") || same_key(name, "Keypad Enter") || same_key(name, "Escape")) {

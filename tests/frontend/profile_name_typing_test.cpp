@@ -60,12 +60,6 @@ TEST_F(ProfileName, TheKeyboardTypesIntoTheTappedFieldAndConfirmStoresIt) {
          "", "ros", true, "Quorvane"},
         {"the composition's choice typed ends it", [](ProfileName& t) { t.compose("ni"); t.type("你"); },
          "你", "", true, "你"},
-        {"Backspace while composing is the input method's", [](ProfileName& t) {
-             t.type("Li");
-             t.compose("n");
-             t.key("Backspace");
-         },
-         "Li", "n", true, "Li"},
         {"a composition fills only the room the limit leaves", [](ProfileName& t) {
              t.type("Alexandra Max");
              t.compose("imiliana");

@@ -53,6 +53,12 @@ TEST(TextInput, AFocusedFieldStartsTextInputAndTakesWhatSdlSends) {
         {"the chosen word is typed and the composition ends", [&] { w.type_text("漢"); }, "漢", ""},
         {"a plain letter", [&] { w.type_text("a"); }, "漢a", ""},
         {"Backspace takes one whole character", [&] { w.key(SDLK_BACKSPACE); }, "漢", ""},
+        {"keys while composing are the input method's", [&] {
+             composing("k");
+             w.key(SDLK_BACKSPACE);
+             w.key(SDLK_RETURN);
+         },
+         "漢", "k"},
         {"a composition cancelled", [] {
              composing("x");
              composing("");
