@@ -1,5 +1,7 @@
 #include "web/browser_keyboard.h"
 
+#include <algorithm>
+
 #include <emscripten.h>
 
 // browser_services.js
@@ -22,7 +24,10 @@ std::vector<TextFieldEdit>& edits() {
 void browser_show_text_fields(const std::vector<TextFieldSpot>& spots) {
     static std::vector<TextFieldSpot> told;
     static bool said = false;
-    if (said && spots == told) return;
+    // While a field is edited the page hears every frame: it may have typed past the field's
+    // limit since, and takes the field's text back.
+    bool editing = std::any_of(spots.begin(), spots.end(), [](const TextFieldSpot& s) { return s.editing; });
+    if (said && !editing && spots == told) return;
     said = true;
     told = spots;
     tg_js_text_fields_clear();

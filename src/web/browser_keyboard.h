@@ -9,7 +9,7 @@
 namespace tg {
 
 // Tells the page where the tappable fields are, so its own tap handler can focus its input over
-// the one tapped. Said again only when something changed.
+// the one tapped. Said again when something changed, and every frame while one is edited.
 void browser_show_text_fields(const std::vector<TextFieldSpot>& spots);
 
 // What the page's input typed since the last call, oldest first.
