@@ -299,9 +299,11 @@ mergeInto(LibraryManager.library, {
         }
       });
     },
-    // The field under a point of the page (CSS pixels), the frontmost one.
-    at: function(x, y) {
-      var c = Module.canvas ? Module.canvas.getBoundingClientRect() : {left: 0, top: 0};
+    // The field under a tap (CSS pixels of the page), the frontmost one; none when the tap is on
+    // something of the page's own over the game (the thanks screen).
+    at: function(e) {
+      if (!Module.canvas || e.target !== Module.canvas) return null;
+      var c = Module.canvas.getBoundingClientRect(), x = e.clientX, y = e.clientY;
       for (var i = TgKeys.fields.length - 1; i >= 0; --i) {
         var f = TgKeys.fields[i];
         if (x >= c.left + f.x0 && x <= c.left + f.x1 && y >= c.top + f.y0 && y <= c.top + f.y1) return f;
@@ -435,12 +437,12 @@ mergeInto(LibraryManager.library, {
       // field being edited ends the edit (the game does the same), and a press and release on
       // one field focuses the input over it, inside the tap, where the browser lets the keyboard open.
       window.addEventListener('pointerdown', function(e) {
-        var f = TgKeys.at(e.clientX, e.clientY);
+        var f = TgKeys.at(e);
         TgKeys.down = f ? f.id : null;
         if (TgKeys.field !== null && (!f || f.id !== TgKeys.field)) TgKeys.close('');
       }, true);
       window.addEventListener('pointerup', function(e) {
-        var f = TgKeys.at(e.clientX, e.clientY);
+        var f = TgKeys.at(e);
         var down = TgKeys.down;
         TgKeys.down = null;
         if (f && f.id === down) TgKeys.open(f);
