@@ -20,10 +20,12 @@
 #include "platform/input_router.h"
 #include "desktop/ui_renderer.h"
 #include "desktop/desktop_page_services.h"
+#include "desktop/text_fields.h"
 #include "desktop/world_renderer.h"
 #include "platform/audio.h"
 #include "platform/engine.h"
 #include "platform/log.h"
+#include "platform/ui.h"
 
 namespace tg {
 
@@ -112,6 +114,7 @@ struct DesktopApp::Impl {
     WorldStats stats;
     bool quit = false, minimized = false, focused = true, background = false;
     bool screensaver_held = false, text_input = false, screenshot_wanted = false;
+    std::optional<SDL_Rect> text_input_rect;  // where the input method was told the field is
     bool watch_only = false;
     std::size_t urls_seen = 0, shares_seen = 0;
     UiNotice notice;  // what the desktop says about a share
@@ -123,6 +126,8 @@ struct DesktopApp::Impl {
         if (!display_configured()) throw DisplayUnavailable("DISPLAY and WAYLAND_DISPLAY are unset");
         SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");  // held off only while the game asks
         SDL_SetHint(SDL_HINT_APP_NAME, "City Cargo Truck");
+        // A composition longer than an event's 32 bytes (a few words of Chinese) comes whole.
+        SDL_SetHint(SDL_HINT_IME_SUPPORT_EXTENDED_TEXT, "1");
         if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) throw DisplayUnavailable(SDL_GetError());
         sdl = true;
         SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);  // no pads is fine
@@ -284,16 +289,21 @@ struct DesktopApp::Impl {
 
     void deliver_events() {
         if (watch_only) {
+            for (const SDL_Event& ev : queued) free_event(ev);
             queued.clear();
+            page->take_text_edits();
             return;
         }
         router->begin_frame();
-        for (const SDL_Event& ev : queued) deliver(ev);
-        queued.clear();
-        if (router->editing() != text_input) {
-            text_input = router->editing();
-            text_input ? SDL_StartTextInput() : SDL_StopTextInput();
+        // The page's keyboard first: the page hears a tap before the window does, and ends its
+        // edit there (a word still being composed typed first), so a tap on a button after the
+        // name finds the name in its field. Its text only comes after the tap that focused it.
+        apply_text_edits(*router, page->take_text_edits());
+        for (const SDL_Event& ev : queued) {
+            deliver(ev);
+            free_event(ev);
         }
+        queued.clear();
         Input& in = engine->input();
         in.driving = driving();
         read_pads_and_tilt(in);
@@ -372,6 +382,9 @@ struct DesktopApp::Impl {
                 break;
             case SDL_KEYDOWN: {
                 keys_down.insert(ev.key.keysym.scancode);
+                // While an input method composes, the keys that reach the window (its Backspace,
+                // its Return that picks a word) are its own: the composition is their text.
+                if (const InputField* f = router->editing_field(); f && !f->composition.empty()) break;
                 bool erasing = router->editing() && ev.key.keysym.sym == SDLK_BACKSPACE;
                 if (ev.key.repeat && !erasing) break;
                 if (ev.key.keysym.sym == SDLK_F12) screenshot_wanted = true;
@@ -381,10 +394,54 @@ struct DesktopApp::Impl {
             }
             case SDL_KEYUP: keys_down.erase(ev.key.keysym.scancode); break;
             case SDL_TEXTINPUT: router->text_input(ev.text.text); break;
+            case SDL_TEXTEDITING: router->compose(ev.edit.text); break;
+#if SDL_VERSION_ATLEAST(2, 0, 22)
+            case SDL_TEXTEDITING_EXT:
+                if (ev.editExt.text) router->compose(ev.editExt.text);
+                break;
+#endif
             case SDL_CONTROLLERBUTTONDOWN:
                 if (const char* k = pad_key(ev.cbutton.button)) router->key(k);
                 break;
             default: break;
+        }
+    }
+
+    // What an event holds that SDL made for it alone.
+    static void free_event(const SDL_Event& ev) {
+#if SDL_VERSION_ATLEAST(2, 0, 22)
+        if (ev.type == SDL_TEXTEDITING_EXT) SDL_free(ev.editExt.text);
+#else
+        (void)ev;
+#endif
+    }
+
+    // The field being edited takes the keyboard: SDL's text input (a touch screen's keyboard,
+    // an input method's window beside the field) while it shows, and the page's spots.
+    void follow_text_fields(Engine& e) {
+        glm::vec2 ds = glm::max(glm::vec2(drawable_size()), glm::vec2(1.0f));
+        std::vector<TextFieldSpot> spots = text_field_spots(e, *router, ui->drawn_fields(), glm::vec2(window_size()) / ds);
+        page->show_text_fields(spots);
+        std::optional<SDL_Rect> rect;
+        for (const TextFieldSpot& s : spots)
+            if (s.editing) {
+                glm::ivec2 lo(glm::floor(s.min)), hi(glm::ceil(s.max));
+                rect = SDL_Rect{lo.x, lo.y, hi.x - lo.x, hi.y - lo.y};
+            }
+        bool changed = rect && (!text_input_rect || rect->x != text_input_rect->x || rect->y != text_input_rect->y ||
+                                rect->w != text_input_rect->w || rect->h != text_input_rect->h);
+        if (changed) {
+            text_input_rect = rect;
+            SDL_SetTextInputRect(&*rect);
+        }
+        if (router->editing() != text_input) {
+            text_input = router->editing();
+            if (text_input) {
+                SDL_StartTextInput();
+            } else {
+                SDL_StopTextInput();
+                text_input_rect.reset();
+            }
         }
     }
 
@@ -418,6 +475,8 @@ struct DesktopApp::Impl {
             CanvasFit fit = fit_canvas(size);
             stats = world->draw(e, size, fit.gl_area());
             ui->draw(e, fit, notice.until > e.time().unscaled_time ? &notice : nullptr);
+            // Where this frame drew its fields; a frame not drawn leaves the keyboard as it was.
+            if (!watch_only) follow_text_fields(e);
         }
         audio->sync(e);
         auto& urls = e.device().opened_urls;

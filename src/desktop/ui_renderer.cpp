@@ -380,11 +380,14 @@ void UiRenderer::draw_object(GameObject& o, float alpha, double time) {
     }
 
     if (auto* f = o.get_component<InputField>(); f && f->enabled()) {
+        record_field(*f, b);
         if (!o.get_component<Image>()) shape(b, b, with_alpha(kWhite, alpha), 16.0f * s);
         if (f->focused) shape(b, b, with_alpha(kFocus, alpha), 16.0f * s, 4.0f * s);
         float pad = 24.0f * s;
         Box inner{{b.min.x + pad, b.min.y}, {b.max.x - pad, b.max.y}};
-        bool empty = f->text.empty();
+        // The composition shows where it will be typed, underlined until it is.
+        std::string shown = f->text + f->composition;
+        bool empty = shown.empty();
         TextStyle st;
         st.size = static_cast<float>(f->font_size);
         st.alignment = "left";
@@ -393,11 +396,17 @@ void UiRenderer::draw_object(GameObject& o, float alpha, double time) {
         st.color = with_alpha(empty ? kFieldPlaceholder : kFieldText, alpha);
         if (!f->interactable || !interactable_group) st.color.a *= 0.6f;
         float px = st.size * s;
-        float w = empty ? 0.0f : text_width(decode_utf8(f->text), false, px);
+        float typed = f->text.empty() ? 0.0f : text_width(decode_utf8(f->text), false, px);
+        float w = f->composition.empty() ? typed : text_width(decode_utf8(shown), false, px);
         // Long names scroll so the end being typed stays in view.
         float scroll = std::min(0.0f, (inner.max.x - inner.min.x) - w - 4.0f * s);
         set_clip(gl_clip(inner, object_clip_));
-        text(empty ? f->placeholder : f->text, inner, st, empty ? 0.0f : scroll);
+        text(empty ? f->placeholder : shown, inner, st, empty ? 0.0f : scroll);
+        if (!f->composition.empty()) {
+            float y = (b.min.y + b.max.y) * 0.5f + px * 0.55f;
+            Box line{{inner.min.x + typed + scroll, y}, {inner.min.x + w + scroll, y + std::max(2.0f * s, 1.0f)}};
+            shape(line, line, with_alpha(kFieldText, alpha), 0.0f);
+        }
         if (f->focused && std::fmod(time, 1.0) < 0.6) {
             float cx = inner.min.x + w + scroll + 2.0f * s;
             float ch = px * 1.1f, cy = (b.min.y + b.max.y) * 0.5f;
@@ -417,6 +426,19 @@ void UiRenderer::draw_object(GameObject& o, float alpha, double time) {
         st.wrap = t->wrap;
         text(t->text, b, st);
     }
+}
+
+// The part of the field that shows: its box inside the clip it is drawn with.
+void UiRenderer::record_field(const InputField& f, Box b) {
+    if (object_clip_) {
+        const glm::ivec4& c = *object_clip_;
+        glm::vec2 lo{static_cast<float>(c.x), static_cast<float>(fit_.window.y - c.y - c.w)};
+        glm::vec2 hi = lo + glm::vec2(static_cast<float>(c.z), static_cast<float>(c.w));
+        b.min = glm::max(b.min, lo);
+        b.max = glm::min(b.max, hi);
+    }
+    if (b.max.x <= b.min.x || b.max.y <= b.min.y) return;
+    fields_.push_back({&f, b.min, b.max});
 }
 
 // A dark rounded box near the bottom, over everything, fading out in its last half second.
@@ -439,6 +461,7 @@ void UiRenderer::draw(const Engine& engine, const CanvasFit& fit, const UiNotice
     fit_ = fit;
     vertices_.clear();
     batches_.clear();
+    fields_.clear();
     glm::ivec4 area = fit.gl_area();
     area_clip_ = area;
     clip_ = area_clip_;

@@ -19,6 +19,7 @@ namespace tg {
 
 class Engine;
 class GameObject;
+class InputField;
 class Log;
 
 // A short line the desktop shows over the game (a share copied to the clipboard), until a time
@@ -28,6 +29,12 @@ struct UiNotice {
     double until = 0.0;
 };
 
+// Where an input field was drawn: the part of it that shows, in window pixels (the drawable's).
+struct DrawnField {
+    const InputField* field = nullptr;  // valid until the engine's next frame
+    glm::vec2 min{0.0f}, max{0.0f};
+};
+
 class UiRenderer {
 public:
     // Pictures are PNG files `images_dir`/NAME.png; an image whose picture is missing draws its colour.
@@ -35,6 +42,8 @@ public:
     ~UiRenderer();
     void draw(const Engine& engine, const CanvasFit& fit, const UiNotice* notice = nullptr);
     int last_vertex_count() const { return static_cast<int>(vertices_.size()); }
+    // The input fields the last draw showed, back to front: where a keyboard's text goes in.
+    const std::vector<DrawnField>& drawn_fields() const { return fields_; }
 
     struct Vertex {
         glm::vec2 pos;    // window pixels
@@ -68,6 +77,7 @@ private:
 
     void draw_object(GameObject& o, float alpha, double time);
     void draw_notice(const UiNotice& notice, double time);
+    void record_field(const InputField& field, Box box);
     void shape(Box sdf_box, Box geometry, glm::vec4 color, float radius, float border = 0.0f, GLuint picture = 0);
     void radial(Box box, float amount, glm::vec4 color, float radius);
     void text(const std::string& s, Box box, const TextStyle& style, float x_scroll = 0.0f);
@@ -92,6 +102,7 @@ private:
     std::map<std::string, std::unique_ptr<GlTexture>> pictures_;  // null: missing, reported once
     std::vector<Vertex> vertices_;
     std::vector<Batch> batches_;
+    std::vector<DrawnField> fields_;
     std::optional<glm::ivec4> clip_;
     std::optional<glm::ivec4> area_clip_;
     std::optional<glm::ivec4> object_clip_;  // the one being drawn: the game area or its scroll view

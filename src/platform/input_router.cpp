@@ -6,6 +6,7 @@
 #include "platform/engine.h"
 #include "platform/scroll_view.h"
 #include "platform/ui.h"
+#include "platform/utf8_text.h"
 
 namespace tg {
 
@@ -184,6 +185,7 @@ void InputRouter::wheel(float notches) {
 void InputRouter::focus(InputField& field) {
     if (focus_) end_edit();
     field.focused = true;
+    field.composition.clear();
     focus_ = &field;
 }
 
@@ -194,6 +196,8 @@ void InputRouter::end_edit() {
     focus_ = nullptr;
     if (!f) return;
     f->focused = false;
+    // What the keyboard had not typed yet is dropped; a keyboard that keeps it types it first.
+    f->composition.clear();
     f->set_text(f->text);
 }
 
@@ -206,9 +210,7 @@ bool InputRouter::key(std::string_view name) {
         } else {
             if (same_key(name, "Backspace") && !f->text.empty()) {
                 // Drop one whole character, not one byte of it.
-                std::size_t n = f->text.size() - 1;
-                while (n > 0 && (static_cast<unsigned char>(f->text[n]) & 0xC0) == 0x80) --n;
-                f->text.resize(n);
+                f->text.resize(utf8_last_start(f->text));
             } else if (same_key(name, "Return") || same_key(name, "Keypad Enter") || same_key(name, "Escape")) {
                 end_edit();
             }
@@ -228,8 +230,12 @@ void InputRouter::text_input(std::string_view utf8) {
     if (InputTap* t = outer_tap()) t->text_input(utf8);
     InputField* f = focus_.get();
     if (!f) return;
-    if (f->character_limit > 0 && f->text.size() + utf8.size() > static_cast<std::size_t>(f->character_limit)) return;
-    f->text += utf8;
+    f->composition.clear();
+    f->text += utf8_prefix(utf8, f->room());
+}
+
+void InputRouter::compose(std::string_view utf8) {
+    if (InputField* f = focus_.get()) f->composition = utf8_prefix(utf8, f->room());
 }
 
 }  // namespace tg

@@ -68,8 +68,17 @@ public:
     // focus every key goes to it; otherwise the topmost button whose shortcut names the key is
     // tapped. True when something took the key.
     bool key(std::string_view name);
+    // Text the keyboard typed into the field being edited: whole characters, as many as its limit
+    // has room for (a phone's keyboard may type a whole word at once). It ends any composition.
     void text_input(std::string_view utf8);
+    // What an input method is composing for the field being edited, shown in it until the
+    // keyboard types the chosen text (text_input) or empties it. Only shown: nothing else here
+    // depends on it, so a record of the session leaves it out and no tap hears it. (Keys pressed
+    // while it shows are the input method's; the window keeps them from the router.)
+    void compose(std::string_view utf8);
     bool editing() const { return static_cast<bool>(focus_); }
+    // The field being edited, or null.
+    InputField* editing_field() const { return focus_.get(); }
     void end_edit();
 
 private:

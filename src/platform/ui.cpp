@@ -5,6 +5,7 @@
 
 #include "platform/engine.h"
 #include "platform/scroll_view.h"
+#include "platform/utf8_text.h"
 
 namespace tg {
 
@@ -179,8 +180,14 @@ void Slider::set_value(float v) {
     for (auto& fn : listeners) e.guarded(game_object().path() + " value", [&fn, next] { fn(next); });
 }
 
+std::size_t InputField::room() const {
+    if (character_limit <= 0) return std::string::npos;
+    std::size_t used = utf8_length(text), limit = static_cast<std::size_t>(character_limit);
+    return used < limit ? limit - used : 0;
+}
+
 void InputField::set_text(std::string t) {
-    if (character_limit > 0 && static_cast<int>(t.size()) > character_limit) t.resize(character_limit);
+    if (character_limit > 0) t.resize(utf8_prefix(t, static_cast<std::size_t>(character_limit)).size());
     text = std::move(t);
     if (!has_engine()) return;
     Engine& e = engine();

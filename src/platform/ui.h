@@ -201,12 +201,17 @@ class InputField : public Component {
 public:
     std::string text;
     std::string placeholder;
-    int character_limit = 0;  // 0: none
+    int character_limit = 0;  // in characters, not bytes; 0: none
     bool interactable = true;
     int font_size = 36;
     std::vector<OperationBinding> on_end_edit;
     bool focused = false;
+    // What an input method is composing while the field is edited (a word before it is picked):
+    // drawn after the text, not part of it until the keyboard types it.
+    std::string composition;
     void set_text(std::string t);  // cut to the character limit, runs the listeners
+    // How many more characters the limit lets in.
+    std::size_t room() const;
     void add_listener(std::function<void(const std::string&)> fn) { listeners_.push_back(std::move(fn)); }
     template <class V>
     void describe(V& v) {

@@ -1,6 +1,7 @@
 #include "web/browser_page_services.h"
 
 #include "platform/log.h"
+#include "web/browser_keyboard.h"
 #include "web/browser_links.h"
 #include "web/browser_page.h"
 
@@ -28,5 +29,9 @@ void BrowserPageServices::poll(Log& log, const Notice& notice) {
 }
 
 std::optional<glm::vec3> BrowserPageServices::tilt() { return browser_tilt(); }
+
+void BrowserPageServices::show_text_fields(const std::vector<TextFieldSpot>& spots) { browser_show_text_fields(spots); }
+
+std::vector<TextFieldEdit> BrowserPageServices::take_text_edits() { return take_browser_text_edits(); }
 
 }  // namespace tg

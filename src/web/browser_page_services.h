@@ -1,6 +1,7 @@
 #pragma once
 // The page services a web page hands the window: links open in a new tab, shared texts go to the
-// browser's share sheet or clipboard, and tilt comes from the page's motion events.
+// browser's share sheet or clipboard, tilt comes from the page's motion events, and text from a
+// text input of the page's own (the only way to a phone's keyboard).
 #include "desktop/page_services.h"
 
 namespace tg {
@@ -14,6 +15,9 @@ public:
     void share(const std::string& text, Log& log, const Notice& notice) override;
     void poll(Log& log, const Notice& notice) override;
     std::optional<glm::vec3> tilt() override;
+    // The page's own text input over the field being edited brings up the phone's keyboard.
+    void show_text_fields(const std::vector<TextFieldSpot>& spots) override;
+    std::vector<TextFieldEdit> take_text_edits() override;
 
 private:
     Log& log_;

@@ -1,6 +1,6 @@
 // The page's side of the browser services (src/web/browser_*.cpp): saves on IndexedDB, the
-// device's tilt, the first tap, sharing, new tabs and the thanks screen after Quit. Linked with
-// --js-library.
+// device's tilt, the first tap, sharing, new tabs, the thanks screen after Quit and the phone's
+// keyboard. Linked with --js-library.
 mergeInto(LibraryManager.library, {
   $TgPage__deps: ['$callUserCallback', '$IDBFS'],
   $TgPage: {
@@ -290,5 +290,225 @@ mergeInto(LibraryManager.library, {
 
   tg_js_open_tab: function(urlPtr) {
     window.open(UTF8ToString(urlPtr), '_blank', 'noopener');
+  },
+
+  // The phone's keyboard. A browser opens it only for an editable element of the page focused
+  // during a tap, so the page keeps a transparent text input (shell.html's #keyboard-input) that it
+  // lays over the game's field being edited, and focuses it in its own tap handler when the tap
+  // lands on a field the game said it shows. What is typed into it goes back to the game as edits
+  // of that field: typed text, Backspace for each character taken away, the composition of an
+  // input method, Return, and the end of the edit when it loses its focus.
+  $TgKeys__deps: ['$callUserCallback'],
+  $TgKeys: {
+    fields: [],          // the game's latest: {id, x0, y0, x1, y1, limit, editing, text}, back to front
+    next: [],
+    started: false,
+    input: null,
+    field: null,         // the id of the field the input edits, or null
+    sent: '',            // that field's text as the game has it, once it took what was sent
+    composition: '',     // the composition the game shows
+    composing: false,
+    pending: '',         // the input method's latest composition
+    down: null,          // the field a finger or the mouse went down on
+    refocusing: false,
+
+    // kind: 0 text, 1 key, 2 composition, 3 end (browser_keyboard.cpp).
+    send: function(kind, text) {
+      var field = TgKeys.field;
+      callUserCallback(function() {
+        var top = stackSave();
+        try {
+          _tg_browser_text_edit(kind, field, allocateUTF8OnStack(String(text)));
+        } finally {
+          stackRestore(top);
+        }
+      });
+    },
+    // The field under a tap (CSS pixels of the page), the frontmost one; none when the tap is on
+    // something of the page's own over the game (the thanks screen).
+    at: function(e) {
+      if (!Module.canvas || e.target !== Module.canvas) return null;
+      var c = Module.canvas.getBoundingClientRect(), x = e.clientX, y = e.clientY;
+      for (var i = TgKeys.fields.length - 1; i >= 0; --i) {
+        var f = TgKeys.fields[i];
+        if (x >= c.left + f.x0 && x <= c.left + f.x1 && y >= c.top + f.y0 && y <= c.top + f.y1) return f;
+      }
+      return null;
+    },
+    place: function(f) {
+      var c = Module.canvas ? Module.canvas.getBoundingClientRect() : {left: 0, top: 0};
+      var st = TgKeys.input.style;
+      st.left = (c.left + f.x0) + 'px';
+      st.top = (c.top + f.y0) + 'px';
+      st.width = Math.max(f.x1 - f.x0, 1) + 'px';
+      st.height = Math.max(f.y1 - f.y0, 1) + 'px';
+    },
+    // The input's text without the composition in it: what the keyboard has typed so far.
+    typed: function() {
+      var v = TgKeys.input.value, c = TgKeys.pending;
+      if (!TgKeys.composing || !c) return v;
+      var end = typeof TgKeys.input.selectionEnd === 'number' ? TgKeys.input.selectionEnd : v.length;
+      var start = end - c.length;
+      if (start >= 0 && v.slice(start, end) === c) return v.slice(0, start) + v.slice(end);
+      if (v.slice(-c.length) === c) return v.slice(0, v.length - c.length);
+      return v;
+    },
+    // Sends what changed since the last time: the characters taken off the end, then the ones
+    // added, then the composition. The game's field has no cursor, so an edit inside the text
+    // takes the end off and types it again.
+    sync: function() {
+      if (TgKeys.field === null) return;
+      var typed = TgKeys.typed();
+      var composition = TgKeys.composing ? TgKeys.pending : '';
+      var have = Array.from(TgKeys.sent), want = Array.from(typed);
+      var same = 0;
+      while (same < have.length && same < want.length && have[same] === want[same]) ++same;
+      if (have.length > same && TgKeys.composition) {
+        TgKeys.send(2, '');  // Backspace edits the text only without a composition
+        TgKeys.composition = '';
+      }
+      for (var i = have.length; i > same; --i) TgKeys.send(1, 'Backspace');
+      if (want.length > same) {
+        TgKeys.send(0, want.slice(same).join(''));
+        TgKeys.composition = '';  // typing ends the game's composition
+      }
+      TgKeys.sent = typed;
+      if (composition !== TgKeys.composition) {
+        TgKeys.send(2, composition);
+        TgKeys.composition = composition;
+      }
+    },
+    open: function(f) {
+      var input = TgKeys.input;
+      if (TgKeys.field === f.id && document.activeElement === input) {
+        // Tapped again: a keyboard put away with the phone's back key comes back.
+        TgKeys.refocusing = true;
+        input.blur();
+        input.focus({preventScroll: true});
+        TgKeys.refocusing = false;
+        return;
+      }
+      if (TgKeys.field !== null) TgKeys.close('');
+      TgKeys.field = f.id;
+      TgKeys.sent = f.text;
+      TgKeys.composition = '';
+      TgKeys.composing = false;
+      TgKeys.pending = '';
+      input.value = f.text;
+      TgKeys.place(f);
+      input.focus({preventScroll: true});
+      try {
+        input.setSelectionRange(input.value.length, input.value.length);
+      } catch (e) {
+        // an input that cannot say where its caret is
+      }
+    },
+    // Ends the edit from the page's side: with Return or Escape (`key`) as the keyboard's, or
+    // without a key when the input lost its focus; the keyboard closes.
+    close: function(key) {
+      if (TgKeys.field === null) return;
+      TgKeys.composing = false;
+      TgKeys.pending = '';
+      TgKeys.sync();
+      if (key) TgKeys.send(1, key);
+      TgKeys.send(3, '');
+      TgKeys.field = null;
+      if (document.activeElement === TgKeys.input) TgKeys.input.blur();
+    },
+    start: function() {
+      if (TgKeys.started) return;
+      TgKeys.started = true;
+      var input = document.getElementById('keyboard-input');
+      if (!input) {
+        input = document.createElement('input');
+        input.id = 'keyboard-input';
+        input.type = 'text';
+        input.setAttribute('autocomplete', 'off');
+        input.setAttribute('aria-hidden', 'true');
+        input.style.cssText = 'position: fixed; opacity: 0; pointer-events: none; font-size: 16px; border: 0; padding: 0;';
+        document.body.appendChild(input);
+      }
+      TgKeys.input = input;
+      // The keys are the input's own: the game's window (which listens on the whole page) must not
+      // take them as well, or every letter would come twice.
+      var own = function(e) { e.stopPropagation(); };
+      input.addEventListener('keypress', own);
+      input.addEventListener('keyup', own);
+      input.addEventListener('keydown', function(e) {
+        e.stopPropagation();
+        if (e.isComposing || e.keyCode === 229) return;
+        if (e.key === 'Enter' || e.key === 'Escape') {
+          e.preventDefault();
+          TgKeys.close(e.key === 'Enter' ? 'Return' : 'Escape');
+        } else if (e.key === 'Tab') {
+          e.preventDefault();
+        }
+      });
+      input.addEventListener('compositionstart', function() {
+        TgKeys.composing = true;
+        TgKeys.pending = '';
+      });
+      input.addEventListener('compositionupdate', function(e) { TgKeys.pending = e.data || ''; });
+      input.addEventListener('compositionend', function() {
+        TgKeys.composing = false;
+        TgKeys.pending = '';
+        TgKeys.sync();
+      });
+      input.addEventListener('input', function() { TgKeys.sync(); });
+      input.addEventListener('blur', function() {
+        if (!TgKeys.refocusing) TgKeys.close('');
+      });
+      // Taps: the game takes them from its canvas as always; the page looks first. A press off the
+      // field being edited ends the edit (the game does the same), and a press and release on
+      // one field focuses the input over it, inside the tap, where the browser lets the keyboard open.
+      window.addEventListener('pointerdown', function(e) {
+        var f = TgKeys.at(e);
+        TgKeys.down = f ? f.id : null;
+        if (TgKeys.field !== null && (!f || f.id !== TgKeys.field)) TgKeys.close('');
+      }, true);
+      window.addEventListener('pointerup', function(e) {
+        var f = TgKeys.at(e);
+        var down = TgKeys.down;
+        TgKeys.down = null;
+        if (f && f.id === down) TgKeys.open(f);
+      }, true);
+    },
+    // After each frame that changed them: the input follows its field, takes back the text the
+    // game holds (cut to the field's limit), and lets go when the game no longer edits it.
+    shown: function() {
+      if (TgKeys.field === null) return;
+      var f = null;
+      for (var i = 0; i < TgKeys.fields.length; ++i)
+        if (TgKeys.fields[i].id === TgKeys.field) f = TgKeys.fields[i];
+      if (!f || !f.editing) {
+        TgKeys.field = null;
+        if (document.activeElement === TgKeys.input) TgKeys.input.blur();
+        return;
+      }
+      TgKeys.place(f);
+      if (!TgKeys.composing && f.text !== TgKeys.sent) {
+        TgKeys.input.value = f.text;
+        TgKeys.sent = f.text;
+      }
+    },
+  },
+
+  tg_js_text_fields_clear__deps: ['$TgKeys'],
+  tg_js_text_fields_clear: function() {
+    TgKeys.next = [];
+  },
+
+  tg_js_text_field_add__deps: ['$TgKeys'],
+  tg_js_text_field_add: function(field, x0, y0, x1, y1, limit, editing, textPtr) {
+    TgKeys.next.push({id: field, x0: x0, y0: y0, x1: x1, y1: y1, limit: limit, editing: !!editing,
+                      text: UTF8ToString(textPtr)});
+  },
+
+  tg_js_text_fields_done__deps: ['$TgKeys'],
+  tg_js_text_fields_done: function() {
+    TgKeys.start();
+    TgKeys.fields = TgKeys.next;
+    TgKeys.next = [];
+    TgKeys.shown();
   },
 });

@@ -1,12 +1,13 @@
 // The browser build in headless Chromium on a phone's landscape screen with touch: it loads, a
 // finger taps through the splash and the menu into the first level, the bot delivers level 1,
 // a reload keeps the coins of a delivery, a second tab leaves the first one's save alone, and
-// Exit, Quit thanks the player with Play again. As an app: the loading screen's bar, the manifest
+// Exit, Quit thanks the player with Play again, and a tap on the profile's name field opens the
+// phone's keyboard, whose typing is saved. As an app: the loading screen's bar, the manifest
 // and its icons, a second visit that downloads next to nothing, offline play, the new-version
 // notice, and the page saying what is wrong when it cannot start. Prints the load time, the
 // download size and the drive's frame rate.
 //
-// node browser_test.mjs [--root DIR] [--out DIR] [--chromium PATH] [--speed N] [--only abcdefghijklm]
+// node browser_test.mjs [--root DIR] [--out DIR] [--chromium PATH] [--speed N] [--only abcdefghijklmn]
 // The screenshots, the console's lines and the figures go to --out (build/web-test).
 import { existsSync } from 'node:fs';
 import { appendFile, cp, mkdir, mkdtemp, readFile, rm, stat, writeFile } from 'node:fs/promises';
@@ -42,14 +43,14 @@ function parseArgs(argv) {
     // The bot's game clock against real time (?speed=N), so a slow software renderer still plays
     // level 1 in a bounded time and CPU.
     speed: 4,
-    only: 'abcdefghijklm',
+    only: 'abcdefghijklmn',
   };
   for (let i = 0; i < argv.length; ++i) {
     const a = argv[i], v = argv[i + 1];
     if (a === '--root' && v) { o.root = path.resolve(v); ++i; }
     else if (a === '--out' && v) { o.out = path.resolve(v); ++i; }
     else if (a === '--chromium' && v) { o.chromium = v; ++i; }
-    else if (a === '--only' && /^[a-m]+$/.test(v ?? '')) { o.only = v; ++i; }
+    else if (a === '--only' && /^[a-n]+$/.test(v ?? '')) { o.only = v; ++i; }
     else if (a === '--speed' && /^\d+$/.test(v ?? '') && Number(v) >= 1) { o.speed = Number(v); ++i; }
     else throw new Error(`unknown or incomplete option "${a}"`);
   }
@@ -67,6 +68,8 @@ const kAt = {
   splash: [960, 540],
   claimDay1: [288, 778],
   confirmProfile: [1580, 940],
+  nameField: [520, 345],
+  profileHeading: [960, 135],
   play: [1640, 930],
   garageNext: [1700, 990],
   cargoDelivery: [380, 500],
@@ -538,6 +541,87 @@ async function main() {
         await stuck.close();
       }
       game.expectNoErrors('while the page said what was wrong');
+
+    await step('n. a tap on the profile\'s name field opens the keyboard, and what it types is saved', async () => {
+      const from = game.mark();
+      await page.goto(base, { waitUntil: 'commit', timeout: 30_000 });
+      await game.waitFor(/^truckgame: first frame/, 90_000, 'the game\'s first frame', from);
+      await screen.tap(kAt.splash);
+      await game.waitFor(/\]\s+Analytics: MainMenuAnalytics:/, 30_000, 'the main menu', from);
+      await sleep(800);
+      if (game.lines.slice(from).some((l) => /\]\s+Last claim was/.test(l.text))) await screen.tap(kAt.closeCalendar);
+      else await screen.tapUntil('the calendar\'s day 1', kAt.claimDay1, game, /\]\s+Last claim was/, { tries: 3 });
+      await sleep(800);
+      // Where the page's own input is, and whether it has the focus a phone's keyboard opens for.
+      const keyboard = () => page.evaluate(() => {
+        const input = document.getElementById('keyboard-input');
+        if (!input) return null;
+        const r = input.getBoundingClientRect();
+        return { focused: document.activeElement === input, value: input.value, x0: r.left, y0: r.top, x1: r.right, y1: r.bottom,
+                 scrolled: scrollX !== 0 || scrollY !== 0 || (visualViewport ? visualViewport.scale !== 1 || visualViewport.offsetTop !== 0 : false) };
+      });
+      const tapField = async () => {
+        for (let i = 0; i < 4; ++i) {
+          await screen.tap(kAt.nameField);
+          await screen.frames(2);
+          const k = await keyboard();
+          if (!k) fail('the page has no text input of its own (#keyboard-input)');
+          if (k.focused) return k;
+          await sleep(1000);  // the profile may still be coming in
+        }
+        return fail('a tap on the name field left the page\'s text input without the focus: no keyboard would open');
+      };
+      const k = await tapField();
+      const at = await screen.toPage(kAt.nameField);
+      if (!(at.x >= k.x0 && at.x <= k.x1 && at.y >= k.y0 && at.y <= k.y1))
+        fail(`the page's input (${k.x0.toFixed(0)},${k.y0.toFixed(0)})-(${k.x1.toFixed(0)},${k.y1.toFixed(0)}) is not over the tapped field at (${at.x.toFixed(0)},${at.y.toFixed(0)})`);
+      if (k.scrolled) fail('focusing the page\'s input scrolled or zoomed the page');
+      for (let i = 0; i < [...k.value].length; ++i) await page.keyboard.press('Backspace');
+      await page.keyboard.type('Ana ');
+      // An input method composes a word before it is chosen; the choice replaces the composition.
+      let composed = false;
+      try {
+        await screen.cdp.send('Input.imeSetComposition', { text: 'ros', selectionStart: 3, selectionEnd: 3 });
+        await screen.frames(2);
+        await screen.cdp.send('Input.imeSetComposition', { text: 'rosé', selectionStart: 4, selectionEnd: 4 });
+        await screen.frames(2);
+        await page.screenshot({ path: path.join(o.out, 'name-composing.png') });
+        await screen.cdp.send('Input.insertText', { text: 'Rosé' });
+        composed = true;
+      } catch (e) {
+        console.log(`  this Chromium composes nothing through its debugging protocol (${e.message}); typing the word instead`);
+        await page.keyboard.type('Rosé');
+      }
+      await screen.frames(2);
+      await page.keyboard.press('Backspace');
+      await page.keyboard.insertText('a');
+      await screen.frames(2);
+      // Past the field's 14 characters: the rest is cut.
+      await page.keyboard.type('lindamente');
+      await screen.frames(3);
+      const typed = 'Ana Rosalindam';
+      const held = await keyboard();
+      if (held.value !== typed) fail(`the page's input holds "${held.value}" after the typing, not the field's "${typed}"`);
+      await page.keyboard.press('Enter');
+      await screen.frames(2);
+      if ((await keyboard()).focused) fail('Enter left the page\'s input focused: the keyboard would stay open');
+      // Tapped again, then a tap beside it: the keyboard closes.
+      await tapField();
+      await screen.tap(kAt.profileHeading);
+      await screen.frames(2);
+      if ((await keyboard()).focused) fail('a tap off the field left the page\'s input focused: the keyboard would stay open');
+      await page.screenshot({ path: path.join(o.out, 'name-typed.png') });
+      await screen.tapUntil('the profile\'s confirm', kAt.confirmProfile, game, /\]\s+Player name shown on/, { tries: 6, every: 1500 });
+      const name = Buffer.from(typed, 'utf8');
+      let saved = null;
+      for (let i = 0; i < 20 && !(saved && Buffer.from(saved).includes(name)); ++i) {
+        await sleep(500);
+        saved = await savedBytes(page);
+      }
+      if (!saved || !Buffer.from(saved).includes(name)) fail(`the saved profile does not hold the typed name "${typed}"`);
+      if (Buffer.from(saved).includes(Buffer.from(`${typed}e`, 'utf8'))) fail('the saved name runs past the field\'s 14 characters');
+      console.log(`  typed "${typed}" ${composed ? 'with a composition ' : ''}on the phone's keyboard; saved`);
+      game.expectNoErrors('while typing the name');
     });
     await context.close();
   } finally {
