@@ -194,6 +194,7 @@ struct DesktopApp::Impl {
     void attach(Engine& e) {
         engine = &e;
         router = std::make_unique<InputRouter>(e);
+        update_screen();
         // Pinch to zoom where the computer has a touch screen; the mouse wheel everywhere else.
         e.device().touch_supported = SDL_GetNumTouchDevices() > 0;
         audio->attach(e);
@@ -215,15 +216,35 @@ struct DesktopApp::Impl {
         SDL_GL_GetDrawableSize(window, &w, &h);
         return {w, h};
     }
+    // The screen the window is now: its shape, its pixels per device-independent pixel (a high
+    // density display's), and the page's safe area.
+    Screen current_screen() const {
+        glm::vec2 ws = glm::max(glm::vec2(window_size()), glm::vec2(1.0f));
+        glm::vec2 ds = glm::max(glm::vec2(drawable_size()), glm::vec2(1.0f));
+        float per_dip = ds.x / ws.x;
+        return screen_for_window(ds, per_dip, page->safe_insets() * per_dip);
+    }
+    // Follows a resize, a turn of the phone or a change of the safe area before anything is laid out.
+    void update_screen() {
+        if (!engine) return;
+        Screen now = current_screen();
+        Screen& was = engine->device().screen;
+        bool turned = now.upright != was.upright;
+        was = now;
+        if (turned) set_background();
+    }
+    CanvasFit fit() const { return fit_canvas(drawable_size(), engine ? engine->device().screen : Screen{}); }
     // Window coordinates to reference-layout pixels.
     glm::vec2 reference(float x, float y) const {
         glm::vec2 ws = glm::max(glm::vec2(window_size()), glm::vec2(1.0f));
         glm::vec2 ds = drawable_size();
-        return fit_canvas(drawable_size()).to_reference(glm::vec2(x, y) * ds / ws);
+        return fit().to_reference(glm::vec2(x, y) * ds / ws);
     }
+    bool upright() const { return engine && engine->device().screen.upright; }
 
     void set_background() {
-        bool bg = (minimized || !focused) && !watch_only;
+        // Held upright, the game waits under the notice that asks to turn the phone.
+        bool bg = (minimized || !focused || upright()) && !watch_only;
         if (bg == background || !engine) return;
         background = bg;
         engine->application_pause(bg);
@@ -287,8 +308,10 @@ struct DesktopApp::Impl {
             queued.clear();
             return;
         }
+        update_screen();
         router->begin_frame();
-        for (const SDL_Event& ev : queued) deliver(ev);
+        for (const SDL_Event& ev : queued)
+            if (!upright()) deliver(ev);
         queued.clear();
         if (router->editing() != text_input) {
             text_input = router->editing();
@@ -414,10 +437,15 @@ struct DesktopApp::Impl {
         for (; shares_seen < shared.size(); ++shares_seen) page->share(shared[shares_seen], e.log(), say);
         page->poll(e.log(), say);
         if (!minimized) {
+            update_screen();
             glm::ivec2 size = drawable_size();
-            CanvasFit fit = fit_canvas(size);
-            stats = world->draw(e, size, fit.gl_area());
-            ui->draw(e, fit, notice.until > e.time().unscaled_time ? &notice : nullptr);
+            CanvasFit f = fit();
+            if (upright()) {
+                ui->draw_turn_sideways(f);
+            } else {
+                stats = world->draw(e, size, f);
+                ui->draw(e, f, notice.until > e.time().unscaled_time ? &notice : nullptr);
+            }
         }
         audio->sync(e);
         auto& urls = e.device().opened_urls;
@@ -482,7 +510,7 @@ void DesktopApp::show_notice(const std::string& text, double seconds) { impl_->s
 glm::vec2 DesktopApp::window_point(glm::vec2 reference) const {
     glm::vec2 ws = impl_->window_size();
     glm::vec2 ds = glm::max(glm::vec2(impl_->drawable_size()), glm::vec2(1.0f));
-    return fit_canvas(impl_->drawable_size()).to_window(reference) * ws / ds;
+    return impl_->fit().to_window(reference) * ws / ds;
 }
 
 }  // namespace tg

@@ -27,6 +27,9 @@ public:
     // Gravity in the screen's axes (Input::acceleration) from a sensor SDL does not read, or
     // nullopt while there is none.
     virtual std::optional<glm::vec3> tilt() = 0;
+    // What the screen's notch and rounded corners leave free, in device-independent pixels from
+    // the left, top, right and bottom edges (a web page's safe area); none on a computer.
+    virtual glm::vec4 safe_insets() { return glm::vec4(0.0f); }
     // The window closes: nothing more is asked.
     virtual void close() {}
 };

@@ -313,7 +313,9 @@ bool WorldRenderer::bind_target(glm::ivec2 window, int samples) {
     return true;
 }
 
-WorldStats WorldRenderer::draw(const Engine& engine, glm::ivec2 window, glm::ivec4 area) {
+WorldStats WorldRenderer::draw(const Engine& engine, glm::ivec2 window, const CanvasFit& fit) {
+    fit_ = fit;
+    glm::ivec4 area = fit.gl_area();
     opaque_.clear();
     transparent_.clear();
     lines_.clear();
@@ -390,9 +392,13 @@ void WorldRenderer::draw_camera(const Engine& engine, const Camera& camera, glm:
     glm::vec4 vp = glm::clamp(camera.viewport, glm::vec4(0.0f), glm::vec4(1.0f));
     vp.z = std::min(vp.z, 1.0f - vp.x);
     vp.w = std::min(vp.w, 1.0f - vp.y);
-    auto aw = static_cast<float>(area.z), ah = static_cast<float>(area.w);
-    int x = area.x + static_cast<int>(std::lround(vp.x * aw)), y = area.y + static_cast<int>(std::lround(vp.y * ah));
-    int w = static_cast<int>(std::lround(vp.z * aw)), h = static_cast<int>(std::lround(vp.w * ah));
+    // The viewport's box in the design (y down), kept to the edges it stands by on this canvas.
+    Rect design{{vp.x * kReferenceSize.x, (1.0f - vp.y - vp.w) * kReferenceSize.y},
+                {(vp.x + vp.z) * kReferenceSize.x, (1.0f - vp.y) * kReferenceSize.y}};
+    Screen screen = engine.device().screen;
+    screen.canvas = fit_.canvas;
+    glm::ivec4 box = fit_.gl_rect(place_on_screen(screen, design));
+    int x = box.x, y = box.y, w = box.z, h = box.w;
     if (w <= 0 || h <= 0) return;
     const Environment& env = engine.active_scene()->environment;
     glEnable(GL_SCISSOR_TEST);

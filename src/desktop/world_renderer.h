@@ -6,6 +6,7 @@
 
 #include <glm/glm.hpp>
 
+#include "desktop/canvas_fit.h"
 #include "desktop/gl_util.h"
 #include "desktop/primitive_mesh.h"
 #include "desktop/static_batches.h"
@@ -26,9 +27,9 @@ class WorldRenderer {
 public:
     WorldRenderer();
     ~WorldRenderer();
-    // Clears the window (bars black) and draws every enabled camera in depth order into its
-    // viewport, a fraction of the game area `area` (OpenGL x, y, width, height).
-    WorldStats draw(const Engine& engine, glm::ivec2 window, glm::ivec4 area);
+    // Clears the window and draws every enabled camera in depth order into its viewport: a
+    // fraction of the 1920x1080 design, placed on the canvas `fit` as the UI's panels are.
+    WorldStats draw(const Engine& engine, glm::ivec2 window, const CanvasFit& fit);
     // Static meshes merged into batches (on unless switched off); off draws each on its own.
     void set_static_batching(bool on);
     bool static_batching() const { return batching_; }
@@ -80,6 +81,7 @@ private:
     std::vector<Instance> opaque_, transparent_;
     bool batching_ = true;
     int drawn_meshes_ = 0, batched_meshes_ = 0;
+    CanvasFit fit_;
     bool fresh_ = false;  // the game area was just cleared to the sky and nothing drawn yet
     StaticBatches batches_;
     GlVertexArray batch_vao_;

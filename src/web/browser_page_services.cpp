@@ -29,4 +29,6 @@ void BrowserPageServices::poll(Log& log, const Notice& notice) {
 
 std::optional<glm::vec3> BrowserPageServices::tilt() { return browser_tilt(); }
 
+glm::vec4 BrowserPageServices::safe_insets() { return browser_safe_insets(); }
+
 }  // namespace tg

@@ -14,6 +14,7 @@ public:
     void share(const std::string& text, Log& log, const Notice& notice) override;
     void poll(Log& log, const Notice& notice) override;
     std::optional<glm::vec3> tilt() override;
+    glm::vec4 safe_insets() override;
 
 private:
     Log& log_;

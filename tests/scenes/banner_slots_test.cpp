@@ -249,5 +249,48 @@ TEST_F(BannerSlots, NoControlOfTheMissionsDriveOrItsGameOverLiesUnderABanner) {
     look("the mission's end", {"Top"});
 }
 
+// A banner is 320x50 device-independent pixels (300x250 the rectangle) on every screen: CSS pixels
+// in a phone's browser, window pixels on a computer. Measured in window pixels as drawn: the
+// reference rectangle times the window's pixels per reference pixel.
+TEST_F(BannerSlots, BannersKeepTheirRealSizeOnEveryScreen) {
+    struct Case {
+        const char* name;
+        glm::vec2 window;    // pixels
+        float pixels_per_dip;
+    } cases[] = {
+        {"a 1280x720 window", {1280, 720}, 1.0f},
+        {"a 2400x1080 window", {2400, 1080}, 1.0f},
+        {"a 915x412 phone at 2.625 (its backing capped at 2)", {1830, 824}, 2.0f},
+        {"a 1024x768 tablet at 3", {3072, 2304}, 3.0f},
+    };
+    launch(tg::GameVariant::Delivery);
+    through_profile();
+    for (const Case& c : cases) {
+        engine().device().screen = tg::screen_for_window(c.window, c.pixels_per_dip);
+        game->frames(1);
+        float per_reference = tg::reference_scale(c.window);
+        auto dips = [&](const Rect& r) { return r.size() * per_reference / c.pixels_per_dip; };
+        auto shown = banners();
+        ASSERT_EQ(shown.size(), 1u) << c.name;
+        EXPECT_NEAR(dips(shown[0].second).x, 320.0f, 0.01f) << c.name;
+        EXPECT_NEAR(dips(shown[0].second).y, 50.0f, 0.01f) << c.name;
+        // The top banner hangs from the top edge's middle.
+        EXPECT_NEAR(shown[0].second.center().x, engine().device().screen.canvas.x * 0.5f, 0.01f) << c.name;
+        EXPECT_NEAR(shown[0].second.min.y, 0.0f, 0.01f) << c.name;
+    }
+    tap("MainMenuScript.ExitClick");
+    settle();
+    for (const Case& c : cases) {
+        engine().device().screen = tg::screen_for_window(c.window, c.pixels_per_dip);
+        game->frames(1);
+        auto shown = banners();
+        ASSERT_EQ(shown.size(), 1u) << c.name;
+        glm::vec2 size = shown[0].second.size() * tg::reference_scale(c.window) / c.pixels_per_dip;
+        EXPECT_NEAR(size.x, 300.0f, 0.01f) << c.name;
+        EXPECT_NEAR(size.y, 250.0f, 0.01f) << c.name;
+        EXPECT_NEAR(shown[0].second.max.y, engine().device().screen.canvas.y, 0.01f) << c.name;
+    }
+}
+
 }  // namespace
 }  // namespace tgtest
