@@ -10,6 +10,8 @@ namespace tg {
 
 namespace {
 
+constexpr float kBannerStrip = 50.0f;
+
 struct Placed {
     Rect design;  // as the scene was made, on 1920x1080
     Rect actual;  // on this screen
@@ -55,6 +57,17 @@ Rect place_child(const Screen& screen, const Placed& parent, const RectLayout& r
         if (r.anchor_min[a] != 0.0f || r.anchor_max[a] != 0.0f || r.device_pixels) continue;
         place_axis(r.offset_min[a], r.offset_max[a], dsize[a], parent.actual.min[a], parent.actual.max[a], safe_lo[a],
                    safe_hi[a], screen.canvas[a], out.min[a], out.max[a]);
+    }
+    // Banners hang in a strip along the top, 50 device-independent pixels high, which the design
+    // keeps as its top 50 reference pixels. Where a real banner is taller than that, what stands
+    // under the strip near the top keeps its gap under the taller one.
+    float grown = kBannerStrip * (screen.reference_per_dip - 1.0f);
+    bool top_kept = r.anchor_min.y == 0.0f && r.anchor_max.y == 0.0f && !r.device_pixels &&
+                    r.offset_min.y <= 0.25f * dsize.y && r.offset_max.y < dsize.y * 0.75f;
+    if (grown > 0.0f && top_kept && parent.actual.min.y <= 0.0f && parent.actual.min.y > -0.5f &&
+        r.offset_min.y >= kBannerStrip) {
+        out.min.y += grown;
+        out.max.y += grown;
     }
     return out;
 }

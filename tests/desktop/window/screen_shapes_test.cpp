@@ -36,12 +36,12 @@ const Shape kShapes[] = {
 // Where a HUD part stands, from the screen's edges: the gaps the 1920x1080 design gives it.
 struct Kept {
     const char* path;
-    char side;  // l, r, t, b: that edge at `gap`; c: centred across
+    char side;  // l, r, t, b: that edge at `gap`; c: centred across; u: under the banners' strip
     float gap;
 };
 
 const Kept kDriveEdges[] = {
-    {"Canvas/AllControls/PauseBtn", 'l', 30.0f},     {"Canvas/AllControls/PauseBtn", 't', 80.0f},
+    {"Canvas/AllControls/PauseBtn", 'l', 30.0f},     {"Canvas/AllControls/PauseBtn", 'u', 30.0f},
     {"Canvas/MiniMap", 'r', 30.0f},                  {"Canvas/MiniMap", 't', 30.0f},
     {"Canvas/AllControls/RaceBtn", 'b', 50.0f},      {"Canvas/AllControls/RaceBtn", 'r', 180.0f},
     {"Canvas/AllControls/WheelPanel/SteeringWheel", 'l', 70.0f},
@@ -63,6 +63,8 @@ void expect_kept(DesktopWindow& w, const Kept& k) {
         case 'r': EXPECT_NEAR(c.x - r.max.x, k.gap, 0.5f) << at; break;
         case 't': EXPECT_NEAR(r.min.y, k.gap, 0.5f) << at; break;
         case 'b': EXPECT_NEAR(c.y - r.max.y, k.gap, 0.5f) << at; break;
+        // A banner of 50 window pixels, however many reference pixels that is here.
+        case 'u': EXPECT_NEAR(r.min.y - 50.0f * w.engine().device().screen.reference_per_dip, k.gap, 0.5f) << at; break;
         default: EXPECT_NEAR(r.center().x, c.x * 0.5f, 0.5f) << at; break;
     }
 }
