@@ -60,12 +60,12 @@ Rect place_child(const Screen& screen, const Placed& parent, const RectLayout& r
     }
     // Banners hang in a strip along the top, 50 device-independent pixels high, which the design
     // keeps as its top 50 reference pixels. Where a real banner is taller than that, what stands
-    // under the strip near the top keeps its gap under the taller one.
+    // just under the strip, where the taller banner would cover it, keeps its gap under it.
     float grown = kBannerStrip * (screen.reference_per_dip - 1.0f);
     bool top_kept = r.anchor_min.y == 0.0f && r.anchor_max.y == 0.0f && !r.device_pixels &&
-                    r.offset_min.y <= 0.25f * dsize.y && r.offset_max.y < dsize.y * 0.75f;
+                    r.offset_max.y < dsize.y * 0.75f;
     if (grown > 0.0f && top_kept && parent.actual.min.y <= 0.0f && parent.actual.min.y > -0.5f &&
-        r.offset_min.y >= kBannerStrip) {
+        r.offset_min.y >= kBannerStrip && r.offset_min.y < kBannerStrip + grown) {
         out.min.y += grown;
         out.max.y += grown;
     }
