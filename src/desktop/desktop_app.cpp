@@ -464,8 +464,30 @@ struct DesktopApp::Impl {
         notice.until = e.time().unscaled_time + seconds;
     }
 
+    double budget_time = 0.0;
+    int budget_frames = 0;
+
+    // Holds 30 frames a second in a browser: the world's pixels go down while frames come slowly
+    // and back up while there is room, within the quality preset's bounds; the UI stays sharp.
+    void keep_to_budget(double dt) {
+        budget_time += dt;
+        ++budget_frames;
+        if (budget_time < 1.0) return;
+        double per_frame = budget_time / budget_frames;
+        budget_time = 0.0;
+        budget_frames = 0;
+        float lowest = std::clamp(engine->quality().current().min_render_scale, 0.25f, 1.0f);
+        float s = world->render_scale();
+        if (per_frame > 1.0 / 28.0) s -= 0.1f;
+        else if (per_frame < 1.0 / 40.0) s += 0.05f;
+        world->set_render_scale(std::clamp(s, lowest, 1.0f));
+    }
+
     bool frame(double dt, const std::filesystem::path& capture) {
         if (!engine) throw std::logic_error("no engine is attached to the window");
+#ifdef __EMSCRIPTEN__
+        keep_to_budget(dt);
+#endif
         pump();
         if (quit) return false;
         if (minimized && capture.empty() && !watch_only) {

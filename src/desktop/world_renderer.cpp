@@ -285,7 +285,7 @@ bool WorldRenderer::bind_target(glm::ivec2 window, int samples) {
         max_samples_ = n;
     }
     samples = std::min(samples, max_samples_);
-    if (samples <= 0 || window.x <= 0 || window.y <= 0) return false;
+    if (samples < 0 || window.x <= 0 || window.y <= 0) return false;
     if (!fbo_ || target_size_ != window || target_samples_ != samples) {
         release_target();
         glGenFramebuffers(1, &fbo_);
@@ -315,7 +315,6 @@ bool WorldRenderer::bind_target(glm::ivec2 window, int samples) {
 
 WorldStats WorldRenderer::draw(const Engine& engine, glm::ivec2 window, const CanvasFit& fit) {
     fit_ = fit;
-    glm::ivec4 area = fit.gl_area();
     opaque_.clear();
     transparent_.clear();
     lines_.clear();
@@ -325,14 +324,28 @@ WorldStats WorldRenderer::draw(const Engine& engine, glm::ivec2 window, const Ca
     bool edges = drawn_meshes_ > 0 || !transparent_.empty() || !lines_.empty();
     bool camera = false;
     for (Camera* c : engine.find_objects_of_type<Camera>()) camera = camera || c->enabled();
-    bool smoothed = edges && camera && bind_target(window, engine.quality().current().antialiasing);
-    WorldStats stats = draw_world(engine, window, area);
-    if (smoothed) {
+    // A lowered resolution draws the world into a smaller picture, without smoothing, and
+    // stretches it over the window.
+    float r = std::clamp(render_scale_, 0.25f, 1.0f);
+    glm::ivec2 drawn = window;
+    if (r < 1.0f) drawn = glm::max(glm::ivec2(glm::round(glm::vec2(window) * r)), glm::ivec2(1));
+    bool scaled = drawn != window;
+    int samples = engine.quality().current().antialiasing;
+    bool offscreen = edges && camera && (scaled || samples > 0) && bind_target(drawn, scaled ? 0 : samples);
+    if (!offscreen) drawn = window;
+    if (drawn != window) {
+        fit_.window = drawn;
+        fit_.scale *= static_cast<float>(drawn.x) / static_cast<float>(window.x);
+        fit_.offset *= static_cast<float>(drawn.x) / static_cast<float>(window.x);
+    }
+    WorldStats stats = draw_world(engine, drawn, fit_.gl_area());
+    if (offscreen) {
         // The samples resolve into the window's picture, which the UI then draws over.
         glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
         glDisable(GL_SCISSOR_TEST);
-        glBlitFramebuffer(0, 0, window.x, window.y, 0, 0, window.x, window.y, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        glBlitFramebuffer(0, 0, drawn.x, drawn.y, 0, 0, window.x, window.y, GL_COLOR_BUFFER_BIT,
+                          drawn == window ? GL_NEAREST : GL_LINEAR);
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
     }
     return stats;

@@ -30,6 +30,10 @@ public:
     // Clears the window and draws every enabled camera in depth order into its viewport: a
     // fraction of the 1920x1080 design, placed on the canvas `fit` as the UI's panels are.
     WorldStats draw(const Engine& engine, glm::ivec2 window, const CanvasFit& fit);
+    // The share of the window's pixels the world is drawn at (0.25..1), scaled up to the window
+    // afterwards; below 1 the world is drawn without anti-aliasing.
+    void set_render_scale(float scale) { render_scale_ = scale; }
+    float render_scale() const { return render_scale_; }
     // Static meshes merged into batches (on unless switched off); off draws each on its own.
     void set_static_batching(bool on);
     bool static_batching() const { return batching_; }
@@ -82,6 +86,7 @@ private:
     bool batching_ = true;
     int drawn_meshes_ = 0, batched_meshes_ = 0;
     CanvasFit fit_;
+    float render_scale_ = 1.0f;
     bool fresh_ = false;  // the game area was just cleared to the sky and nothing drawn yet
     StaticBatches batches_;
     GlVertexArray batch_vao_;

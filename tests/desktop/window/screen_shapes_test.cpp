@@ -10,6 +10,7 @@
 #include <fmt/format.h>
 
 #include "desktop/frame_capture.h"
+#include "desktop/world_renderer.h"
 #include "desktop_window.h"
 #include "drive/cut_scene_manager.h"
 #include "platform/engine.h"
@@ -36,12 +37,12 @@ const Shape kShapes[] = {
 // Where a HUD part stands, from the screen's edges: the gaps the 1920x1080 design gives it.
 struct Kept {
     const char* path;
-    char side;  // l, r, t, b: that edge at `gap`; c: centred across; u: under the banners' strip
+    char side;  // l, r, t, b: that edge at `gap`; c: centred across; u: top at `gap`, under the banners
     float gap;
 };
 
 const Kept kDriveEdges[] = {
-    {"Canvas/AllControls/PauseBtn", 'l', 30.0f},     {"Canvas/AllControls/PauseBtn", 'u', 30.0f},
+    {"Canvas/AllControls/PauseBtn", 'l', 30.0f},     {"Canvas/AllControls/PauseBtn", 'u', 80.0f},
     {"Canvas/MiniMap", 'r', 30.0f},                  {"Canvas/MiniMap", 't', 30.0f},
     {"Canvas/AllControls/RaceBtn", 'b', 50.0f},      {"Canvas/AllControls/RaceBtn", 'r', 180.0f},
     {"Canvas/AllControls/WheelPanel/SteeringWheel", 'l', 70.0f},
@@ -63,8 +64,14 @@ void expect_kept(DesktopWindow& w, const Kept& k) {
         case 'r': EXPECT_NEAR(c.x - r.max.x, k.gap, 0.5f) << at; break;
         case 't': EXPECT_NEAR(r.min.y, k.gap, 0.5f) << at; break;
         case 'b': EXPECT_NEAR(c.y - r.max.y, k.gap, 0.5f) << at; break;
-        // A banner of 50 window pixels, however many reference pixels that is here.
-        case 'u': EXPECT_NEAR(r.min.y - 50.0f * w.engine().device().screen.reference_per_dip, k.gap, 0.5f) << at; break;
+        // Under a banner of 50 window pixels, however many reference pixels that is here: where it
+        // would cover the design's place, as far below it as the design had it below 50.
+        case 'u': {
+            float strip = 50.0f * w.engine().device().screen.reference_per_dip;
+            EXPECT_NEAR(r.min.y, k.gap < strip ? k.gap + strip - 50.0f : k.gap, 0.5f) << at;
+            EXPECT_GE(r.min.y, strip) << at;
+            break;
+        }
         default: EXPECT_NEAR(r.center().x, c.x * 0.5f, 0.5f) << at; break;
     }
 }
@@ -173,6 +180,36 @@ TEST(ScreenUpright, AWindowTallerThanWideAsksToBeTurnedAndPausesTheGame) {
     w.frames(3);
     EXPECT_FALSE(w.engine().device().screen.upright);
     EXPECT_FALSE(w.engine().device().paused);
+}
+
+}  // namespace
+
+namespace {
+
+// A lowered resolution still draws the world over the whole window (stretched), not into a
+// corner of it; at full resolution it is the picture it always was.
+TEST(RenderScale, AHalfResolutionWorldStillFillsTheWindow) {
+    DesktopWindow w("WorldGallery", {640, 360});
+    tgtest::TempDir dir;
+    w.frames(3);
+    auto capture = [&](float scale, const char* name) {
+        w.app().world_renderer().set_render_scale(scale);
+        w.frames(2);
+        auto png = dir.path() / name;
+        EXPECT_TRUE(w.app().frame(DesktopWindow::kDt, png));
+        return tg::read_png(png);
+    };
+    tg::Picture full = capture(1.0f, "full.png"), half = capture(0.5f, "half.png");
+    ASSERT_EQ(half.width, 640);
+    std::size_t near = 0, n = 0;
+    for (int y = 0; y < 360; y += 4)
+        for (int x = 0; x < 640; x += 4, ++n) {
+            glm::ivec3 d = glm::abs(full.at(x, y) - half.at(x, y));
+            near += d.x + d.y + d.z < 60 ? 1 : 0;
+        }
+    EXPECT_GT(static_cast<double>(near) / static_cast<double>(n), 0.8);
+    tg::Picture again = capture(1.0f, "again.png");
+    EXPECT_EQ(again.rgb, full.rgb);
 }
 
 }  // namespace
