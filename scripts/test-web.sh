@@ -2,7 +2,7 @@
 # Runs the browser build's tests: the static server's, then the game in headless Chromium on a
 # phone's screen (tests/web/browser_test.mjs). Builds build/web first when it is missing.
 # Installs node, npm, openssl and chromium when missing. The exit code is the tests'.
-# Options go to the browser test (--speed N, --out DIR, --only abcdefghijklmn, --chromium PATH); without
+# Options go to the browser test (--speed N, --out DIR, --only abcdefghijklmno, --chromium PATH); without
 # --chromium it takes $CHROMIUM, else the chromium on PATH.
 set -euo pipefail
 cd "$(dirname "$0")/.."

@@ -199,6 +199,7 @@ struct DesktopApp::Impl {
     void attach(Engine& e) {
         engine = &e;
         router = std::make_unique<InputRouter>(e);
+        update_screen();
         // Pinch to zoom where the computer has a touch screen; the mouse wheel everywhere else.
         e.device().touch_supported = SDL_GetNumTouchDevices() > 0;
         audio->attach(e);
@@ -220,15 +221,35 @@ struct DesktopApp::Impl {
         SDL_GL_GetDrawableSize(window, &w, &h);
         return {w, h};
     }
+    // The screen the window is now: its shape, its pixels per device-independent pixel (a high
+    // density display's), and the page's safe area.
+    Screen current_screen() const {
+        glm::vec2 ws = glm::max(glm::vec2(window_size()), glm::vec2(1.0f));
+        glm::vec2 ds = glm::max(glm::vec2(drawable_size()), glm::vec2(1.0f));
+        float per_dip = ds.x / ws.x;
+        return screen_for_window(ds, per_dip, page->safe_insets() * per_dip);
+    }
+    // Follows a resize, a turn of the phone or a change of the safe area before anything is laid out.
+    void update_screen() {
+        if (!engine) return;
+        Screen now = current_screen();
+        Screen& was = engine->device().screen;
+        bool turned = now.upright != was.upright;
+        was = now;
+        if (turned) set_background();
+    }
+    CanvasFit fit() const { return fit_canvas(drawable_size(), engine ? engine->device().screen : Screen{}); }
     // Window coordinates to reference-layout pixels.
     glm::vec2 reference(float x, float y) const {
         glm::vec2 ws = glm::max(glm::vec2(window_size()), glm::vec2(1.0f));
         glm::vec2 ds = drawable_size();
-        return fit_canvas(drawable_size()).to_reference(glm::vec2(x, y) * ds / ws);
+        return fit().to_reference(glm::vec2(x, y) * ds / ws);
     }
+    bool upright() const { return engine && engine->device().screen.upright; }
 
     void set_background() {
-        bool bg = (minimized || !focused) && !watch_only;
+        // Held upright, the game waits under the notice that asks to turn the phone.
+        bool bg = (minimized || !focused || upright()) && !watch_only;
         if (bg == background || !engine) return;
         background = bg;
         engine->application_pause(bg);
@@ -294,13 +315,14 @@ struct DesktopApp::Impl {
             page->take_text_edits();
             return;
         }
+        update_screen();
         router->begin_frame();
         // The page's keyboard first: the page hears a tap before the window does, and ends its
         // edit there (a word still being composed typed first), so a tap on a button after the
         // name finds the name in its field. Its text only comes after the tap that focused it.
-        apply_text_edits(*router, page->take_text_edits());
+        if (!upright()) apply_text_edits(*router, page->take_text_edits());
         for (const SDL_Event& ev : queued) {
-            deliver(ev);
+            if (!upright()) deliver(ev);
             free_event(ev);
         }
         queued.clear();
@@ -471,12 +493,17 @@ struct DesktopApp::Impl {
         for (; shares_seen < shared.size(); ++shares_seen) page->share(shared[shares_seen], e.log(), say);
         page->poll(e.log(), say);
         if (!minimized) {
+            update_screen();
             glm::ivec2 size = drawable_size();
-            CanvasFit fit = fit_canvas(size);
-            stats = world->draw(e, size, fit.gl_area());
-            ui->draw(e, fit, notice.until > e.time().unscaled_time ? &notice : nullptr);
-            // Where this frame drew its fields; a frame not drawn leaves the keyboard as it was.
-            if (!watch_only) follow_text_fields(e);
+            CanvasFit f = fit();
+            if (upright()) {
+                ui->draw_turn_sideways(f);
+            } else {
+                stats = world->draw(e, size, f);
+                ui->draw(e, f, notice.until > e.time().unscaled_time ? &notice : nullptr);
+                // Where this frame drew its fields; a frame not drawn leaves the keyboard as it was.
+                if (!watch_only) follow_text_fields(e);
+            }
         }
         audio->sync(e);
         auto& urls = e.device().opened_urls;
@@ -495,8 +522,30 @@ struct DesktopApp::Impl {
         notice.until = e.time().unscaled_time + seconds;
     }
 
+    double budget_time = 0.0;
+    int budget_frames = 0;
+
+    // Holds 30 frames a second in a browser: the world's pixels go down while frames come slowly
+    // and back up while there is room, within the quality preset's bounds; the UI stays sharp.
+    void keep_to_budget(double dt) {
+        budget_time += dt;
+        ++budget_frames;
+        if (budget_time < 1.0) return;
+        double per_frame = budget_time / budget_frames;
+        budget_time = 0.0;
+        budget_frames = 0;
+        float lowest = std::clamp(engine->quality().current().min_render_scale, 0.25f, 1.0f);
+        float s = world->render_scale();
+        if (per_frame > 1.0 / 28.0) s -= 0.1f;
+        else if (per_frame < 1.0 / 40.0) s += 0.05f;
+        world->set_render_scale(std::clamp(s, lowest, 1.0f));
+    }
+
     bool frame(double dt, const std::filesystem::path& capture) {
         if (!engine) throw std::logic_error("no engine is attached to the window");
+#ifdef __EMSCRIPTEN__
+        keep_to_budget(dt);
+#endif
         pump();
         if (quit) return false;
         if (minimized && capture.empty() && !watch_only) {
@@ -542,7 +591,7 @@ void DesktopApp::show_notice(const std::string& text, double seconds) { impl_->s
 glm::vec2 DesktopApp::window_point(glm::vec2 reference) const {
     glm::vec2 ws = impl_->window_size();
     glm::vec2 ds = glm::max(glm::vec2(impl_->drawable_size()), glm::vec2(1.0f));
-    return fit_canvas(impl_->drawable_size()).to_window(reference) * ws / ds;
+    return impl_->fit().to_window(reference) * ws / ds;
 }
 
 }  // namespace tg

@@ -58,6 +58,9 @@ public:
     virtual void show_text_fields(const std::vector<TextFieldSpot>&) {}
     // What a keyboard of the page's own typed since the last call; a computer's reaches SDL instead.
     virtual std::vector<TextFieldEdit> take_text_edits() { return {}; }
+    // What the screen's notch and rounded corners leave free, in device-independent pixels from
+    // the left, top, right and bottom edges (a web page's safe area); none on a computer.
+    virtual glm::vec4 safe_insets() { return glm::vec4(0.0f); }
     // The window closes: nothing more is asked.
     virtual void close() {}
 };

@@ -444,7 +444,7 @@ void UiRenderer::record_field(const InputField& f, Box b) {
 // A dark rounded box near the bottom, over everything, fading out in its last half second.
 void UiRenderer::draw_notice(const UiNotice& n, double time) {
     float alpha = static_cast<float>(std::clamp((n.until - time) / 0.5, 0.0, 1.0));
-    glm::vec2 size{960.0f, 120.0f}, centre{kReferenceSize.x * 0.5f, kReferenceSize.y - 170.0f};
+    glm::vec2 size{960.0f, 120.0f}, centre{fit_.canvas.x * 0.5f, fit_.canvas.y - 170.0f};
     Box b = to_window(centre - size * 0.5f, centre + size * 0.5f);
     set_clip(area_clip_);
     shape(b, b, {0.05f, 0.07f, 0.12f, 0.88f * alpha}, 28.0f * fit_.scale);
@@ -484,6 +484,41 @@ void UiRenderer::draw(const Engine& engine, const CanvasFit& fit, const UiNotice
     set_turn(glm::mat3(1.0f));
     set_clip(area_clip_);
     if (notice) draw_notice(*notice, time);
+    flush(area);
+}
+
+void UiRenderer::draw_turn_sideways(const CanvasFit& window_fit) {
+    // Laid out on a canvas 1080 wide of the window's own shape, so it fills the upright screen.
+    glm::vec2 w = glm::max(glm::vec2(window_fit.window), glm::vec2(1.0f));
+    fit_ = window_fit;
+    fit_.scale = w.x / 1080.0f;
+    fit_.canvas = w / fit_.scale;
+    fit_.offset = glm::vec2(0.0f);
+    vertices_.clear();
+    batches_.clear();
+    glm::ivec4 area{0, 0, window_fit.window.x, window_fit.window.y};
+    area_clip_ = clip_ = object_clip_ = area;
+    set_turn(glm::mat3(1.0f));
+    glm::vec2 c = fit_.canvas * 0.5f;
+    const glm::vec4 navy{0.106f, 0.165f, 0.286f, 1.0f}, card{0.957f, 0.965f, 0.984f, 1.0f};
+    const glm::vec4 amber{0.949f, 0.663f, 0.0f, 1.0f};
+    Box all = to_window({0.0f, 0.0f}, fit_.canvas);
+    shape(all, all, navy, 0.0f);
+    // A phone lying on its side, above the line.
+    glm::vec2 phone{520.0f, 280.0f}, at{c.x, c.y - 260.0f};
+    Box body = to_window(at - phone * 0.5f, at + phone * 0.5f);
+    shape(body, body, card, 44.0f * fit_.scale);
+    Box glass = to_window(at - phone * 0.5f + 28.0f, at + phone * 0.5f - 28.0f);
+    shape(glass, glass, amber, 20.0f * fit_.scale);
+    TextStyle st;
+    st.size = 76.0f;
+    st.color = card;
+    st.bold = true;
+    text(kTurnSideways, to_window({60.0f, c.y - 40.0f}, {fit_.canvas.x - 60.0f, c.y + 200.0f}), st);
+    flush(area);
+}
+
+void UiRenderer::flush(glm::ivec4 area) {
     if (vertices_.empty()) return;
 
     glActiveTexture(GL_TEXTURE0);
@@ -494,17 +529,17 @@ void UiRenderer::draw(const Engine& engine, const CanvasFit& fit, const UiNotice
                         fonts_.pixels().data());
     }
     upload_stream(vbo_.id, vertices_.data(), vertices_.size() * sizeof(Vertex), capacity_);
-    glViewport(0, 0, fit.window.x, fit.window.y);
+    glViewport(0, 0, fit_.window.x, fit_.window.y);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glEnable(GL_SCISSOR_TEST);
     flat_program_.use();
-    flat_program_.set("u_window", glm::vec2(fit.window));
+    flat_program_.set("u_window", glm::vec2(fit_.window));
     flat_program_.set("u_picture", 1);
     program_.use();
-    program_.set("u_window", glm::vec2(fit.window));
+    program_.set("u_window", glm::vec2(fit_.window));
     program_.set("u_atlas", 0);
     program_.set("u_picture", 1);
     program_.set("u_edge", FontAtlas::kEdge);

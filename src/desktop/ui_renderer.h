@@ -41,6 +41,9 @@ public:
     UiRenderer(FontAtlas& fonts, Log& log, std::filesystem::path images_dir);
     ~UiRenderer();
     void draw(const Engine& engine, const CanvasFit& fit, const UiNotice* notice = nullptr);
+    // The screen a phone held upright shows instead of the game: a turned phone and a line.
+    void draw_turn_sideways(const CanvasFit& fit);
+    static constexpr const char* kTurnSideways = "Turn your phone sideways";
     int last_vertex_count() const { return static_cast<int>(vertices_.size()); }
     // The input fields the last draw showed, back to front: where a keyboard's text goes in.
     const std::vector<DrawnField>& drawn_fields() const { return fields_; }
@@ -78,6 +81,7 @@ private:
     void draw_object(GameObject& o, float alpha, double time);
     void draw_notice(const UiNotice& notice, double time);
     void record_field(const InputField& field, Box box);
+    void flush(glm::ivec4 area);
     void shape(Box sdf_box, Box geometry, glm::vec4 color, float radius, float border = 0.0f, GLuint picture = 0);
     void radial(Box box, float amount, glm::vec4 color, float radius);
     void text(const std::string& s, Box box, const TextStyle& style, float x_scroll = 0.0f);

@@ -261,7 +261,8 @@ void WorldRenderer::send_batches() {
 
 WorldRenderer::~WorldRenderer() = default;
 
-WorldStats WorldRenderer::draw(const Engine& engine, glm::ivec2 window, glm::ivec4 area) {
+WorldStats WorldRenderer::draw(const Engine& engine, glm::ivec2 window, const CanvasFit& fit) {
+    fit_ = fit;
     opaque_.clear();
     transparent_.clear();
     lines_.clear();
@@ -271,10 +272,34 @@ WorldStats WorldRenderer::draw(const Engine& engine, glm::ivec2 window, glm::ive
     bool edges = drawn_meshes_ > 0 || !transparent_.empty() || !lines_.empty();
     bool camera = false;
     for (Camera* c : engine.find_objects_of_type<Camera>()) camera = camera || c->enabled();
+    // A lowered resolution draws the world into a smaller plain picture and stretches it over the
+    // window; at full resolution the preset's smoothing applies.
+    float r = std::clamp(render_scale_, 0.25f, 1.0f);
+    glm::ivec2 drawn = window;
+    if (r < 1.0f) drawn = glm::max(glm::ivec2(glm::round(glm::vec2(window) * r)), glm::ivec2(1));
+    bool scaled = drawn != window;
     EdgeSmoothing smoothing = EdgeSmoothing::None;
-    if (edges && camera) smoothing = target_.bind(window, choose_smoothing(engine.quality().current(), software_));
-    WorldStats stats = draw_world(engine, window, area);
-    if (smoothing != EdgeSmoothing::None) target_.present(window);
+    if (edges && camera) {
+        SmoothingChoice choice = choose_smoothing(engine.quality().current(), software_);
+        if (scaled) choice = SmoothingChoice{EdgeSmoothing::Filter, 0, FilterQuality::Fast};
+        smoothing = target_.bind(drawn, choice);
+    }
+    if (smoothing == EdgeSmoothing::None) {
+        drawn = window;
+        scaled = false;
+    }
+    if (scaled) {
+        fit_.window = drawn;
+        fit_.scale *= static_cast<float>(drawn.x) / static_cast<float>(window.x);
+        fit_.offset *= static_cast<float>(drawn.x) / static_cast<float>(window.x);
+    }
+    WorldStats stats = draw_world(engine, drawn, fit_.gl_area());
+    if (scaled) {
+        target_.stretch(window);
+        smoothing = EdgeSmoothing::None;
+    } else if (smoothing != EdgeSmoothing::None) {
+        target_.present(window);
+    }
     stats.smoothing = smoothing;
     return stats;
 }
@@ -333,9 +358,13 @@ void WorldRenderer::draw_camera(const Engine& engine, const Camera& camera, glm:
     glm::vec4 vp = glm::clamp(camera.viewport, glm::vec4(0.0f), glm::vec4(1.0f));
     vp.z = std::min(vp.z, 1.0f - vp.x);
     vp.w = std::min(vp.w, 1.0f - vp.y);
-    auto aw = static_cast<float>(area.z), ah = static_cast<float>(area.w);
-    int x = area.x + static_cast<int>(std::lround(vp.x * aw)), y = area.y + static_cast<int>(std::lround(vp.y * ah));
-    int w = static_cast<int>(std::lround(vp.z * aw)), h = static_cast<int>(std::lround(vp.w * ah));
+    // The viewport's box in the design (y down), kept to the edges it stands by on this canvas.
+    Rect design{{vp.x * kReferenceSize.x, (1.0f - vp.y - vp.w) * kReferenceSize.y},
+                {(vp.x + vp.z) * kReferenceSize.x, (1.0f - vp.y) * kReferenceSize.y}};
+    Screen screen = engine.device().screen;
+    screen.canvas = fit_.canvas;
+    glm::ivec4 box = fit_.gl_rect(place_on_screen(screen, design));
+    int x = box.x, y = box.y, w = box.z, h = box.w;
     if (w <= 0 || h <= 0) return;
     const Environment& env = engine.active_scene()->environment;
     glEnable(GL_SCISSOR_TEST);

@@ -6,6 +6,7 @@
 
 #include <glm/glm.hpp>
 
+#include "desktop/canvas_fit.h"
 #include "desktop/edge_smoothing.h"
 #include "desktop/gl_util.h"
 #include "desktop/primitive_mesh.h"
@@ -29,9 +30,13 @@ class WorldRenderer {
 public:
     WorldRenderer();
     ~WorldRenderer();
-    // Clears the window (bars black) and draws every enabled camera in depth order into its
-    // viewport, a fraction of the game area `area` (OpenGL x, y, width, height).
-    WorldStats draw(const Engine& engine, glm::ivec2 window, glm::ivec4 area);
+    // Clears the window and draws every enabled camera in depth order into its viewport: a
+    // fraction of the 1920x1080 design, placed on the canvas `fit` as the UI's panels are.
+    WorldStats draw(const Engine& engine, glm::ivec2 window, const CanvasFit& fit);
+    // The share of the window's pixels the world is drawn at (0.25..1), scaled up to the window
+    // afterwards; below 1 the world is drawn without anti-aliasing.
+    void set_render_scale(float scale) { render_scale_ = scale; }
+    float render_scale() const { return render_scale_; }
     // Static meshes merged into batches (on unless switched off); off draws each on its own.
     void set_static_batching(bool on);
     bool static_batching() const { return batching_; }
@@ -83,6 +88,8 @@ private:
     std::vector<Instance> opaque_, transparent_;
     bool batching_ = true;
     int drawn_meshes_ = 0, batched_meshes_ = 0;
+    CanvasFit fit_;
+    float render_scale_ = 1.0f;
     bool fresh_ = false;  // the game area was just cleared to the sky and nothing drawn yet
     StaticBatches batches_;
     GlVertexArray batch_vao_;

@@ -23,6 +23,9 @@ public:
     EdgeSmoothing bind(glm::ivec2 window, const SmoothingChoice& choice);
     // Puts the bound picture into the window's: the samples resolved, or the edge filter run.
     void present(glm::ivec2 window);
+    // Puts a bound plain picture of another size into the window's, stretched and unfiltered
+    // (a lowered resolution).
+    void stretch(glm::ivec2 window);
 
 private:
     void release();

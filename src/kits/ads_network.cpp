@@ -88,9 +88,12 @@ private:
     std::shared_ptr<BannerState> state_;
 };
 
-// The rectangle of a banner of `size` at `position`, in reference pixels from the screen's corners.
+// The rectangle of a banner of `size` at `position`, from the screen's corners, in
+// device-independent pixels: a real banner keeps its size on every screen. A full-width one
+// spans the screen.
 void place_banner(RectLayout& r, AdSize size, AdPosition position) {
-    float w = size.width == kFullWidth ? kReferenceSize.x : static_cast<float>(size.width);
+    bool full = size.width == kFullWidth;
+    float w = full ? 0.0f : static_cast<float>(size.width);
     float h = static_cast<float>(size.height);
     glm::vec2 anchor{0.5f, 0.0f}, pivot{0.5f, 0.0f};
     switch (position) {
@@ -102,9 +105,14 @@ void place_banner(RectLayout& r, AdSize size, AdPosition position) {
         case AdPosition::BottomRight: anchor = pivot = {1.0f, 1.0f}; break;
         case AdPosition::Center: anchor = pivot = {0.5f, 0.5f}; break;
     }
+    r.device_pixels = true;
     r.anchor_min = r.anchor_max = anchor;
     r.offset_min = -pivot * glm::vec2(w, h);
     r.offset_max = r.offset_min + glm::vec2(w, h);
+    if (full) {
+        r.anchor_min.x = 0.0f;
+        r.anchor_max.x = 1.0f;
+    }
 }
 
 }  // namespace

@@ -18,15 +18,18 @@ struct QualityPreset {
     // Scenes without fog of their own get fog up to the draw distance, so the world fades out
     // instead of ending at an edge.
     bool fog_hides_distance = false;
+    // How far a browser may lower the 3D view's pixels (a share of the window's width) to hold 30
+    // frames a second; the UI always draws at the full size.
+    float min_render_scale = 1.0f;
 };
 
 // The quality levels by name and the one in use.
 struct QualitySettings {
     std::vector<std::string> names{"Low", "Medium", "High"};
     std::vector<QualityPreset> presets{
-        {"Low", 0, 200.0f, 0.6f, true},
-        {"Medium", 2, 400.0f, 1.0f, true},
-        {"High", 4, 800.0f, 1.4f, false},
+        {"Low", 0, 200.0f, 0.6f, true, 0.5f},
+        {"Medium", 2, 400.0f, 1.0f, true, 0.6f},
+        {"High", 4, 800.0f, 1.4f, false, 0.75f},
     };
     int level = 1;
     const QualityPreset& current() const {

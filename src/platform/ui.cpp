@@ -9,15 +9,115 @@
 
 namespace tg {
 
-Rect layout_rect(const GameObject& object) {
-    Rect parent = object.parent() ? layout_rect(*object.parent()) : Rect{{0.0f, 0.0f}, kReferenceSize};
-    auto* r = object.get_component<RectLayout>();
-    if (!r || object.get_component<Canvas>()) return r ? Rect{{0.0f, 0.0f}, kReferenceSize} : parent;
-    glm::vec2 size = parent.size();
+namespace {
+
+constexpr float kBannerStrip = 50.0f;
+
+struct Placed {
+    Rect design;  // as the scene was made, on 1920x1080
+    Rect actual;  // on this screen
+};
+
+// One axis of a rect pinned at the parent's low corner: `lo`, `hi` from the parent's corner in
+// the design, `d` the parent's design length; the parent's actual span `pmin`..`pmax` and the
+// safe span `safe_lo`..`safe_hi` of the screen `0`..`whole`.
+void place_axis(float lo, float hi, float d, float pmin, float pmax, float safe_lo, float safe_hi, float whole,
+                float& out_lo, float& out_hi) {
+    float extra = std::max(pmax - pmin - d, 0.0f);
+    float edge = 0.25f * d;  // within a quarter of an edge counts as kept to it
+    bool near_lo = lo <= edge, near_hi = hi >= d - edge;
+    float shift = 0.0f, grow = 0.0f;
+    if (near_lo && near_hi) {
+        if (lo <= 0.02f * d && hi >= 0.98f * d) grow = extra;  // a backdrop: stretches
+        else shift = extra * 0.5f;                           // a card: stays centred
+    } else if (near_lo) {
+        // Only a parent reaching into the notch's margin pushes its children out of it.
+        if (pmin >= 0.0f && pmin < safe_lo) shift = safe_lo - pmin;
+    } else if (near_hi) {
+        shift = extra;
+        if (pmax <= whole && pmax > safe_hi) shift -= pmax - safe_hi;
+    } else if (d > 0.0f) {
+        shift = extra * ((lo + hi) * 0.5f / d);
+    }
+    out_lo = pmin + lo + shift;
+    out_hi = pmin + hi + shift + grow;
+}
+
+Rect place_child(const Screen& screen, const Placed& parent, const RectLayout& r, float dip, Rect& design) {
+    glm::vec2 k = r.device_pixels ? glm::vec2(dip) : glm::vec2(1.0f);
+    glm::vec2 omin = r.offset_min * k, omax = r.offset_max * k;
+    glm::vec2 dsize = parent.design.size(), asize = parent.actual.size();
+    design.min = parent.design.min + r.anchor_min * dsize + r.offset_min;
+    design.max = parent.design.min + r.anchor_max * dsize + r.offset_max;
     Rect out;
-    out.min = parent.min + r->anchor_min * size + r->offset_min;
-    out.max = parent.min + r->anchor_max * size + r->offset_max;
+    out.min = parent.actual.min + r.anchor_min * asize + omin;
+    out.max = parent.actual.min + r.anchor_max * asize + omax;
+    glm::vec2 safe_lo{screen.safe_insets.x, screen.safe_insets.y};
+    glm::vec2 safe_hi = screen.canvas - glm::vec2(screen.safe_insets.z, screen.safe_insets.w);
+    for (int a = 0; a < 2; ++a) {
+        if (r.anchor_min[a] != 0.0f || r.anchor_max[a] != 0.0f || r.device_pixels) continue;
+        place_axis(r.offset_min[a], r.offset_max[a], dsize[a], parent.actual.min[a], parent.actual.max[a], safe_lo[a],
+                   safe_hi[a], screen.canvas[a], out.min[a], out.max[a]);
+    }
+    // Banners hang in a strip along the top, 50 device-independent pixels high, which the design
+    // keeps as its top 50 reference pixels. Where a real banner is taller than that, what stands
+    // just under the strip, where the taller banner would cover it, keeps its gap under it.
+    float grown = kBannerStrip * (screen.reference_per_dip - 1.0f);
+    bool top_kept = r.anchor_min.y == 0.0f && r.anchor_max.y == 0.0f && !r.device_pixels &&
+                    r.offset_max.y < dsize.y * 0.75f;
+    if (grown > 0.0f && top_kept && parent.actual.min.y <= 0.0f && parent.actual.min.y > -0.5f &&
+        r.offset_min.y >= kBannerStrip && r.offset_min.y < kBannerStrip + grown) {
+        out.min.y += grown;
+        out.max.y += grown;
+    }
     return out;
+}
+
+const Screen& screen_of(const GameObject& object) {
+    static const Screen fallback{};
+    return object.engine() ? object.engine()->device().screen : fallback;
+}
+
+Placed place(const GameObject& object, const Screen& screen) {
+    Placed whole{{{0.0f, 0.0f}, kReferenceSize}, {{0.0f, 0.0f}, screen.canvas}};
+    Placed parent = object.parent() ? place(*object.parent(), screen) : whole;
+    auto* r = object.get_component<RectLayout>();
+    if (!r) return parent;
+    if (object.get_component<Canvas>()) return whole;
+    Placed out;
+    out.actual = place_child(screen, parent, *r, screen.reference_per_dip, out.design);
+    return out;
+}
+
+}  // namespace
+
+Rect layout_rect(const GameObject& object) { return place(object, screen_of(object)).actual; }
+
+Rect place_on_screen(const Screen& screen, Rect design) {
+    RectLayout r;
+    r.anchor_min = r.anchor_max = glm::vec2(0.0f);
+    r.offset_min = design.min;
+    r.offset_max = design.max;
+    Placed whole{{{0.0f, 0.0f}, kReferenceSize}, {{0.0f, 0.0f}, screen.canvas}};
+    Rect unused;
+    return place_child(screen, whole, r, 1.0f, unused);
+}
+
+float reference_scale(glm::vec2 size) {
+    glm::vec2 s = glm::max(size, glm::vec2(1.0f));
+    return std::min(s.x / kReferenceSize.x, s.y / kReferenceSize.y);
+}
+
+Screen screen_for_window(glm::vec2 size, float pixels_per_dip, glm::vec4 insets) {
+    Screen screen;
+    glm::vec2 s = glm::max(size, glm::vec2(1.0f));
+    screen.upright = s.y > s.x;
+    float k = reference_scale(s);
+    // A screen held upright still lays out landscape (under the turn-sideways notice).
+    screen.canvas = screen.upright ? kReferenceSize : glm::max(s / k, kReferenceSize);
+    screen.reference_per_dip = std::max(pixels_per_dip, 0.01f) / k;
+    screen.safe_insets = screen.upright ? glm::vec4(0.0f) : glm::max(insets, glm::vec4(0.0f)) / k;
+    return screen;
 }
 
 bool group_interactable(const GameObject& object) {

@@ -1,6 +1,7 @@
 #pragma once
 // UI widgets as components: state, listeners and hit testing. The desktop draws them.
-// Layout is in a 1920x1080 reference space with the origin at the top left, y down.
+// Layout is in reference pixels with the origin at the top left, y down: scenes are made for
+// 1920x1080, and a screen of another shape widens or heightens that canvas (see layout_rect).
 #include <functional>
 #include <optional>
 #include <string>
@@ -9,6 +10,7 @@
 #include <glm/glm.hpp>
 
 #include "platform/component.h"
+#include "platform/device.h"
 #include "platform/describe.h"
 #include "platform/operation_binding.h"
 
@@ -45,6 +47,8 @@ public:
     glm::vec2 anchor_max{1.0f};
     glm::vec2 offset_min{0.0f};
     glm::vec2 offset_max{0.0f};
+    // The offsets are device-independent pixels (a banner's real size), not reference pixels.
+    bool device_pixels = false;
     template <class V>
     void describe(V& v) {
         v.field("anchorMin", anchor_min);
@@ -55,7 +59,20 @@ public:
 };
 
 // The rectangle of an object in reference pixels (the whole screen where nothing says otherwise).
+// A rect pinned at its parent's top-left corner was placed for the 1920x1080 design; in a larger
+// parent one near an edge keeps to that edge (and inside the safe area), one spanning the parent
+// stretches with it and one in between keeps its share of the way across.
 Rect layout_rect(const GameObject& object);
+
+// Where a rect of the 1920x1080 design lands on `screen` by that same rule (camera viewports).
+Rect place_on_screen(const Screen& screen, Rect design);
+
+// The screen of a window `size` pixels large with `pixels_per_dip` window pixels in one
+// device-independent pixel and `insets` (left, top, right, bottom) window pixels kept free.
+Screen screen_for_window(glm::vec2 size, float pixels_per_dip = 1.0f, glm::vec4 insets = glm::vec4(0.0f));
+
+// How many window pixels one reference pixel is on a window of `size`.
+float reference_scale(glm::vec2 size);
 
 // Fades a widget and its children together and can make them untappable.
 class CanvasGroup : public Component {

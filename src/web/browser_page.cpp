@@ -8,6 +8,7 @@
 extern "C" {
 void tg_js_page_start();
 int tg_js_tilt_read(double* out);
+void tg_js_safe_insets(double* out);
 }
 
 namespace tg {
@@ -47,6 +48,12 @@ std::optional<glm::vec3> browser_tilt() {
     if (has & kHasMotion)
         return first_said(gravity_from_motion(v[MotionX], v[MotionY], v[MotionZ], v[ScreenAngle]), "motion", said_motion);
     return std::nullopt;
+}
+
+glm::vec4 browser_safe_insets() {
+    double v[4] = {};
+    tg_js_safe_insets(v);
+    return glm::vec4(static_cast<float>(v[0]), static_cast<float>(v[1]), static_cast<float>(v[2]), static_cast<float>(v[3]));
 }
 
 }  // namespace tg

@@ -14,4 +14,8 @@ void start_browser_page();
 // while the device has given none (a computer, or permission not given).
 std::optional<glm::vec3> browser_tilt();
 
+// The page's safe area (`env(safe-area-inset-*)`): CSS pixels kept free from the left, top,
+// right and bottom edges by a notch or rounded corners; zeros where the phone has none.
+glm::vec4 browser_safe_insets();
+
 }  // namespace tg

@@ -33,5 +33,6 @@ std::optional<glm::vec3> BrowserPageServices::tilt() { return browser_tilt(); }
 void BrowserPageServices::show_text_fields(const std::vector<TextFieldSpot>& spots) { browser_show_text_fields(spots); }
 
 std::vector<TextFieldEdit> BrowserPageServices::take_text_edits() { return take_browser_text_edits(); }
+glm::vec4 BrowserPageServices::safe_insets() { return browser_safe_insets(); }
 
 }  // namespace tg

@@ -18,6 +18,7 @@ public:
     // The page's own text input over the field being edited brings up the phone's keyboard.
     void show_text_fields(const std::vector<TextFieldSpot>& spots) override;
     std::vector<TextFieldEdit> take_text_edits() override;
+    glm::vec4 safe_insets() override;
 
 private:
     Log& log_;

@@ -8,6 +8,8 @@ mergeInto(LibraryManager.library, {
     orientation: null,  // [beta, gamma] degrees
     listening: false,
     tapped: false,
+    insets: null,       // [left, top, right, bottom] CSS px of the safe area, null: read again
+    insetsWatched: false,
 
     // Calls an exported function of the game from an event, with a text made on the stack for
     // the call (the runtime's wrapper lets the main loop's start unwind quietly).
@@ -203,6 +205,38 @@ mergeInto(LibraryManager.library, {
     }
     HEAPF64[d + 5] = TgPage.screenAngle();
     return has;
+  },
+
+  // The safe area as the page's CSS gives it (#safe-area's padding is env(safe-area-inset-*)),
+  // read again only after a resize or a turn of the phone.
+  // The canvas's backing store follows this ratio (SDL asks it): a phone's 2.6 or 3 would draw
+  // two to three times the pixels of 2 for a picture the eye barely tells apart.
+  emscripten_get_device_pixel_ratio: function() {
+    var r = (typeof devicePixelRatio == 'number' && devicePixelRatio) || 1.0;
+    return Math.min(r, 2.0);
+  },
+
+  tg_js_safe_insets__deps: ['$TgPage'],
+  tg_js_safe_insets: function(out) {
+    if (!TgPage.insets) {
+      TgPage.insets = [0, 0, 0, 0];
+      var probe = document.getElementById('safe-area');
+      if (probe) {
+        var cs = getComputedStyle(probe);
+        TgPage.insets = [cs.paddingLeft, cs.paddingTop, cs.paddingRight, cs.paddingBottom].map(function(v) {
+          var n = parseFloat(v);
+          return isFinite(n) && n > 0 ? n : 0;
+        });
+      }
+      if (!TgPage.insetsWatched) {
+        TgPage.insetsWatched = true;
+        var again = function() { TgPage.insets = null; };
+        window.addEventListener('resize', again);
+        window.addEventListener('orientationchange', again);
+      }
+    }
+    var d = out >> 3;
+    for (var i = 0; i < 4; i++) HEAPF64[d + i] = TgPage.insets[i];
   },
 
   tg_js_saves_mount__deps: ['$TgPage', '$FS', '$IDBFS'],

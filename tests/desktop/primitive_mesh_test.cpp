@@ -54,27 +54,26 @@ TEST(PrimitiveMesh, UnknownNamesDrawAsBoxes) {
     EXPECT_EQ(tg::primitive_from_name("cube?"), tg::Primitive::Box);
 }
 
-// The reference layout keeps its shape in any window, centred between bars.
-TEST(CanvasFit, LetterboxesTheReferenceLayout) {
+// The canvas takes the window's shape, so the picture fills it: no bars at any landscape shape.
+TEST(CanvasFit, FillsEveryLandscapeWindow) {
     struct Case {
         glm::ivec2 window;
         float scale;
-        glm::vec2 offset;
+        glm::vec2 canvas;
     } cases[] = {
-        {{1920, 1080}, 1.0f, {0, 0}},
-        {{1280, 720}, 2.0f / 3.0f, {0, 0}},
-        {{1280, 1024}, 2.0f / 3.0f, {0, 152}},     // taller: bars above and below
-        {{2560, 1080}, 1.0f, {320, 0}},            // wider: bars left and right
+        {{1920, 1080}, 1.0f, {1920, 1080}},
+        {{1280, 720}, 2.0f / 3.0f, {1920, 1080}},
+        {{1024, 768}, 1024.0f / 1920.0f, {1920, 1440}},  // 4:3: taller
+        {{2400, 1080}, 1.0f, {2400, 1080}},              // 20:9: wider
+        {{2520, 1080}, 1.0f, {2520, 1080}},              // 21:9
     };
     for (const Case& c : cases) {
-        tg::CanvasFit f = tg::fit_canvas(c.window);
-        EXPECT_FLOAT_EQ(f.scale, c.scale);
-        EXPECT_FLOAT_EQ(f.offset.x, c.offset.x);
-        EXPECT_FLOAT_EQ(f.offset.y, c.offset.y);
-        glm::vec2 corner = f.to_window(tg::kReferenceSize);
-        EXPECT_NEAR(corner.x, static_cast<float>(c.window.x) - c.offset.x, 1e-3f);
-        glm::ivec4 gl = f.gl_area();
-        EXPECT_EQ(gl.y, static_cast<int>(c.offset.y));  // symmetric bars: the same from below
+        tg::Screen screen = tg::screen_for_window(glm::vec2(c.window));
+        tg::CanvasFit f = tg::fit_canvas(c.window, screen);
+        EXPECT_NEAR(f.canvas.x, c.canvas.x, 0.01f) << c.window.x << "x" << c.window.y;
+        EXPECT_NEAR(f.canvas.y, c.canvas.y, 0.01f) << c.window.x << "x" << c.window.y;
+        EXPECT_NEAR(f.scale, c.scale, 1e-5f);
+        EXPECT_EQ(f.gl_area(), glm::ivec4(0, 0, c.window.x, c.window.y));
     }
 }
 

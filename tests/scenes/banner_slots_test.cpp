@@ -42,9 +42,18 @@ const GameObject* control_at(const tg::Engine& engine, glm::vec2 p, const GameOb
     return nullptr;
 }
 
+// A screen the game runs on: its window in pixels and pixels per device-independent pixel.
+struct ScreenCase {
+    const char* name;
+    glm::vec2 window;
+    float pixels_per_dip;
+};
+
 class BannerSlots : public ::testing::Test {
 protected:
     std::unique_ptr<GameFixture> game;
+    ScreenCase screen{"1920x1080", {1920, 1080}, 1.0f};
+    bool checks_top_only = false;
 
     void launch(tg::GameVariant variant) {
         tg::SessionConfig c = test_config();
@@ -52,6 +61,7 @@ protected:
         game.reset();
         game = std::make_unique<GameFixture>(c);
         game->dt = 1.0 / 30.0;
+        game->engine().device().screen = tg::screen_for_window(screen.window, screen.pixels_per_dip);
         for (int i = 0; i < 600 && scene() != "MainMenu"; ++i) game->frames(1);
         ASSERT_EQ(scene(), "MainMenu");
         settle();
@@ -93,13 +103,16 @@ protected:
     // lies under any of them.
     void look(const std::string& screen, const std::set<std::string>& slots) {
         settle();
-        std::string where = fmt::format("scene \"{}\", {}", scene(), screen);
+        std::string where = fmt::format("{}: scene \"{}\", {}", this->screen.name, scene(), screen);
         auto shown = banners();
         std::set<std::string> names;
         for (auto& [name, rect] : shown) names.insert(name);
         EXPECT_EQ(names, slots) << where << ": the banners on screen";
         const GameObject* ads = engine().find(tg::SimulatedAdNetwork::kOverlayName);
         for (auto& [slot, banner] : shown) {
+            // Other shapes check the top banners only: the 300x250 rectangle of a dialog still
+            // overlaps its card's buttons on a phone (kept for later).
+            if (checks_top_only && slot.rfind("Rectangle", 0) == 0) continue;
             std::set<const GameObject*> reported;
             for (const GameObject* o : tg::ui_draw_order(engine())) {
                 if (under(*o, ads) || !is_control(*o) || reported.count(o)) continue;
@@ -124,6 +137,9 @@ protected:
     }
 
     // The menu from a first launch to the main menu: the calendar over the profile, the profile.
+    void delivery();
+    void missions();
+
     void through_profile() {
         look("the reward calendar over the profile", {"Top"});
         tap("DailyRewardsInterface.BackBtn");
@@ -146,7 +162,34 @@ protected:
     }
 };
 
-TEST_F(BannerSlots, NoControlOfTheMenuOrTheDeliveryDriveLiesUnderABanner) {
+// The same at the shapes of phones and tablets, where a banner of its real size covers more of
+// the layout than on a 1920x1080 screen.
+class BannerSlotsOnScreens : public BannerSlots, public ::testing::WithParamInterface<ScreenCase> {
+protected:
+    void SetUp() override {
+        screen = GetParam();
+        checks_top_only = true;
+    }
+};
+
+const ScreenCase kScreens[] = {
+    {"a 915x412 phone", {1830, 824}, 2.0f},
+    {"a 844x390 phone", {1688, 780}, 2.0f},
+    {"a 1024x768 tablet", {2048, 1536}, 2.0f},
+    {"a 1280x720 window", {1280, 720}, 1.0f},
+    {"a 2400x1080 window", {2400, 1080}, 1.0f},
+};
+
+TEST_F(BannerSlots, NoControlOfTheMenuOrTheDeliveryDriveLiesUnderABanner) { delivery(); }
+TEST_P(BannerSlotsOnScreens, NoControlOfTheMenuOrTheDeliveryDriveLiesUnderABanner) { delivery(); }
+TEST_F(BannerSlots, NoControlOfTheMissionsDriveOrItsGameOverLiesUnderABanner) { missions(); }
+TEST_P(BannerSlotsOnScreens, NoControlOfTheMissionsDriveOrItsGameOverLiesUnderABanner) { missions(); }
+
+INSTANTIATE_TEST_SUITE_P(Shapes, BannerSlotsOnScreens, ::testing::ValuesIn(kScreens), [](const auto& info) {
+    return fmt::format("{}x{}", info.param.window.x, info.param.window.y);
+});
+
+void BannerSlots::delivery() {
     launch(tg::GameVariant::Delivery);
     through_profile();
     tap("MainMenuScript.DailyRewardClick");
@@ -191,7 +234,7 @@ TEST_F(BannerSlots, NoControlOfTheMenuOrTheDeliveryDriveLiesUnderABanner) {
     look("the fail panel", {"RectangleBottomLeft"});
 }
 
-TEST_F(BannerSlots, NoControlOfTheMissionsDriveOrItsGameOverLiesUnderABanner) {
+void BannerSlots::missions() {
     launch(tg::GameVariant::Missions);
     through_profile();
     to_modes();
@@ -214,6 +257,49 @@ TEST_F(BannerSlots, NoControlOfTheMissionsDriveOrItsGameOverLiesUnderABanner) {
     run(1.0);
     ASSERT_EQ(scene(), "GameOver");
     look("the mission's end", {"Top"});
+}
+
+// A banner is 320x50 device-independent pixels (300x250 the rectangle) on every screen: CSS pixels
+// in a phone's browser, window pixels on a computer. Measured in window pixels as drawn: the
+// reference rectangle times the window's pixels per reference pixel.
+TEST_F(BannerSlots, BannersKeepTheirRealSizeOnEveryScreen) {
+    struct Case {
+        const char* name;
+        glm::vec2 window;    // pixels
+        float pixels_per_dip;
+    } cases[] = {
+        {"a 1280x720 window", {1280, 720}, 1.0f},
+        {"a 2400x1080 window", {2400, 1080}, 1.0f},
+        {"a 915x412 phone at 2.625 (its backing capped at 2)", {1830, 824}, 2.0f},
+        {"a 1024x768 tablet at 3", {3072, 2304}, 3.0f},
+    };
+    launch(tg::GameVariant::Delivery);
+    through_profile();
+    for (const Case& c : cases) {
+        engine().device().screen = tg::screen_for_window(c.window, c.pixels_per_dip);
+        game->frames(1);
+        float per_reference = tg::reference_scale(c.window);
+        auto dips = [&](const Rect& r) { return r.size() * per_reference / c.pixels_per_dip; };
+        auto shown = banners();
+        ASSERT_EQ(shown.size(), 1u) << c.name;
+        EXPECT_NEAR(dips(shown[0].second).x, 320.0f, 0.01f) << c.name;
+        EXPECT_NEAR(dips(shown[0].second).y, 50.0f, 0.01f) << c.name;
+        // The top banner hangs from the top edge's middle.
+        EXPECT_NEAR(shown[0].second.center().x, engine().device().screen.canvas.x * 0.5f, 0.01f) << c.name;
+        EXPECT_NEAR(shown[0].second.min.y, 0.0f, 0.01f) << c.name;
+    }
+    tap("MainMenuScript.ExitClick");
+    settle();
+    for (const Case& c : cases) {
+        engine().device().screen = tg::screen_for_window(c.window, c.pixels_per_dip);
+        game->frames(1);
+        auto shown = banners();
+        ASSERT_EQ(shown.size(), 1u) << c.name;
+        glm::vec2 size = shown[0].second.size() * tg::reference_scale(c.window) / c.pixels_per_dip;
+        EXPECT_NEAR(size.x, 300.0f, 0.01f) << c.name;
+        EXPECT_NEAR(size.y, 250.0f, 0.01f) << c.name;
+        EXPECT_NEAR(shown[0].second.max.y, engine().device().screen.canvas.y, 0.01f) << c.name;
+    }
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 // notice, and the page saying what is wrong when it cannot start. Prints the load time, the
 // download size and the drive's frame rate.
 //
-// node browser_test.mjs [--root DIR] [--out DIR] [--chromium PATH] [--speed N] [--only abcdefghijklmn]
+// node browser_test.mjs [--root DIR] [--out DIR] [--chromium PATH] [--speed N] [--only abcdefghijklmno]
 // The screenshots, the console's lines and the figures go to --out (build/web-test).
 import { existsSync } from 'node:fs';
 import { appendFile, cp, mkdir, mkdtemp, readFile, rm, stat, writeFile } from 'node:fs/promises';
@@ -43,14 +43,14 @@ function parseArgs(argv) {
     // The bot's game clock against real time (?speed=N), so a slow software renderer still plays
     // level 1 in a bounded time and CPU.
     speed: 4,
-    only: 'abcdefghijklmn',
+    only: 'abcdefghijklmno',
   };
   for (let i = 0; i < argv.length; ++i) {
     const a = argv[i], v = argv[i + 1];
     if (a === '--root' && v) { o.root = path.resolve(v); ++i; }
     else if (a === '--out' && v) { o.out = path.resolve(v); ++i; }
     else if (a === '--chromium' && v) { o.chromium = v; ++i; }
-    else if (a === '--only' && /^[a-n]+$/.test(v ?? '')) { o.only = v; ++i; }
+    else if (a === '--only' && /^[a-o]+$/.test(v ?? '')) { o.only = v; ++i; }
     else if (a === '--speed' && /^\d+$/.test(v ?? '') && Number(v) >= 1) { o.speed = Number(v); ++i; }
     else throw new Error(`unknown or incomplete option "${a}"`);
   }
@@ -63,22 +63,26 @@ const mb = (bytes) => (bytes / 1e6).toFixed(1);
 // The phone: a landscape screen of 844x390 CSS pixels at twice the density, with touch.
 const kPhone = { viewport: { width: 844, height: 390 }, deviceScaleFactor: 2, isMobile: true, hasTouch: true };
 
-// Where the menu's buttons are, in the game's 1920x1080 reference layout (centres of their boxes).
+// Where the menu's buttons are, in the game's 1920x1080 design (centres of their boxes), with the
+// share of a wider screen's extra width each moves by (0 kept left, 0.5 centred, 1 kept right).
 const kAt = {
-  splash: [960, 540],
-  claimDay1: [288, 778],
-  confirmProfile: [1580, 940],
-  nameField: [520, 345],
-  profileHeading: [960, 135],
-  play: [1640, 930],
-  garageNext: [1700, 990],
+  splash: [960, 540, 0.5],
+  claimDay1: [288, 778, 0.5],
+  confirmProfile: [1580, 940, 0.5],
+  nameField: [520, 345, 0.5],
+  profileHeading: [960, 135, 0.5],
+  play: [1640, 930, 1],
+  garageNext: [1700, 990, 1],
   cargoDelivery: [380, 500],
-  level1: [240, 425],
-  levelPlay: [1620, 910],
-  closeCalendar: [220, 200],
+  level1: [240, 425, 0.5],
+  levelPlay: [1620, 910, 1],
+  closeCalendar: [220, 200, 0.5],
   exit: [95, 75],
-  quit: [730, 700],
+  quit: [730, 700, 0.5],
 };
+
+// A 20:9 phone at its own density, where the drive's speed is measured (not checked).
+const kWidePhone = { viewport: { width: 915, height: 412 }, deviceScaleFactor: 2.625, isMobile: true, hasTouch: true };
 
 class StepFailed extends Error {}
 const fail = (why) => { throw new StepFailed(why); };
@@ -155,7 +159,8 @@ async function main() {
       let img = decodePng(png);
       if (area) {
         const f = await screen.fit();
-        img = crop(img, ...[area[0] * f.scale + f.x, area[1] * f.scale + f.y, area[2] * f.scale + f.x, area[3] * f.scale + f.y].map((v) => v * f.dpr));
+        const lo = Screen.place(f, [area[0], area[1]]), hi = Screen.place(f, [area[2], area[3], 1]);
+        img = crop(img, ...[lo.x, lo.y, hi.x, hi.y].map((v) => v * f.dpr));
       }
       const v = variety(img);
       if (v.colours < 16 || v.commonest > 0.9)
@@ -624,6 +629,28 @@ async function main() {
       game.expectNoErrors('while typing the name');
     });
     await context.close();
+
+    // The drive's speed on a 20:9 phone at its own density, reported with the figures only: the
+    // bot drives level 1 for 20 s after its engine start.
+    await step('o. the drive\'s frames per second at 915x412 x2.625 (reported, not checked)', async () => {
+      const wide = await browser.newContext(kWidePhone);
+      try {
+        const p = await wide.newPage();
+        const g = new GameConsole(p);
+        const s = await Screen.attach(p, wide);
+        await p.goto(`${base}?autoplay=1${o.speed > 1 ? `&speed=${o.speed}` : ''}`, { waitUntil: 'commit', timeout: 30_000 });
+        await g.waitFor(/^bot t=\S+ level 1: engine started/, 180_000, 'the bot starting the engine', 0, /^bot .*(stuck|failed|time-out)/);
+        const t0 = Date.now(), f0 = await s.frameCount();
+        await sleep(20_000);
+        figures.wideFps = ((await s.frameCount()) - f0) / ((Date.now() - t0) / 1000);
+        const backing = await p.evaluate(() => { const c = document.querySelector('canvas'); return [c.width, c.height]; });
+        figures.wideBacking = backing;
+        await p.screenshot({ path: path.join(o.out, 'drive-915x412.png') });
+        console.log(`  drive at 915x412 x2.625: ${figures.wideFps.toFixed(1)} frames per second, canvas ${backing.join('x')}`);
+      } finally {
+        await wide.close();
+      }
+    });
   } finally {
     // Before the browser ends: its processes are this one's children.
     const cpu = treeCpuSeconds(process.pid);

@@ -8,10 +8,10 @@ const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 // The full-screen advert's colours (its cover and its close button) and where to look for them.
 const kAdvertCover = [18, 18, 26];
 const kAdvertClose = [89, 89, 102];
-const kCoverAt = [[100, 1000], [960, 1040], [1800, 1000]];
-const kCloseAt = [[1750, 60], [1860, 170]];
-// The centre of its close button.
-const kCloseButton = [1805, 115];
+const kCoverAt = [[100, 1000], [960, 1040, 0.5], [1800, 1000, 1]];
+const kCloseAt = [[1750, 60, 1], [1860, 170, 1]];
+// The centre of its close button, kept to the right edge.
+const kCloseButton = [1805, 115, 1];
 
 const near = (a, b, tolerance = 14) => a.every((v, i) => Math.abs(v - b[i]) <= tolerance);
 
@@ -34,8 +34,9 @@ export class Screen {
     return this.page.evaluate(() => window.truckgameFrames ?? window.__tgFrames);
   }
 
-  // The game's picture: the reference layout scaled into the canvas with its aspect kept,
-  // centred between bars, in CSS pixels of the page.
+  // The game's picture: the 1920x1080 design scaled by min(height / 1080, width / 1920) and
+  // widened (or heightened) to fill the canvas, in CSS pixels of the page. `extra` is how many
+  // reference pixels the screen has beyond the design's, across and down.
   async fit() {
     const r = await this.page.evaluate(() => {
       const c = document.querySelector('canvas');
@@ -46,14 +47,22 @@ export class Screen {
     return {
       scale,
       dpr: r.dpr,
-      x: r.left + (r.width - kReference.w * scale) / 2,
-      y: r.top + (r.height - kReference.h * scale) / 2,
+      x: r.left,
+      y: r.top,
+      extra: { x: Math.max(r.width / scale - kReference.w, 0), y: Math.max(r.height / scale - kReference.h, 0) },
     };
   }
 
-  async toPage([rx, ry]) {
+  // A point of the design [x, y, across, down] where the screen puts it: `across` and `down` are
+  // the shares of the screen's extra width and height it moves by (0 kept to the left or top
+  // edge, 0.5 centred, 1 kept to the right or bottom edge), as the game lays its panels out.
+  static place(f, [rx, ry, across = 0, down = 0]) {
+    return { x: f.x + (rx + across * f.extra.x) * f.scale, y: f.y + (ry + down * f.extra.y) * f.scale };
+  }
+
+  async toPage(at) {
     const f = await this.fit();
-    return { x: f.x + rx * f.scale, y: f.y + ry * f.scale, fit: f };
+    return { ...Screen.place(f, at), fit: f };
   }
 
   async frames(n) {
@@ -103,7 +112,10 @@ export class Screen {
   async advertShown() {
     const img = await this.picture();
     const f = await this.fit();
-    const at = ([rx, ry]) => pixel(img, (f.x + rx * f.scale) * f.dpr, (f.y + ry * f.scale) * f.dpr);
+    const at = (p) => {
+      const q = Screen.place(f, p);
+      return pixel(img, q.x * f.dpr, q.y * f.dpr);
+    };
     return kCloseAt.every((p) => near(at(p), kAdvertClose)) && kCoverAt.every((p) => near(at(p), kAdvertCover));
   }
 
