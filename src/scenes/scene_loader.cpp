@@ -827,7 +827,9 @@ std::unique_ptr<GameObject> SceneLibrary::build_resource(const std::string& name
         json j = parse_file_text(file.text, file.origin);
         it = parsed_->by_name.emplace(name, ParsedResources::Parsed{std::move(j), std::move(file.origin)}).first;
     }
-    const auto& [j, origin] = it->second;
+    // Named, not a structured binding: a lambda may not capture one on every compiler we build with.
+    const json& j = it->second.j;
+    const std::string& origin = it->second.origin;
     return guard_json(origin, [&] {
         return resource_from_json(j, origin, registry_, [this](const std::string& n) { return read_resource(n); },
                                   builders_);
