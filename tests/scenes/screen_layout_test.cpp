@@ -36,6 +36,9 @@ TEST_F(ScreenLayout, TheHudKeepsToTheEdgesInsideTheSafeArea) {
         {"21:9, both sides", {2520, 1080}, {100, 0, 100, 0}},
         {"4:3", {1024, 768}, {0, 0, 0, 0}},
     };
+    // GO's gap to the right edge as the scene file places it on the design's screen.
+    game->engine().device().screen = tg::screen_for_window({1920, 1080}, 1.0f, glm::vec4(0.0f));
+    const float go_gap = 1920.0f - rect("Canvas/AllControls/RaceBtn").max.x;
     for (const Case& c : cases) {
         tg::Screen& screen = game->engine().device().screen;
         screen = tg::screen_for_window(c.window, 1.0f, c.insets);
@@ -46,7 +49,7 @@ TEST_F(ScreenLayout, TheHudKeepsToTheEdgesInsideTheSafeArea) {
         EXPECT_NEAR(rect("Canvas/AllControls/WheelPanel/SteeringWheel").min.x, 70.0f + in.x, 0.01f) << at;
         EXPECT_NEAR(canvas.y - rect("Canvas/AllControls/WheelPanel/SteeringWheel").max.y, 60.0f + in.w, 0.01f) << at;
         EXPECT_NEAR(canvas.x - rect("Canvas/MiniMap").max.x, 30.0f + in.z, 0.01f) << at;
-        EXPECT_NEAR(canvas.x - rect("Canvas/AllControls/RaceBtn").max.x, 180.0f + in.z, 0.01f) << at;
+        EXPECT_NEAR(canvas.x - rect("Canvas/AllControls/RaceBtn").max.x, go_gap + in.z, 0.01f) << at;
         EXPECT_NEAR(rect("Canvas/Dashboard").center().x, canvas.x * 0.5f, 0.01f) << at;
         // The drive's backdrops stretch over the whole screen.
         tg::Rect fade = rect("Canvas/FadePanel");

@@ -44,7 +44,7 @@ struct Kept {
 const Kept kDriveEdges[] = {
     {"Canvas/AllControls/PauseBtn", 'l', 30.0f},     {"Canvas/AllControls/PauseBtn", 'u', 80.0f},
     {"Canvas/MiniMap", 'r', 30.0f},                  {"Canvas/MiniMap", 't', 30.0f},
-    {"Canvas/AllControls/RaceBtn", 'b', 50.0f},      {"Canvas/AllControls/RaceBtn", 'r', 180.0f},
+    {"Canvas/AllControls/RaceBtn", 'b', 50.0f},      {"Canvas/AllControls/RaceBtn", 'r', 250.0f},
     {"Canvas/AllControls/WheelPanel/SteeringWheel", 'l', 70.0f},
     {"Canvas/Dashboard", 'c', 0.0f},                 {"Canvas/Dashboard", 'b', 30.0f},
 };
