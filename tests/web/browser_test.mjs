@@ -546,6 +546,7 @@ async function main() {
         await stuck.close();
       }
       game.expectNoErrors('while the page said what was wrong');
+    });
 
     await step('n. a tap on the profile\'s name field opens the keyboard, and what it types is saved', async () => {
       const from = game.mark();
