@@ -207,7 +207,16 @@ protected:
         game.reset();
         game = std::make_unique<GameFixture>(c);
         game->dt = 1.0 / 30.0;
-        for (int i = 0; i < 600 && scene() != "MainMenu"; ++i) game->frames(1);
+        bool splash_seen = false;
+        for (int i = 0; i < 600 && scene() != "MainMenu"; ++i) {
+            game->frames(1);
+            // The splash once its title and bar are up.
+            if (!splash_seen && scene() == "Splash" && engine().time().unscaled_time > 1.0) {
+                splash_seen = true;
+                check("the splash");
+            }
+        }
+        ASSERT_TRUE(splash_seen);
         ASSERT_EQ(scene(), "MainMenu");
         settle();
     }
