@@ -53,6 +53,15 @@ ParseResult parse_options(const std::vector<std::string>& args) {
     app.add_option("--replay", replay, "Play a record again and check every frame (headless with --headless)")
         ->type_name("FILE");
 
+    // A value left out must not take the next option as the value ("--scene --data-dir DIR" would
+    // start a scene named "--data-dir" and play on the player's own save).
+    for (std::size_t i = 0; i + 1 < args.size(); ++i) {
+        const CLI::Option* takes = app.get_option_no_throw(args[i]);
+        const CLI::Option* next = app.get_option_no_throw(args[i + 1]);
+        if (takes && takes->get_expected_min() > 0 && next && args[i + 1].rfind("--", 0) == 0)
+            return {std::nullopt, 2, "truckgame: " + args[i] + " needs a value, got the option " + args[i + 1] +
+                                         "\nRun with --help for the options."};
+    }
     std::vector<std::string> rev(args.rbegin(), args.rend());
     try {
         app.parse(rev);

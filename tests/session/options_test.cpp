@@ -89,6 +89,10 @@ TEST(Options, BadValuesExitWithTwoAndSayWhatIsWrong) {
         {{"--autoplay-levels", "2"}, "--autoplay-levels needs --autoplay"},
         {{"--autoplay", "--script", "a.qa"}, "--autoplay and --script"},
         {{"--autoplay", "--frames", "5", "--screenshot", "a.png"}, "--screenshot is for --frames runs"},
+        // A value left out does not take the next option as the value.
+        {{"--scene", "--data-dir", "/tmp/save"}, "--scene needs a value, got the option --data-dir"},
+        {{"--headless", "--window", "--fullscreen"}, "--window needs a value, got the option --fullscreen"},
+        {{"--data-dir", "--verbose"}, "--data-dir needs a value, got the option --verbose"},
     };
     for (const Case& c : cases) {
         ParseResult r = parse_options(c.args);
