@@ -409,8 +409,17 @@ async function main() {
     await step('i. the manifest is valid and installable, its icons served', async () => {
       await page.goto(base, { waitUntil: 'commit', timeout: 30_000 });
       await game.waitFor(/^truckgame: first frame/, 90_000, 'the game\'s first frame');
-      const cdp = await context.newCDPSession(page);
-      const got = await cdp.send('Page.getAppManifest');
+      // The page may still be swapping its document for the service worker's: ask again on a fresh session.
+      let got;
+      for (let tries = 0; ; ++tries) {
+        try {
+          got = await (await context.newCDPSession(page)).send('Page.getAppManifest');
+          break;
+        } catch (e) {
+          if (tries >= 2) throw e;
+          await sleep(1000);
+        }
+      }
       if (!got.url || !got.url.endsWith('/manifest.webmanifest')) fail(`the page names no manifest (${got.url})`);
       if (got.errors.length) fail(`the manifest has errors: ${got.errors.map((e) => e.message).join('; ')}`);
       const manifest = JSON.parse(got.data);
