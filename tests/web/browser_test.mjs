@@ -410,10 +410,11 @@ async function main() {
       await page.goto(base, { waitUntil: 'commit', timeout: 30_000 });
       await game.waitFor(/^truckgame: first frame/, 90_000, 'the game\'s first frame');
       // The page may still be swapping its document for the service worker's: ask again on a fresh session.
-      let got;
+      let got, cdp;
       for (let tries = 0; ; ++tries) {
         try {
-          got = await (await context.newCDPSession(page)).send('Page.getAppManifest');
+          cdp = await context.newCDPSession(page);
+          got = await cdp.send('Page.getAppManifest');
           break;
         } catch (e) {
           if (tries >= 2) throw e;
